@@ -1,0 +1,71 @@
+// The one window of the program and the object that holds all of its state. The whole
+// life of the program runs inside its Load handler: set-up, the frame loop, teardown.
+// Its methods are defined in the folders that own them: app/ (the shell), gfx/
+// (Initialise and the textures), bump/ (the normal map) and scene/ (geometry, light,
+// frame).
+#pragma once
+
+#include <cstdint>
+
+#include "common/Boolean.h"
+#include "common/ColourWord.h"
+#include "common/Vector3.h"
+#include "gfx/CountedRef.h"
+#include "gfx/D3D8.h"
+#include "gfx/D3DX8.h"
+#include "gfx/Desktop.h"
+#include "gfx/DirectX8.h"
+#include "scene/ScreenVertex.h"
+
+class frmMain final : public IWindowEvents {
+public:
+    // Creates the window, hidden, through the desktop. The desktop and the factory
+    // must outlive the form. A window that cannot be made raises a ResultError.
+    frmMain(IDesktop& desktop, IDirectXFactory& directX);
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
+    ~frmMain() = default;
+
+    // Prepares everything the frame loop needs, once. True when the loop may run.
+    bool Initialise();
+    // Draws and presents one frame; a failing device call raises a ResultError.
+    void Render();
+    // Stops the frame loop at its next test.
+    void Click() override;
+    // Shows the window, sets up, runs the frame loop and tears down. Ends the process
+    // through the desktop and so never returns.
+    [[noreturn]] void Load();
+
+private:
+    friend class frmMainTestAccess;
+
+    void CreateNormalMap();
+    bool InitialiseGeometry();
+    static ScreenVertex MakeVertex(float x, float y, float z, float rhw, ColourWord diffuse, ColourWord specular,
+                                   float tu, float tv);
+    static ScreenVertex2 MakeVertex2(float x, float y, float z, float rhw, ColourWord diffuse, ColourWord specular,
+                                     float tu1, float tv1, float tu2, float tv2);
+    static ColourWord EncodeVector(const Vector3& direction, float height);
+    void MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
+    // Moves the light one step along its circle and rewrites LightMarker and LightDir.
+    void AdvanceLight(float& LightAngle);
+
+    // The platform this form runs on, and its window.
+    IDesktop& Desktop;
+    IDirectXFactory& DirectX;
+    HWND Window = nullptr;
+
+    CountedRef<IDirectX8> DxRoot;
+    CountedRef<IDirect3D8> Direct3D;
+    CountedRef<IDirect3DDevice8> Device;
+    Boolean Running = BooleanFalse;
+    ScreenVertex QuadVerts[4] = {};
+    ScreenVertex2 QuadVerts2[4] = {};
+    CountedRef<ID3DX8> TextureTool;
+    CountedRef<IDirect3DTexture8> HeightMap;
+    CountedRef<IDirect3DTexture8> NormalMap;
+    CountedRef<IDirect3DTexture8> ColourMap;
+    Vector3 LightDir = {};
+    ScreenVertex LightMarker = {};
+    Boolean TwoStage = BooleanFalse;
+};

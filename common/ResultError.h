@@ -1,0 +1,40 @@
+// The error that carries a 32-bit result code and the operation that raised it.
+// A failing platform call or an arithmetic fault becomes one of these and leaves the
+// running procedure at once, until a procedure that traps errors catches it.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A result code: negative is a failure, zero or positive a success.
+using HRESULT = std::int32_t;
+
+constexpr bool FAILED(HRESULT code) { return code < 0; }
+constexpr bool SUCCEEDED(HRESULT code) { return code >= 0; }
+
+// Codes of the arithmetic faults. The conversion overflow is the one a number
+// conversion raises when its result does not fit; the three floating-point codes
+// are the faults of an operation whose result is not a finite number.
+inline constexpr HRESULT ERR_CONVERSION_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
+inline constexpr HRESULT ERR_FLOAT_DIVIDE_BY_ZERO = static_cast<HRESULT>(0xC000008Eu);
+inline constexpr HRESULT ERR_FLOAT_INVALID_OPERATION = static_cast<HRESULT>(0xC0000090u);
+inline constexpr HRESULT ERR_FLOAT_OVERFLOW = static_cast<HRESULT>(0xC0000091u);
+
+class ResultError : public std::runtime_error {
+public:
+    ResultError(HRESULT code, std::string operation);
+
+    HRESULT Code() const { return code_; }
+    // What raised the error, for example "IDirect3DDevice8::Present" or a file path.
+    const std::string& Operation() const { return operation_; }
+
+private:
+    HRESULT code_;
+    std::string operation_;
+};
+
+// Raises a ResultError when the code is a failure; a success passes through.
+inline void CheckResult(HRESULT code, const char* operation) {
+    if (FAILED(code)) throw ResultError(code, operation);
+}

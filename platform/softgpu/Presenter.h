@@ -1,0 +1,39 @@
+// Where a full-screen software device shows its frames. The device hands its front
+// buffer to the presenter of its window at every Present; the desktop services
+// implement presenters for their windows, and tests use frames kept in memory.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/D3D8Types.h"
+
+// A finished frame: X8R8G8B8 pixels (the top byte is not meaningful), row 0 the top
+// row. Valid only during the PresentFrame call.
+struct FrameView {
+    const std::uint32_t* pixels = nullptr;
+    UINT width = 0;
+    UINT height = 0;
+    UINT pitchInPixels = 0;
+};
+
+class IPresenter {
+public:
+    // Shows the frame. presentationInterval is the device's
+    // FullScreen_PresentationInterval: D3DPRESENT_INTERVAL_DEFAULT and _ONE wait for
+    // the display's refresh where it has one, _IMMEDIATE does not. A failure code
+    // (D3DERR_DEVICELOST when the display is gone) becomes Present's result.
+    virtual HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) = 0;
+
+protected:
+    ~IPresenter() = default;
+};
+
+class IPresenterSource {
+public:
+    // The presenter of a window of this desktop, or null when the window is not one of
+    // its own. A device keeps the pointer for its whole life.
+    virtual IPresenter* PresenterForWindow(HWND window) = 0;
+
+protected:
+    ~IPresenterSource() = default;
+};

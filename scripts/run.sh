@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Quillmere and starts the demonstration, installing what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCHMARKS=OFF
+cmake --build build -j "$(nproc)"
+if [ ! -x build/bin/quillmere ]; then
+  echo "The demonstration program is not built yet." >&2
+  exit 1
+fi
+exec build/bin/quillmere

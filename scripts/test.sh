@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Quillmere and runs every test, installing what is missing first.
+# Usage: scripts/test.sh [build-directory]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${1:-build}"
+
+scripts/install-dependencies.sh test
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir" -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
