@@ -38,6 +38,7 @@ enum D3DFORMAT : std::uint32_t {
     D3DFMT_X1R5G5B5 = 24,
     D3DFMT_A1R5G5B5 = 25,
     D3DFMT_A4R4G4B4 = 26,
+    D3DFMT_P8 = 41,
     D3DFMT_D16 = 80,
 };
 
