@@ -1,0 +1,90 @@
+// The cost of building a normal map (the height, normal and encode passes over one
+// 256 x 256 level), as a ratio against the cheapest full walk of the same level: a
+// copy of its bytes and one colour sum per texel, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bump/NormalMapPasses.h"
+
+namespace {
+
+std::vector<std::uint8_t> NoiseLevel() {
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> level(NormalMapLevelBytes);
+    for (auto& value : level) value = static_cast<std::uint8_t>(byte(generator));
+    return level;
+}
+
+void CopyAndSumLevel(benchmark::State& state) {
+    const auto source = NoiseLevel();
+    std::vector<std::uint8_t> copy(NormalMapLevelBytes);
+    std::vector<std::uint8_t> sums(NormalMapTexelCount);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), source.data(), NormalMapLevelBytes);
+        for (std::size_t texel = 0; texel < NormalMapTexelCount; ++texel) {
+            sums[texel] = static_cast<std::uint8_t>(copy[4 * texel] + copy[4 * texel + 1] + copy[4 * texel + 2]);
+        }
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CopyAndSumLevel);
+
+void NormalMapPasses(benchmark::State& state) {
+    const auto source = NoiseLevel();
+    // Allocated per run, as CreateNormalMap does, so that the ratio includes it.
+    for (auto _ : state) {
+        std::vector<std::uint8_t> sourceTexels(NormalMapLevelBytes);
+        std::vector<std::uint8_t> heights(NormalMapTexelCount);
+        std::vector<Vector3> normals(NormalMapTexelCount);
+        std::vector<std::uint8_t> texels(NormalMapLevelBytes);
+        std::memcpy(sourceTexels.data(), source.data(), NormalMapLevelBytes);
+        ComputeHeightField(ConstLevelBytes(sourceTexels), TexelHeights(heights));
+        ComputeNormalField(ConstTexelHeights(heights), TexelNormals(normals));
+        EncodeNormalTexels(ConstTexelNormals(normals), ConstTexelHeights(heights), LevelBytes(texels));
+        benchmark::DoNotOptimize(texels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(NormalMapPasses);
+
+// Keeps each benchmark's time per iteration so that the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0) timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const std::string& measured, const std::string& baseline) const {
+        const auto m = timePerIteration_.find(measured);
+        const auto b = timePerIteration_.find(baseline);
+        if (m == timePerIteration_.end() || b == timePerIteration_.end() || b->second <= 0.0) return;
+        std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> timePerIteration_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("NormalMapPasses", "CopyAndSumLevel");
+    benchmark::Shutdown();
+    return 0;
+}
