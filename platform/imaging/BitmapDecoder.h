@@ -1,0 +1,34 @@
+// Decoding BMP files into A8R8G8B8 images. Every header field the decode depends on is
+// checked, with explicit byte order, before any pixel memory is allocated; only a file
+// that passes is handed to SDL's BMP reader. Accepted: 1-, 2-, 4- and 8-bit palettised
+// (uncompressed, RLE4, RLE8), 16-bit (5-5-5, or bit fields such as 5-6-5), 24-bit and
+// 32-bit (plain or bit fields), rows stored bottom-up or top-down.
+#pragma once
+
+#include <cstddef>
+
+#include "gfx/D3D8Types.h"
+#include "platform/imaging/Image.h"
+
+// The size and pixel format of the image as the file stores it. Palettised files
+// report D3DFMT_P8; bit-field layouts with no matching format report D3DFMT_UNKNOWN.
+struct BitmapFacts {
+    UINT width = 0;
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+};
+
+// No file larger than this is read: the largest image allowed, uncompressed at 32 bits,
+// plus room for headers, a palette and a gap before the pixels.
+inline constexpr std::uint64_t MaxBitmapFileBytes = MaxImageBytes + (std::uint64_t{1} << 20);
+
+// Decodes the BMP held in bytes[0, size). Texels without alpha in the file (palettised,
+// 16-bit without an alpha mask, 24-bit, plain 32-bit whose fourth byte is reserved) get
+// alpha 0xFF. On success image and facts are replaced; on failure they are left as they
+// were. Bad or refused data gives D3DXERR_INVALIDDATA, no memory E_OUTOFMEMORY.
+HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts);
+
+// Reads the regular file at path (at most MaxBitmapFileBytes) and decodes it as above.
+// A missing file, a directory or anything else that is not a readable regular file
+// gives D3DXERR_INVALIDDATA.
+HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts);

@@ -1,0 +1,150 @@
+// The texture tool: decodes a BMP, resizes it, builds its mip chain and writes every
+// level into a texture that the given device creates, through the device's own
+// interface (CreateTexture, then LockRect and UnlockRect on each level).
+#include "platform/imaging/TextureTool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "gfx/ResultCodes.h"
+#include "platform/imaging/BitmapDecoder.h"
+#include "platform/imaging/Resample.h"
+
+namespace {
+
+// The size a blank texture gets when the caller leaves it to the tool.
+constexpr UINT DefaultBlankSide = 256;
+
+bool IsDefaultSize(UINT size) {
+    return size == 0 || size == D3DX_DEFAULT;
+}
+
+// Copies an image into a locked level, row by row at the level's pitch.
+HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, const Image& image) {
+    D3DSURFACE_DESC description{};
+    HRESULT result = texture->GetLevelDesc(level, &description);
+    if (FAILED(result)) return result;
+    if (description.Width != image.width || description.Height != image.height) return E_FAIL;
+
+    D3DLOCKED_RECT locked{};
+    result = texture->LockRect(level, &locked, nullptr, 0);
+    if (FAILED(result)) return result;
+    const std::size_t rowBytes = std::size_t{image.width} * 4;
+    if (locked.pBits == nullptr || locked.Pitch < 0 || static_cast<std::size_t>(locked.Pitch) < rowBytes) {
+        texture->UnlockRect(level);
+        return E_FAIL;
+    }
+    auto* destination = static_cast<BYTE*>(locked.pBits);
+    for (UINT y = 0; y < image.height; ++y) {
+        std::memcpy(destination + std::size_t{y} * static_cast<std::size_t>(locked.Pitch),
+                    image.texels.data() + std::size_t{y} * image.width, rowBytes);
+    }
+    return texture->UnlockRect(level);
+}
+
+// Writes the top level and each level below it, every one made from the one above.
+HRESULT WriteChain(IDirect3DTexture8* texture, UINT levels, Image level, DWORD mipFilter) {
+    if (texture->GetLevelCount() != levels) return E_FAIL;
+    for (UINT index = 0; index < levels; ++index) {
+        if (index > 0) {
+            Image below;
+            const HRESULT reduced = NextMipLevel(level, mipFilter, below);
+            if (FAILED(reduced)) return reduced;
+            level = std::move(below);
+        }
+        const HRESULT written = WriteLevel(texture, index, level);
+        if (FAILED(written)) return written;
+    }
+    return D3D_OK;
+}
+
+class TextureTool final : public ID3DX8 {
+public:
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG remaining = --references_;
+        if (remaining == 0) delete this;
+        return remaining;
+    }
+
+    HRESULT CreateTextureFromFileEx(IDirect3DDevice8* pDevice, const char* pSrcFile, UINT Width, UINT Height,
+                                    UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                    DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                    PALETTEENTRY* /*pPalette: the decoded image is never palettised*/,
+                                    IDirect3DTexture8** ppTexture) override {
+        if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
+        *ppTexture = nullptr;
+        if (pDevice == nullptr || pSrcFile == nullptr) return D3DERR_INVALIDCALL;
+        // The decoded texels are A8R8G8B8; "unknown" lets the tool keep that format.
+        if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_A8R8G8B8;
+        if (Format != D3DFMT_A8R8G8B8 && Format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+        if (!ResizeFilterSupported(Filter)) return D3DERR_INVALIDCALL;
+        try {
+            Image image;
+            BitmapFacts facts;
+            HRESULT result = DecodeBitmapFile(pSrcFile, image, facts);
+            if (FAILED(result)) return result;
+            if (pSrcInfo != nullptr) *pSrcInfo = D3DXIMAGE_INFO{facts.width, facts.height, 1, 1, facts.format};
+
+            // A colour key turns the texels of exactly that colour into transparent black.
+            if (ColorKey != 0) std::replace(image.texels.begin(), image.texels.end(), ColorKey, D3DCOLOR{0});
+
+            const UINT width = IsDefaultSize(Width) ? image.width : Width;
+            const UINT height = IsDefaultSize(Height) ? image.height : Height;
+            if (!ImageSizeAllowed(width, height)) return D3DERR_INVALIDCALL;
+            Image top;
+            result = ResizeImage(image, width, height, Filter, top);
+            if (FAILED(result)) return result;
+            image = Image{};
+
+            const UINT fullChain = FullMipChainLength(width, height);
+            const UINT levels = IsDefaultSize(MipLevels) ? fullChain : std::min(MipLevels, fullChain);
+            if (levels > 1 && !MipFilterSupported(MipFilter)) return D3DERR_INVALIDCALL;
+            IDirect3DTexture8* texture = nullptr;
+            result = pDevice->CreateTexture(width, height, levels, Usage, Format, Pool, &texture);
+            if (FAILED(result)) return result;
+            if (texture == nullptr) return E_FAIL;
+            result = WriteChain(texture, levels, std::move(top), MipFilter);
+            if (FAILED(result)) {
+                texture->Release();
+                return result;
+            }
+            *ppTexture = texture;
+            return D3D_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                          D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) override {
+        if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
+        *ppTexture = nullptr;
+        if (pDevice == nullptr) return D3DERR_INVALIDCALL;
+        const UINT width = IsDefaultSize(Width) ? DefaultBlankSide : Width;
+        const UINT height = IsDefaultSize(Height) ? DefaultBlankSide : Height;
+        // Level count 0 asks the device for the full chain.
+        const UINT levels = MipLevels == D3DX_DEFAULT ? 0 : MipLevels;
+        IDirect3DTexture8* texture = nullptr;
+        const HRESULT result = pDevice->CreateTexture(width, height, levels, Usage, Format, Pool, &texture);
+        if (FAILED(result)) return result;
+        if (texture == nullptr) return E_FAIL;
+        *ppTexture = texture;
+        return D3D_OK;
+    }
+
+private:
+    ~TextureTool() = default;
+
+    std::atomic<ULONG> references_{1};
+};
+
+}  // namespace
+
+HRESULT CreateTextureTool(ID3DX8** ppTool) {
+    if (ppTool == nullptr) return D3DERR_INVALIDCALL;
+    *ppTool = new (std::nothrow) TextureTool;
+    return *ppTool != nullptr ? D3D_OK : E_OUTOFMEMORY;
+}
