@@ -1,0 +1,17 @@
+// The software Direct3D 8 platform's entry point: a root object whose Direct3D object
+// offers one full-screen software device per window that has a presenter.
+#pragma once
+
+#include "gfx/DirectX8.h"
+#include "platform/softgpu/Presenter.h"
+
+struct SoftDeviceOptions {
+    // The texture blend stages the device reports and runs, 1 to 8.
+    UINT maxTextureBlendStages = 8;
+};
+
+// Creates the root object with one reference for the caller. presenters must outlive
+// every device made through it. E_INVALIDARG when the options are out of range,
+// D3DERR_INVALIDCALL when presenters or ppRoot is null, E_OUTOFMEMORY when memory runs
+// out; on failure *ppRoot (when given) is set to null.
+HRESULT CreateSoftDirectX8(IPresenterSource* presenters, const SoftDeviceOptions& options, IDirectX8** ppRoot);
