@@ -1,0 +1,91 @@
+// The PNG writer: what it writes reads back as the same pixels; bad sizes and
+// unwritable paths are refused without leaving a file.
+#include "tools/capture/PngWriter.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+struct DecodedPng {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colourType = -1;
+    std::vector<std::uint8_t> bytes;
+};
+
+DecodedPng ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    DecodedPng decoded;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
+    decoded.colourType = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+    image.format = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    decoded.bytes.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, decoded.bytes.data(), 0, nullptr)) return {};
+    decoded.width = image.width;
+    decoded.height = image.height;
+    return decoded;
+}
+
+class PngWriterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("png-writer-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(PngWriterTest, RgbAndRgbaReadBackUnchanged) {
+    const std::vector<std::uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252};
+    const std::vector<std::uint8_t> rgba = {1, 2, 3, 0, 4, 5, 6, 128, 7, 8, 9, 255, 10, 11, 12, 13};
+    std::string error;
+    ASSERT_TRUE(WritePng(PathOf("rgb.png"), 2, 2, PngLayout::Rgb, rgb, &error)) << error;
+    ASSERT_TRUE(WritePng(PathOf("rgba.png"), 1, 4, PngLayout::Rgba, rgba, &error)) << error;
+
+    const DecodedPng readRgb = ReadPng(PathOf("rgb.png"));
+    EXPECT_EQ(readRgb.width, 2u);
+    EXPECT_EQ(readRgb.height, 2u);
+    EXPECT_EQ(readRgb.colourType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(readRgb.bytes, rgb);
+    const DecodedPng readRgba = ReadPng(PathOf("rgba.png"));
+    EXPECT_EQ(readRgba.width, 1u);
+    EXPECT_EQ(readRgba.height, 4u);
+    EXPECT_EQ(readRgba.colourType, PNG_COLOR_TYPE_RGBA);
+    EXPECT_EQ(readRgba.bytes, rgba);
+}
+
+TEST_F(PngWriterTest, SizesThatDisagreeWithThePixelsAreRefused) {
+    const struct {
+        int width;
+        int height;
+        PngLayout layout;
+        std::size_t bytes;
+    } cases[] = {{2, 2, PngLayout::Rgb, 11}, {2, 2, PngLayout::Rgba, 12}, {0, 2, PngLayout::Rgb, 0},
+                 {2, -1, PngLayout::Rgb, 0}, {20000, 1, PngLayout::Rgb, 60000}};
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(testing::Message() << sample.width << " x " << sample.height << ", " << sample.bytes);
+        std::string error;
+        EXPECT_FALSE(WritePng(PathOf("bad.png"), sample.width, sample.height, sample.layout,
+                              std::vector<std::uint8_t>(sample.bytes), &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(std::filesystem::exists(PathOf("bad.png")));
+    }
+}
+
+TEST_F(PngWriterTest, AFolderThatDoesNotExistIsReported) {
+    std::string error;
+    EXPECT_FALSE(WritePng(PathOf("missing/out.png"), 1, 1, PngLayout::Rgb, {1, 2, 3}, &error));
+    EXPECT_NE(error.find("missing/out.png"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The capture tool's command line:
+//   quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CaptureOptions {
+    // Where the two images are read from; empty means the executable's folder.
+    std::string assetsFolder;
+    // The loop iteration whose presented frame is kept, counted from 1.
+    int frame = 1;
+    // The number of blend stages the device reports.
+    int stages = 8;
+    // Where level 0 of the normal map goes; empty means it is not written.
+    std::string normalMapPath;
+    std::string outputPath;
+};
+
+inline constexpr const char* CaptureUsage =
+    "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png";
+
+// The largest frame number and stage count accepted. Frames are drawn one after the
+// other, so the bound keeps a run within minutes; the device has eight stages at most.
+inline constexpr int LargestCaptureFrame = 1000000;
+inline constexpr int LargestStageCount = 8;
+
+// The options, or nothing with the reason in *pError.
+std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::string>& arguments, std::string* pError);
