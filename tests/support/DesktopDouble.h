@@ -1,0 +1,62 @@
+// A scripted desktop: it records every call in the shared CallLog, delivers the clicks
+// and mouse moves a test queued for a given pump, runs a test's action at a given pump,
+// and ends the process by throwing ProcessEnded, so that control returns to the test.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/Desktop.h"
+#include "tests/support/CallLog.h"
+
+// Thrown by ExitProcess. Not a std::exception, so that no handler of the program takes
+// it for a failure.
+struct ProcessEnded {
+    int status;
+};
+
+class DesktopDouble final : public IDesktop {
+public:
+    explicit DesktopDouble(CallLog& log);
+    ~DesktopDouble();
+    DesktopDouble(const DesktopDouble&) = delete;
+    DesktopDouble& operator=(const DesktopDouble&) = delete;
+
+    HRESULT CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) override;
+    HRESULT ShowWindow(HWND window) override;
+    HRESULT DestroyWindow(HWND window) override;
+    // Counts the pump (the first is pump 1), runs its actions, then dispatches its
+    // events in the order they were queued.
+    HRESULT PumpMessages() override;
+    HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
+    HRESULT GetProgramFolder(std::string* pFolder) override;
+    [[noreturn]] void ExitProcess(int status) override;
+
+    // Events for pump `pump` (1 = the first), or for the next pump.
+    void QueueClick(int pump);
+    void QueueClickNow() { QueueClick(pumps_ + 1); }
+    void QueueMouseMove(int pump, std::int16_t button, std::int16_t shift, float x, float y);
+    // Runs `action` at the start of pump `pump`, before its events.
+    void AtPump(int pump, std::function<void()> action);
+
+    // The handle CreateMainWindow hands out; the log calls it "window".
+    HWND Window() const;
+    int Pumps() const { return pumps_; }
+    const std::optional<WindowDescription>& Description() const { return description_; }
+    IWindowEvents* Events() const { return events_; }
+
+    std::string programFolder = "/opt/quillmere";
+
+private:
+    CallLog& log_;
+    // Its address is the window handle; the byte itself is never used.
+    char windowToken_ = 0;
+    std::optional<WindowDescription> description_;
+    IWindowEvents* events_ = nullptr;
+    int pumps_ = 0;
+    std::map<int, std::vector<std::function<void(IWindowEvents&)>>> eventsByPump_;
+    std::map<int, std::vector<std::function<void()>>> actionsByPump_;
+};
