@@ -1,0 +1,39 @@
+// Scales a frame to fit an output with its aspect kept, and checks a frame's shape.
+#include "platform/desktop/FrameFit.h"
+
+#include <cstdint>
+
+namespace {
+
+// numerator / denominator to the nearest whole number; both are positive.
+std::int64_t DivideRounded(std::int64_t numerator, std::int64_t denominator) {
+    return (numerator + denominator / 2) / denominator;
+}
+
+}  // namespace
+
+bool FrameIsWellFormed(const FrameView& frame) {
+    return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 && frame.width <= LargestFrameSide &&
+           frame.height <= LargestFrameSide && frame.pitchInPixels >= frame.width &&
+           frame.pitchInPixels <= LargestFrameSide;
+}
+
+FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int outputHeight) {
+    if (frameWidth == 0 || frameHeight == 0 || outputWidth <= 0 || outputHeight <= 0) return FitRectangle{};
+    const std::int64_t frameW = frameWidth;
+    const std::int64_t frameH = frameHeight;
+    const std::int64_t outW = outputWidth;
+    const std::int64_t outH = outputHeight;
+    FitRectangle fit;
+    // Compare the aspects by cross-multiplying, so that no rounding decides the side.
+    if (outW * frameH <= outH * frameW) {
+        fit.width = outputWidth;
+        fit.height = static_cast<int>(DivideRounded(outW * frameH, frameW));
+    } else {
+        fit.height = outputHeight;
+        fit.width = static_cast<int>(DivideRounded(outH * frameW, frameH));
+    }
+    fit.x = (outputWidth - fit.width) / 2;
+    fit.y = (outputHeight - fit.height) / 2;
+    return fit;
+}

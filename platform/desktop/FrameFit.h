@@ -1,0 +1,27 @@
+// Where a frame goes on an output of another size: scaled to fit with its aspect kept
+// and centred, the rest left as black bars. Also the check a presenter makes of the
+// frame it is handed.
+#pragma once
+
+#include "gfx/D3D8Types.h"
+#include "platform/softgpu/Presenter.h"
+
+// Frames wider or taller than this are refused rather than copied.
+inline constexpr UINT LargestFrameSide = 16384;
+
+// True when the frame has pixels, an area, rows no longer than its pitch and sides no
+// larger than LargestFrameSide.
+bool FrameIsWellFormed(const FrameView& frame);
+
+struct FitRectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const FitRectangle&) const = default;
+};
+
+// The largest rectangle with the frame's aspect that fits the output, centred, with its
+// sides rounded to whole pixels. Empty when the frame or the output has no area.
+FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int outputHeight);

@@ -1,0 +1,164 @@
+// Desktop services without a display: scripted input, recorded message boxes and
+// frames kept in memory.
+#include "platform/desktop/HeadlessDesktop.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FrameFit.h"
+#include "platform/desktop/ProgramFolder.h"
+#include "platform/desktop/StandardStreams.h"
+
+class HeadlessDesktop::Presenter final : public IPresenter {
+public:
+    Presenter(HeadlessDesktop& desktop, Window& window) : desktop_(desktop), window_(window) {}
+
+    HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override {
+        return desktop_.Present(window_, frame, presentationInterval);
+    }
+
+private:
+    HeadlessDesktop& desktop_;
+    Window& window_;
+};
+
+class HeadlessDesktop::Window final : public DesktopWindow {
+public:
+    Window(HeadlessDesktop& desktop, const WindowDescription& description, IWindowEvents* events)
+        : events(events), presenter(desktop, *this) {
+        state.description = description;
+    }
+
+    HeadlessWindowState state;
+    IWindowEvents* events;
+    Presenter presenter;
+};
+
+HeadlessDesktop::HeadlessDesktop() = default;
+HeadlessDesktop::~HeadlessDesktop() = default;
+
+void HeadlessDesktop::QueueClick(unsigned afterPumps) {
+    ScriptedEvent event;
+    event.afterPumps = afterPumps;
+    event.isClick = true;
+    script_.push_back(event);
+}
+
+void HeadlessDesktop::QueueMouseMove(unsigned afterPumps, std::int16_t button, std::int16_t shift, float x, float y) {
+    script_.push_back(ScriptedEvent{afterPumps, false, button, shift, x, y});
+}
+
+void HeadlessDesktop::SetProgramFolder(std::string folder) {
+    programFolder_ = std::move(folder);
+    programFolderSet_ = true;
+}
+
+const HeadlessWindowState* HeadlessDesktop::WindowState(HWND window) const {
+    const Window* found = Find(window);
+    return found == nullptr ? nullptr : &found->state;
+}
+
+HeadlessDesktop::Window* HeadlessDesktop::Find(HWND window) const {
+    if (window == nullptr) return nullptr;
+    for (const auto& candidate : windows_) {
+        if (candidate.get() == window) return candidate.get();
+    }
+    return nullptr;
+}
+
+HeadlessDesktop::Window* HeadlessDesktop::FindLive(HWND window) const {
+    Window* found = Find(window);
+    return found != nullptr && !found->state.destroyed ? found : nullptr;
+}
+
+HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
+                                          HWND* pWindow) {
+    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
+    windows_.push_back(std::make_unique<Window>(*this, description, events));
+    *pWindow = windows_.back().get();
+    return D3D_OK;
+}
+
+HRESULT HeadlessDesktop::ShowWindow(HWND window) {
+    Window* found = FindLive(window);
+    if (found == nullptr) return E_INVALIDARG;
+    found->state.shown = true;
+    return D3D_OK;
+}
+
+HRESULT HeadlessDesktop::DestroyWindow(HWND window) {
+    Window* found = FindLive(window);
+    if (found == nullptr) return E_INVALIDARG;
+    found->state.destroyed = true;
+    found->state.shown = false;
+    return D3D_OK;
+}
+
+HRESULT HeadlessDesktop::PumpMessages() {
+    ++pumpCount_;
+    // The due events leave the script before any handler runs, so that a handler may
+    // queue further events; those wait for a later pump.
+    dueEvents_.clear();
+    const unsigned passedPumps = pumpCount_ - 1;
+    for (const ScriptedEvent& event : script_) {
+        if (event.afterPumps <= passedPumps) dueEvents_.push_back(event);
+    }
+    std::erase_if(script_, [passedPumps](const ScriptedEvent& event) { return event.afterPumps <= passedPumps; });
+
+    for (const ScriptedEvent& event : dueEvents_) {
+        // Looked up for every event: a handler may have destroyed the window.
+        const auto target = std::find_if(windows_.begin(), windows_.end(),
+                                         [](const auto& window) { return !window->state.destroyed; });
+        if (target == windows_.end()) break;
+        IWindowEvents* events = (*target)->events;
+        if (event.isClick) {
+            events->Click();
+        } else {
+            events->MouseMove(event.button, event.shift, event.x, event.y);
+        }
+    }
+    dueEvents_.clear();
+    return D3D_OK;
+}
+
+HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
+    if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
+    messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
+    return WriteMessageToStandardError(title, text);
+}
+
+HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
+    if (pFolder == nullptr) return E_INVALIDARG;
+    if (!programFolderSet_) return ExecutableFolder(pFolder);
+    *pFolder = programFolder_;
+    return D3D_OK;
+}
+
+void HeadlessDesktop::ExitProcess(int status) {
+    if (exitBehaviour_ == ExitBehaviour::Throw) throw ProcessExit{status};
+    FlushAndEndProcess(status);
+}
+
+IPresenter* HeadlessDesktop::PresenterForWindow(HWND window) {
+    Window* found = FindLive(window);
+    return found == nullptr ? nullptr : &found->presenter;
+}
+
+HRESULT HeadlessDesktop::Present(Window& window, const FrameView& frame, UINT presentationInterval) {
+    if (displayLost_ || window.state.destroyed) return D3DERR_DEVICELOST;
+    if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    lastFrame_.width = frame.width;
+    lastFrame_.height = frame.height;
+    lastFrame_.presentationInterval = presentationInterval;
+    lastFrame_.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    for (UINT row = 0; row < frame.height; ++row) {
+        const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
+        std::copy(source, source + frame.width, lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width);
+    }
+    ++presentCount_;
+    if (presentCallback_) presentCallback_(frame, presentCount_);
+    return D3D_OK;
+}

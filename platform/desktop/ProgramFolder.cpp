@@ -1,0 +1,41 @@
+// Finds the running executable through the process's own link to it.
+#include "platform/desktop/ProgramFolder.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "gfx/Desktop.h"
+#include "gfx/ResultCodes.h"
+
+namespace {
+
+// Longer paths than this are not followed: no file system here makes them.
+constexpr std::size_t LongestLinkTarget = 1 << 16;
+
+}  // namespace
+
+std::string FolderOfFile(const std::string& filePath) {
+    const std::size_t lastSeparator = filePath.find_last_of(PathSeparator);
+    if (lastSeparator == std::string::npos) return std::string();
+    return filePath.substr(0, lastSeparator);
+}
+
+HRESULT ExecutableFolder(std::string* pFolder) {
+    if (pFolder == nullptr) return E_INVALIDARG;
+    // readlink does not say whether the target was cut short, so a result that fills
+    // the buffer is read again with a larger one.
+    std::vector<char> buffer(256);
+    while (buffer.size() <= LongestLinkTarget) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0) return E_FAIL;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            const std::string executable(buffer.data(), static_cast<std::size_t>(length));
+            if (executable.front() != PathSeparator) return E_FAIL;
+            *pFolder = FolderOfFile(executable);
+            return D3D_OK;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return E_FAIL;
+}
