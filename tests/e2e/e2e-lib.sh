@@ -1,0 +1,161 @@
+# Shared helpers of the end-to-end tests: a virtual display of our own, an optional
+# window manager, screenshots measured against where the presenter puts the square, and
+# cleanup of every process the test started.
+# Sourced by the tests; they set `set -euo pipefail` themselves.
+
+started_pids=()
+work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e.XXXXXX")"
+
+# Ends the processes this test started, newest first, then removes the work folder.
+e2e_cleanup() {
+  local index
+  for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
+    kill "${started_pids[index]}" 2>/dev/null || true
+  done
+  for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
+    wait "${started_pids[index]}" 2>/dev/null || true
+  done
+  rm -rf "$work_dir"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# Starts Xvfb on a display number it picks itself (so parallel tests never collide) and
+# exports DISPLAY. Arguments: width height.
+start_display() {
+  local width="$1" height="$2" number_file="$work_dir/display-number"
+  : >"$number_file"
+  Xvfb -displayfd 9 -screen 0 "${width}x${height}x24" -nolisten tcp 9>"$number_file" \
+    >"$work_dir/xvfb.log" 2>&1 &
+  started_pids+=("$!")
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+      screen_width="$width"
+      screen_height="$height"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "Xvfb did not start: $(cat "$work_dir/xvfb.log")"
+}
+
+# Starts openbox and waits until it has taken charge of the display.
+start_window_manager() {
+  openbox --sm-disable >"$work_dir/openbox.log" 2>&1 &
+  started_pids+=("$!")
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then return 0; fi
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$work_dir/openbox.log")"
+}
+
+# Starts the program in the background; its pid goes to program_pid. Arguments: the
+# executable, then the file for its standard error.
+start_program() {
+  "$1" >"$work_dir/program.out" 2>"$2" &
+  program_pid="$!"
+  started_pids+=("$program_pid")
+}
+
+# Waits up to $1 seconds for a window titled Corvanti; its id goes to program_window.
+wait_for_window() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    program_window="$(xdotool search --name '^Corvanti$' 2>/dev/null | head -n 1 || true)"
+    if [ -n "$program_window" ]; then return 0; fi
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window appeared"
+    sleep 0.05
+  done
+  fail "no window titled Corvanti within $1 s"
+}
+
+# Where the presenter puts the 640 x 480 frame's square (192,112)-(448,368) on this
+# screen: the frame scaled to fit, aspect kept, centred. Sets square_left, square_top,
+# square_right, square_bottom (screen pixels, rounded).
+locate_square() {
+  read -r square_left square_top square_right square_bottom < <(awk -v w="$screen_width" -v h="$screen_height" 'BEGIN {
+    s = (w / 640 < h / 480) ? w / 640 : h / 480
+    ox = (w - 640 * s) / 2; oy = (h - 480 * s) / 2
+    printf "%d %d %d %d\n", ox + 192 * s, oy + 112 * s, ox + 448 * s, oy + 368 * s }')
+}
+
+# Takes a screenshot of the whole display into $1.
+screenshot() { import -window root "$1"; }
+
+# Mean and standard deviation of the grey level (0..255) inside the square, shrunk by a
+# margin of 8% of its side, of the screenshot $1. Prints "mean deviation".
+inside_figures() {
+  local margin=$(((square_right - square_left) * 8 / 100))
+  local width=$((square_right - square_left - 2 * margin)) height=$((square_bottom - square_top - 2 * margin))
+  convert "$1" -crop "${width}x${height}+$((square_left + margin))+$((square_top + margin))" +repage \
+    -colorspace gray -format '%[fx:mean*255] %[fx:standard_deviation*255]\n' info:
+}
+
+# Mean grey level (0..255) of the screenshot $1 outside the square grown by a margin of
+# 8% of its side: the square is painted black, and the mean is taken over the rest.
+outside_mean() {
+  local margin=$(((square_right - square_left) * 8 / 100))
+  local left=$((square_left - margin)) top=$((square_top - margin))
+  local right=$((square_right + margin)) bottom=$((square_bottom + margin))
+  local whole
+  whole="$(convert "$1" -fill black -draw "rectangle $left,$top $right,$bottom" -colorspace gray \
+    -format '%[fx:mean*255]' info:)"
+  awk -v m="$whole" -v w="$screen_width" -v h="$screen_height" -v a="$(((right - left + 1) * (bottom - top + 1)))" \
+    'BEGIN { printf "%.2f\n", m * w * h / (w * h - a) }'
+}
+
+# True when $1 compared by awk with the condition $2 holds, e.g. at_least "$mean" 30.
+at_least() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v >= t) }'; }
+at_most() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v <= t) }'; }
+
+# Waits up to $1 seconds for the screen to show a lit, textured square; sets shot to the
+# screenshot that did and first_frame_ms to the time since $2 (a now_ms value).
+wait_for_lit_square() {
+  local deadline=$(($(now_ms) + $1 * 1000)) figures mean deviation
+  shot="$work_dir/screen.png"
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing a frame"
+    screenshot "$shot"
+    first_frame_ms=$(($(now_ms) - $2))
+    read -r mean deviation < <(inside_figures "$shot")
+    if at_least "$mean" 30 && at_least "$deviation" 8; then return 0; fi
+    sleep 0.05
+  done
+  fail "the square did not appear lit and textured within $1 s (inside: mean $mean, deviation $deviation)"
+}
+
+# Waits up to $1 seconds for the program to end; its status goes to program_status.
+wait_for_exit() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      program_status=0
+      wait "$program_pid" || program_status=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the program did not end within $1 s"
+}
+
+# Checks the screenshot $1 shows the frame: a lit, textured square and black around it.
+check_frame() {
+  local mean deviation outside
+  read -r mean deviation < <(inside_figures "$1")
+  outside="$(outside_mean "$1")"
+  echo "screen ${screen_width}x${screen_height}, square at ($square_left,$square_top)-($square_right,$square_bottom):" \
+    "inside mean $mean, deviation $deviation; outside mean $outside"
+  at_least "$mean" 30 || fail "the square is not lit (mean $mean)"
+  at_least "$deviation" 8 || fail "the square is not textured (deviation $deviation)"
+  at_most "$outside" 2 || fail "the screen around the square is not black (mean $outside)"
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# With heightmap.bmp missing beside the executable, the program ends at once with status
+# 1 and one line on standard error, even though a copy lies in the current directory.
+# Usage: missing-heightmap.sh BIN_DIR
+set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+bin_dir="$1"
+
+start_display 1024 768
+install_dir="$work_dir/install"
+mkdir "$install_dir"
+cp "$bin_dir/quillmere" "$bin_dir/texturemap.bmp" "$install_dir/"
+cp "$bin_dir/heightmap.bmp" "$work_dir/"
+
+cd "$work_dir"
+start_program "$install_dir/quillmere" "$work_dir/stderr"
+wait_for_exit 10
+[ "$program_status" -eq 1 ] || fail "status $program_status, expected 1"
+lines="$(wc -l <"$work_dir/stderr")"
+[ "$lines" -eq 1 ] || fail "expected one line on standard error, got $lines: $(cat "$work_dir/stderr")"
+echo "standard error: $(cat "$work_dir/stderr")"

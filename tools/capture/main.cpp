@@ -1,0 +1,47 @@
+// quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png
+// Runs the demonstration headless and writes the frame that loop iteration N presented
+// as a PNG. Exit status 0 on success, 1 when set-up or writing fails, 2 on a usage error.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/capture/CaptureOptions.h"
+#include "tools/capture/FrameCapture.h"
+#include "tools/capture/PngWriter.h"
+
+namespace {
+
+constexpr int ExitCaptured = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "quillmere-capture: %s\n", reason.c_str());
+    return ExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<CaptureOptions> options = ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) {
+        std::fprintf(stderr, "quillmere-capture: %s\n%s\n", error.c_str(), CaptureUsage);
+        return ExitUsage;
+    }
+
+    const CapturedPictures pictures = CapturePictures(*options);
+    // A program that failed has said why in its own line; the tool adds none.
+    if (pictures.programReported) return ExitFailed;
+    if (!pictures.error.empty()) return Fail(pictures.error);
+    if (!WritePng(options->outputPath, pictures.frameWidth, pictures.frameHeight, PngLayout::Rgb, pictures.frameRgb,
+                  &error)) {
+        return Fail(error);
+    }
+    if (!options->normalMapPath.empty() &&
+        !WritePng(options->normalMapPath, pictures.normalMapWidth, pictures.normalMapHeight, PngLayout::Rgba,
+                  pictures.normalMapRgba, &error)) {
+        return Fail(error);
+    }
+    return ExitCaptured;
+}
