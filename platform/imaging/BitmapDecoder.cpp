@@ -290,6 +290,31 @@ struct SurfaceRelease {
 };
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceRelease>;
 
+// SDL's fast blit from 5-6-5 leaves full green at 0xFC; its per-pixel read expands each
+// channel over the whole byte range, so full intensity stays full.
+void ExpandSixteenBit(const SDL_Surface& loaded, Image& decoded) {
+    for (UINT y = 0; y < decoded.height; ++y) {
+        const auto* row = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(loaded.pixels) +
+                                                          static_cast<std::size_t>(y) * loaded.pitch);
+        for (UINT x = 0; x < decoded.width; ++x) {
+            Uint8 red = 0, green = 0, blue = 0, alpha = 0;
+            SDL_GetRGBA(row[x], loaded.format, &red, &green, &blue, &alpha);
+            decoded.At(x, y) = std::uint32_t{alpha} << 24 | std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+        }
+    }
+}
+
+HRESULT ConvertWithBlit(SDL_Surface& loaded, Image& decoded) {
+    const int width = static_cast<int>(decoded.width);
+    const SurfaceHandle target(SDL_CreateRGBSurfaceWithFormatFrom(
+        decoded.texels.data(), width, static_cast<int>(decoded.height), 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (!target) return E_OUTOFMEMORY;
+    // A straight copy: a file with alpha must not be blended over the blank target.
+    if (SDL_SetSurfaceBlendMode(&loaded, SDL_BLENDMODE_NONE) != 0) return D3DXERR_INVALIDDATA;
+    if (SDL_BlitSurface(&loaded, nullptr, target.get(), nullptr) != 0) return D3DXERR_INVALIDDATA;
+    return D3D_OK;
+}
+
 // Lets SDL decode a file that passed the checks, and converts its pixels to A8R8G8B8.
 HRESULT DecodeWithSdl(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
     SDL_RWops* stream = SDL_RWFromConstMem(file, static_cast<int>(size));
@@ -303,12 +328,12 @@ HRESULT DecodeWithSdl(const BYTE* file, std::size_t size, const BitmapLayout& la
     decoded.width = layout.width;
     decoded.height = layout.height;
     decoded.texels.resize(std::size_t{layout.width} * layout.height);
-    const SurfaceHandle target(SDL_CreateRGBSurfaceWithFormatFrom(decoded.texels.data(), loaded->w, loaded->h, 32,
-                                                                  loaded->w * 4, SDL_PIXELFORMAT_ARGB8888));
-    if (!target) return E_OUTOFMEMORY;
-    // A straight copy: a file with alpha must not be blended over the blank target.
-    if (SDL_SetSurfaceBlendMode(loaded.get(), SDL_BLENDMODE_NONE) != 0) return D3DXERR_INVALIDDATA;
-    if (SDL_BlitSurface(loaded.get(), nullptr, target.get(), nullptr) != 0) return D3DXERR_INVALIDDATA;
+    if (loaded->format->BytesPerPixel == 2) {
+        ExpandSixteenBit(*loaded, decoded);
+    } else {
+        const HRESULT converted = ConvertWithBlit(*loaded, decoded);
+        if (FAILED(converted)) return converted;
+    }
 
     // Without an alpha mask the file has no alpha, whatever its fourth bytes hold.
     if (layout.alphaMask == 0) {
