@@ -1,0 +1,106 @@
+// The capture run over the real program and platform, with the pictures the build drew:
+// the frame and the normal map it keeps, the one-stage set-up, and a failed set-up.
+#include "tools/capture/FrameCapture.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/imagegen/WallPicture.h"
+
+namespace {
+
+constexpr int FrameWidth = 640;
+constexpr int FrameHeight = 480;
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+Rgb PixelAt(const CapturedPictures& pictures, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * pictures.frameWidth + x) * 3;
+    return {pictures.frameRgb[at], pictures.frameRgb[at + 1], pictures.frameRgb[at + 2]};
+}
+
+CaptureOptions OptionsFor(int frame, int stages) {
+    CaptureOptions options;
+    options.assetsFolder = DEMO_IMAGES_FOLDER;
+    options.frame = frame;
+    options.stages = stages;
+    options.outputPath = "unused.png";
+    return options;
+}
+
+// Every pixel of the square (192,112)-(448,368) satisfies the test; pixels outside it,
+// but for the light's point, are black.
+template <typename PixelTest>
+void ExpectSquareOnBlack(const CapturedPictures& pictures, Rgb lightPoint, int lightX, int lightY, PixelTest test) {
+    bool allInside = true;
+    bool blackOutside = true;
+    for (int y = 0; y < FrameHeight; ++y) {
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb pixel = PixelAt(pictures, x, y);
+            if (x >= 192 && x < 448 && y >= 112 && y < 368) {
+                allInside = allInside && test(pixel);
+            } else if (x == lightX && y == lightY) {
+                EXPECT_EQ(pixel, lightPoint);
+            } else {
+                blackOutside = blackOutside && pixel == Rgb{0, 0, 0};
+            }
+        }
+    }
+    EXPECT_TRUE(allInside);
+    EXPECT_TRUE(blackOutside);
+}
+
+TEST(FrameCapture, FirstFrameAndNormalMapOfTheTwoStageSetUp) {
+    CaptureOptions options = OptionsFor(1, 8);
+    options.normalMapPath = "normals.png";
+    const CapturedPictures pictures = CapturePictures(options);
+    ASSERT_TRUE(pictures.error.empty()) << pictures.error;
+    ASSERT_EQ(pictures.frameWidth, FrameWidth);
+    ASSERT_EQ(pictures.frameHeight, FrameHeight);
+    ASSERT_EQ(pictures.frameRgb.size(), std::size_t{FrameWidth} * FrameHeight * 3);
+
+    // After one step of 0.05 degrees the light stands just right of (520, 240).
+    bool someColour = false;
+    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240, [&](const Rgb& pixel) {
+        someColour = someColour || pixel.red != pixel.blue;
+        return true;
+    });
+    EXPECT_TRUE(someColour);
+    EXPECT_NE(PixelAt(pictures, 320, 160), (Rgb{0, 0, 0}));
+
+    // The normal map keeps each texel's height in alpha: the generator's grey levels.
+    ASSERT_EQ(pictures.normalMapWidth, WallPictureSide);
+    ASSERT_EQ(pictures.normalMapHeight, WallPictureSide);
+    const GreyPicture heights = DrawWallPictures().heights;
+    ASSERT_EQ(pictures.normalMapRgba.size(), heights.levels.size() * 4);
+    bool heightsKept = true;
+    bool normalsInRange = true;
+    for (std::size_t texel = 0; texel < heights.levels.size(); ++texel) {
+        const std::uint8_t* rgba = &pictures.normalMapRgba[texel * 4];
+        heightsKept = heightsKept && rgba[3] == heights.levels[texel];
+        normalsInRange = normalsInRange && rgba[0] != 0 && rgba[1] != 0 && rgba[2] >= 150;
+    }
+    EXPECT_TRUE(heightsKept);
+    EXPECT_TRUE(normalsInRange);
+}
+
+TEST(FrameCapture, OneStageSetUpShowsTheReliefInGrey) {
+    const CapturedPictures pictures = CapturePictures(OptionsFor(1, 1));
+    ASSERT_TRUE(pictures.error.empty()) << pictures.error;
+    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240,
+                        [](const Rgb& pixel) { return pixel.red == pixel.green && pixel.green == pixel.blue; });
+    EXPECT_TRUE(pictures.normalMapRgba.empty());
+}
+
+TEST(FrameCapture, MissingPicturesEndTheRunWithTheProgramsReport) {
+    CaptureOptions options = OptionsFor(1, 8);
+    options.assetsFolder = "/nonexistent-quillmere-assets";
+    const CapturedPictures pictures = CapturePictures(options);
+    EXPECT_TRUE(pictures.programReported);
+    EXPECT_NE(pictures.error.find("status 1"), std::string::npos) << pictures.error;
+    EXPECT_TRUE(pictures.frameRgb.empty());
+}
+
+}  // namespace
