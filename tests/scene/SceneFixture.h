@@ -1,0 +1,16 @@
+// A frmMain on the recording doubles, for the scene's suites: the form, its platform and
+// the device, textures and names the frame steps use.
+#pragma once
+
+#include "app/frmMain.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/support/frmMainTestAccess.h"
+
+struct SceneForm {
+    TestPlatform platform;
+    frmMain form{platform.desktop, platform.directX};
+
+    using Access = frmMainTestAccess;
+
+    CallLog& log() { return platform.log(); }
+};
