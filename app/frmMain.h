@@ -35,6 +35,8 @@ public:
     // Shows the window, sets up, runs the frame loop and tears down. Ends the process
     // through the desktop and so never returns.
     [[noreturn]] void Load();
+    // The main window's handle, the owner of the program's message boxes.
+    HWND MainWindow() const { return Window; }
 
 private:
     friend class frmMainTestAccess;
@@ -49,6 +51,12 @@ private:
     void MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
     // Moves the light one step along its circle and rewrites LightMarker and LightDir.
     void AdvanceLight(float& LightAngle);
+    // Makes HeightMap, ColourMap and NormalMap, in that order; a failure raises.
+    void MakeTextures();
+    // Shows a capability message, closes the window and ends the process.
+    [[noreturn]] void EndForUnsupportedHardware(const char* message);
+    // Releases Device, Direct3D and DxRoot and destroys the window, ignoring failures.
+    void TearDown();
 
     // The platform this form runs on, and its window.
     IDesktop& Desktop;

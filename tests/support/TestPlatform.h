@@ -2,8 +2,10 @@
 // that ends the process and read the status it ended with.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "tests/support/DesktopDouble.h"
 #include "tests/support/Direct3DDoubles.h"
@@ -14,6 +16,13 @@ struct TestPlatform {
     DirectXFactoryDouble directX{state};
 
     CallLog& log() { return state.log; }
+
+    // Puts heightmap.bmp and texturemap.bmp, both mid-grey, in the program folder.
+    void ProvideImages() {
+        for (const char* file : {"heightmap.bmp", "texturemap.bmp"}) {
+            state.images[desktop.programFolder + PathSeparator + file] = std::vector<std::uint8_t>(ImageBytes, 0x80);
+        }
+    }
 };
 
 // Runs `run`; the status it ended the process with, or none if it returned.

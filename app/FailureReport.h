@@ -1,0 +1,44 @@
+// The words of the program's two failure reports: the set-up bail-out line and the
+// report of an unhandled error. Both give a code as "0x%08X (NAME)".
+#pragma once
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "common/ResultError.h"
+#include "gfx/ResultCodes.h"
+
+// The application title, which heads every report.
+inline constexpr const char* ApplicationTitle = "Quillmere";
+
+// "0x88760868 (D3DERR_DEVICELOST)", or the hexadecimal alone for a code without a name.
+inline std::string DescribeResultCode(HRESULT code) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+    const char* name = ResultCodeName(code);
+    return name != nullptr ? std::string(hex) + " (" + name + ")" : std::string(hex);
+}
+
+// A failure that is not a ResultError, given the code that fits it best.
+inline ResultError AsResultError(const std::exception& failure) {
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+    return ResultError(outOfMemory ? E_OUTOFMEMORY : E_FAIL, failure.what());
+}
+
+// "/opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA)"
+inline std::string SetUpFailureText(const ResultError& error) {
+    return error.Operation() + ": " + DescribeResultCode(error.Code());
+}
+
+// "IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
+inline std::string UnhandledErrorText(const ResultError& error) {
+    return error.Operation() + " failed: " + DescribeResultCode(error.Code());
+}
+
+// One line on standard error, headed by the application title.
+inline void WriteReportLine(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
+    std::fflush(stderr);
+}

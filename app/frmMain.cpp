@@ -1,0 +1,65 @@
+// frmMain's shell: the window it is made with, the Load handler (set-up, the frame loop
+// and the teardown), and the Click and MouseMove handlers.
+#include "app/frmMain.h"
+
+#include <exception>
+
+#include "app/ExitStatus.h"
+
+namespace {
+
+// The client area is laid out in twips, 15 to a pixel at 96 dots per inch.
+constexpr int TwipsPerPixel = 15;
+constexpr int ClientWidthTwips = 4680;
+constexpr int ClientHeightTwips = 3195;
+
+// Runs one teardown step; its failure must not keep the later steps from running.
+template <typename Step>
+void IgnoringFailure(Step&& step) {
+    try {
+        step();
+    } catch (const ResultError&) {
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+frmMain::frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
+    WindowDescription description;
+    description.caption = "Corvanti";
+    description.clientWidth = ClientWidthTwips / TwipsPerPixel;
+    description.clientHeight = ClientHeightTwips / TwipsPerPixel;
+    description.showInTaskBar = false;
+    CheckResult(Desktop.CreateMainWindow(description, this, &Window), "IDesktop::CreateMainWindow");
+}
+
+void frmMain::Load() {
+    CheckResult(Desktop.ShowWindow(Window), "IDesktop::ShowWindow");
+    const bool setUp = Initialise();
+    Running = ToBoolean(setUp);
+
+    // Only AdvanceLight changes the angle; it carries over from frame to frame.
+    float LightAngle = 0.0f;
+    while (Running != BooleanFalse) {
+        AdvanceLight(LightAngle);
+        Render();
+        // A click dispatched here clears Running; the test above then ends the loop.
+        CheckResult(Desktop.PumpMessages(), "IDesktop::PumpMessages");
+    }
+
+    TearDown();
+    EndProcess(Desktop, setUp ? ExitNormal : ExitSetUpFailed);
+}
+
+void frmMain::TearDown() {
+    // The device first, then the Direct3D object that made it, then the root object.
+    IgnoringFailure([this] { Device.Clear(); });
+    IgnoringFailure([this] { Direct3D.Clear(); });
+    IgnoringFailure([this] { DxRoot.Clear(); });
+    IgnoringFailure([this] { CheckResult(Desktop.DestroyWindow(Window), "IDesktop::DestroyWindow"); });
+}
+
+void frmMain::Click() { Running = BooleanFalse; }
+
+void frmMain::MouseMove(std::int16_t, std::int16_t, float, float) {}

@@ -1,0 +1,101 @@
+// frmMain::Initialise: the DirectX objects, the two capability checks, the full-screen
+// device with its fixed state, the textures, the normal map, the number of blend stages
+// and the geometry. Any failure ends set-up with one line on standard error.
+#include <cstdint>
+#include <exception>
+
+#include "app/ExitStatus.h"
+#include "app/FailureReport.h"
+#include "app/frmMain.h"
+
+namespace {
+
+constexpr UINT DisplayWidth = 640;
+constexpr UINT DisplayHeight = 480;
+
+constexpr const char* NoTextureFormatMessage =
+    "Your primary hardware device does not support 32 bit 8888 textures, exiting.";
+constexpr const char* NoDotProductMessage =
+    "Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting.";
+
+}  // namespace
+
+bool frmMain::Initialise() {
+    try {
+        CheckResult(DirectX.CreateDirectX8(DxRoot.Receive()), "IDirectXFactory::CreateDirectX8");
+        CheckResult(DxRoot->Direct3DCreate8(Direct3D.Receive()), "IDirectX8::Direct3DCreate8");
+        CheckResult(DirectX.CreateD3DX8(TextureTool.Receive()), "IDirectXFactory::CreateD3DX8");
+
+        // Full screen at a fixed mode, one flipped back buffer, no depth buffer; every
+        // field not set here stays zero.
+        D3DPRESENT_PARAMETERS PresentParams{};
+        PresentParams.BackBufferWidth = DisplayWidth;
+        PresentParams.BackBufferHeight = DisplayHeight;
+        PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+        PresentParams.BackBufferCount = 1;
+        PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+        PresentParams.SwapEffect = D3DSWAPEFFECT_FLIP;
+        PresentParams.hDeviceWindow = Window;
+        PresentParams.Windowed = 0;
+        PresentParams.EnableAutoDepthStencil = 0;
+        PresentParams.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
+        PresentParams.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+
+        // The format check answers with a plain value, not a failure code: anything but
+        // D3D_OK means the textures cannot be used.
+        if (Direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                        D3DFMT_A8R8G8B8) != D3D_OK) {
+            EndForUnsupportedHardware(NoTextureFormatMessage);
+        }
+        D3DCAPS8 adapterCaps{};
+        CheckResult(Direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps),
+                    "IDirect3D8::GetDeviceCaps");
+        if ((adapterCaps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3) != D3DTEXOPCAPS_DOTPRODUCT3) {
+            EndForUnsupportedHardware(NoDotProductMessage);
+        }
+
+        CheckResult(Direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window,
+                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &PresentParams, Device.Receive()),
+                    "IDirect3D8::CreateDevice");
+
+        // The state that holds for the whole run. The blend factors are set although
+        // blending stays off; mip filtering stays at its default, so only the top level
+        // of a texture is sampled.
+        CheckResult(Device->SetVertexShader(FVF_SCREENVERTEX), "IDirect3DDevice8::SetVertexShader");
+        CheckResult(Device->SetRenderState(D3DRS_LIGHTING, 0), "IDirect3DDevice8::SetRenderState");
+        CheckResult(Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR), "IDirect3DDevice8::SetRenderState");
+        CheckResult(Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR), "IDirect3DDevice8::SetRenderState");
+        CheckResult(Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0), "IDirect3DDevice8::SetRenderState");
+        CheckResult(Device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+                    "IDirect3DDevice8::SetTextureStageState");
+        CheckResult(Device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+                    "IDirect3DDevice8::SetTextureStageState");
+
+        MakeTextures();
+        // Absorbs its own failures: set-up goes on whatever happens inside.
+        CreateNormalMap();
+
+        D3DCAPS8 deviceCaps{};
+        CheckResult(Device->GetDeviceCaps(&deviceCaps), "IDirect3DDevice8::GetDeviceCaps");
+        TwoStage = ToBoolean(static_cast<std::int32_t>(deviceCaps.MaxTextureBlendStages) >= 2);
+
+        // The geometry traps its own errors and answers false; the report still needs a
+        // line that names what failed.
+        if (!InitialiseGeometry()) throw ResultError(E_FAIL, "frmMain::InitialiseGeometry");
+        return true;
+    } catch (const ResultError& error) {
+        WriteReportLine("set-up failed: " + SetUpFailureText(error));
+    } catch (const std::exception& failure) {
+        WriteReportLine("set-up failed: " + SetUpFailureText(AsResultError(failure)));
+    }
+    // What was made before the failure stays in the members; the teardown copes with it.
+    return false;
+}
+
+void frmMain::EndForUnsupportedHardware(const char* message) {
+    // The process ends here whatever the box or the window answer: there is nothing
+    // left to do, and the status says why it ended. Nothing is released first.
+    (void)Desktop.MessageBox(Window, message, ApplicationTitle);
+    (void)Desktop.DestroyWindow(Window);
+    EndProcess(Desktop, ExitUnsupportedHardware);
+}

@@ -1,0 +1,290 @@
+// Initialise: its calls in order with their arguments, the two capability messages, the
+// number of blend stages, the textures, and the bail-out line of each failing step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ExitStatus.h"
+#include "app/frmMain.h"
+#include "gfx/ResultCodes.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/support/frmMainTestAccess.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const char* const NoTextureFormatMessage =
+    "Your primary hardware device does not support 32 bit 8888 textures, exiting.";
+const char* const NoDotProductMessage =
+    "Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting.";
+
+class InitialiseTest : public testing::Test {
+protected:
+    InitialiseTest() { platform.ProvideImages(); }
+
+    // Initialise on a fresh form, with standard error captured.
+    bool Initialise() {
+        testing::internal::CaptureStderr();
+        const bool result = form.Initialise();
+        standardError = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    // Initialise where it must end the process; the status.
+    int InitialiseToTheEnd() {
+        const auto status = EndStatusOf([this] { form.Initialise(); });
+        EXPECT_TRUE(status.has_value());
+        return status.value_or(-1);
+    }
+    CallLog& log() { return platform.log(); }
+    // The calls Initialise made, but for the texture locks the normal map makes.
+    Texts SetUpCalls() {
+        Texts calls;
+        for (const std::string& text : log().Texts(mark)) {
+            if (!text.starts_with("IDirect3DTexture8::")) calls.push_back(text);
+        }
+        return calls;
+    }
+    DeviceDouble& Device() { return *static_cast<DeviceDouble*>(frmMainTestAccess::Device(form).Get()); }
+
+    TestPlatform platform;
+    frmMain form{platform.desktop, platform.directX};
+    std::size_t mark = log().Size();
+    std::string standardError;
+};
+
+TEST_F(InitialiseTest, MakesItsCallsInOrderWithTheirArguments) {
+    platform.desktop.programFolder = "/srv/demo";
+    platform.ProvideImages();
+    ASSERT_TRUE(Initialise());
+    EXPECT_EQ(standardError, "");
+    EXPECT_EQ(SetUpCalls(), (Texts{
+                                "IDirectXFactory::CreateDirectX8()",
+                                "IDirectX8::Direct3DCreate8()",
+                                "IDirectXFactory::CreateD3DX8()",
+                                "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)",
+                                "IDirect3D8::GetDeviceCaps(0, 1)",
+                                "IDirect3D8::CreateDevice(0, 1, window, 0x00000020, ptr)",
+                                "IDirect3DDevice8::SetVertexShader(0x000001C4)",
+                                "IDirect3DDevice8::SetRenderState(137, 0x00000000)",
+                                "IDirect3DDevice8::SetRenderState(19, 0x00000003)",
+                                "IDirect3DDevice8::SetRenderState(20, 0x00000009)",
+                                "IDirect3DDevice8::SetRenderState(27, 0x00000000)",
+                                "IDirect3DDevice8::SetTextureStageState(0, 16, 0x00000002)",
+                                "IDirect3DDevice8::SetTextureStageState(0, 17, 0x00000002)",
+                                "IDesktop::GetProgramFolder()",
+                                "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/heightmap.bmp\", 256, 256, 0, "
+                                "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
+                                "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/texturemap.bmp\", 256, 256, 0, "
+                                "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
+                                "ID3DX8::CreateTexture(device, 256, 256, 1, 0x00000000, 21, 1)",
+                                "IDirect3DDevice8::GetDeviceCaps()",
+                            }));
+}
+
+TEST_F(InitialiseTest, TheDeviceIsFullScreenOnTheMainWindow) {
+    ASSERT_TRUE(Initialise());
+    const auto params = log().Calls()[mark + 5].BytesAs<D3DPRESENT_PARAMETERS>();
+    ASSERT_EQ(log().Calls()[mark + 5].name, "IDirect3D8::CreateDevice");
+    EXPECT_EQ(params.BackBufferWidth, 640u);
+    EXPECT_EQ(params.BackBufferHeight, 480u);
+    EXPECT_EQ(params.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(params.BackBufferCount, 1u);
+    EXPECT_EQ(params.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(params.SwapEffect, D3DSWAPEFFECT_FLIP);
+    EXPECT_EQ(params.hDeviceWindow, platform.desktop.Window());
+    EXPECT_EQ(params.Windowed, 0);
+    EXPECT_EQ(params.EnableAutoDepthStencil, 0);
+    EXPECT_EQ(params.AutoDepthStencilFormat, D3DFMT_UNKNOWN);
+    EXPECT_EQ(params.Flags, 0u);
+    EXPECT_EQ(params.FullScreen_RefreshRateInHz, D3DPRESENT_RATE_DEFAULT);
+    EXPECT_EQ(params.FullScreen_PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
+}
+
+TEST_F(InitialiseTest, TheDeviceHoldsOnlyTheFixedState) {
+    ASSERT_TRUE(Initialise());
+    EXPECT_EQ(Device().vertexShader, FVF_SCREENVERTEX);
+    EXPECT_EQ(Device().renderStates, (std::map<D3DRENDERSTATETYPE, DWORD>{{D3DRS_LIGHTING, 0},
+                                                                         {D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR},
+                                                                         {D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR},
+                                                                         {D3DRS_ALPHABLENDENABLE, 0}}));
+    using Stage = std::pair<DWORD, D3DTEXTURESTAGESTATETYPE>;
+    EXPECT_EQ(Device().stageStates,
+              (std::map<Stage, DWORD>{{{0, D3DTSS_MAGFILTER}, D3DTEXF_LINEAR}, {{0, D3DTSS_MINFILTER}, D3DTEXF_LINEAR}}));
+}
+
+TEST_F(InitialiseTest, TheLoadedTexturesHaveAFullChainAndTheNormalMapOneLevel) {
+    ASSERT_TRUE(Initialise());
+    auto label = [](CountedRef<IDirect3DTexture8>& texture) {
+        return static_cast<TextureDouble*>(texture.Get())->Label();
+    };
+    EXPECT_EQ(label(frmMainTestAccess::HeightMap(form)), "heightmap.bmp");
+    EXPECT_EQ(label(frmMainTestAccess::ColourMap(form)), "texturemap.bmp");
+    EXPECT_EQ(label(frmMainTestAccess::NormalMap(form)), "blank");
+    const std::size_t mark = log().Size();
+    EXPECT_EQ(frmMainTestAccess::HeightMap(form)->GetLevelCount(), 9u);
+    EXPECT_EQ(frmMainTestAccess::ColourMap(form)->GetLevelCount(), 9u);
+    EXPECT_EQ(frmMainTestAccess::NormalMap(form)->GetLevelCount(), 1u);
+    EXPECT_EQ(log().Texts(mark), (Texts{"IDirect3DTexture8::GetLevelCount(heightmap.bmp)",
+                                        "IDirect3DTexture8::GetLevelCount(texturemap.bmp)",
+                                        "IDirect3DTexture8::GetLevelCount(blank)"}));
+}
+
+struct CapabilityCase {
+    const char* name;
+    HRESULT textureFormatCheck;
+    DWORD textureOpCaps;
+    const char* message;
+    const char* lastQuery;
+};
+
+class CapabilityTest : public InitialiseTest, public testing::WithParamInterface<CapabilityCase> {};
+
+// Any answer but D3D_OK fails the format check, positive ones too.
+INSTANTIATE_TEST_SUITE_P(
+    Initialise, CapabilityTest,
+    testing::Values(CapabilityCase{"NoTextureFormat", D3DERR_NOTAVAILABLE, D3DTEXOPCAPS_DOTPRODUCT3,
+                                   NoTextureFormatMessage, "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
+                    CapabilityCase{"PositiveFormatAnswer", 1, D3DTEXOPCAPS_DOTPRODUCT3, NoTextureFormatMessage,
+                                   "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
+                    CapabilityCase{"NoDotProduct", D3D_OK, D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_ADD,
+                                   NoDotProductMessage, "IDirect3D8::GetDeviceCaps(0, 1)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(CapabilityTest, TellsTheUserAndEndsWithoutReleasingAnything) {
+    platform.state.caps.textureFormatCheck = GetParam().textureFormatCheck;
+    platform.state.caps.textureOpCaps = GetParam().textureOpCaps;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitialiseToTheEnd(), ExitUnsupportedHardware);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    const Texts calls = log().Texts(mark);
+    const Texts ending(calls.end() - 4, calls.end());
+    EXPECT_EQ(ending, (Texts{GetParam().lastQuery,
+                             "IDesktop::MessageBox(window, " + Str(GetParam().message) + ", \"Quillmere\")",
+                             "IDesktop::DestroyWindow(window)", "IDesktop::ExitProcess(2)"}));
+    EXPECT_EQ(log().CountOf("IDirect3D8::CreateDevice"), 0u);
+    EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 1u);
+    for (const std::string& call : calls) EXPECT_EQ(call.find("::Release"), std::string::npos) << call;
+    EXPECT_TRUE(frmMainTestAccess::DxRoot(form));
+    EXPECT_TRUE(frmMainTestAccess::Direct3D(form));
+    EXPECT_TRUE(frmMainTestAccess::TextureTool(form));
+}
+
+TEST_F(InitialiseTest, WithoutTheFormatTheDotProductIsNeverAsked) {
+    platform.state.caps.textureFormatCheck = D3DERR_NOTAVAILABLE;
+    platform.state.caps.textureOpCaps = 0;
+    EXPECT_EQ(InitialiseToTheEnd(), ExitUnsupportedHardware);
+    EXPECT_EQ(log().CountOf("IDirect3D8::GetDeviceCaps"), 0u);
+    EXPECT_EQ(log().Texts(0, "IDesktop::MessageBox").size(), 1u);
+}
+
+struct StagesCase {
+    DWORD maxTextureBlendStages;
+    Boolean twoStage;
+};
+
+class BlendStagesTest : public InitialiseTest, public testing::WithParamInterface<StagesCase> {};
+
+// Compared as a signed number: a count with the top bit set reads as negative.
+INSTANTIATE_TEST_SUITE_P(Initialise, BlendStagesTest,
+                         testing::Values(StagesCase{0, BooleanFalse}, StagesCase{1, BooleanFalse},
+                                         StagesCase{2, BooleanTrue}, StagesCase{8, BooleanTrue},
+                                         StagesCase{0x80000000u, BooleanFalse}));
+
+TEST_P(BlendStagesTest, TwoStagesOrMoreChooseTheTwoStageSetUp) {
+    platform.state.caps.maxTextureBlendStages = GetParam().maxTextureBlendStages;
+    ASSERT_TRUE(Initialise());
+    EXPECT_EQ(frmMainTestAccess::TwoStage(form), GetParam().twoStage);
+}
+
+struct MissingImageCase {
+    const char* name;
+    const char* missingFile;
+    bool heightMapMade;
+};
+
+class MissingImageTest : public InitialiseTest, public testing::WithParamInterface<MissingImageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Initialise, MissingImageTest,
+                         testing::Values(MissingImageCase{"HeightMap", "heightmap.bmp", false},
+                                         MissingImageCase{"ColourMap", "texturemap.bmp", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MissingImageTest, FailsAfterTheDeviceExistsWithTheFileInTheLine) {
+    const std::string path = "/opt/quillmere/" + std::string(GetParam().missingFile);
+    platform.state.images.erase(path);
+    EXPECT_FALSE(Initialise());
+    EXPECT_EQ(standardError, "Quillmere: set-up failed: " + path + ": 0x88760B59 (D3DXERR_INVALIDDATA)\n");
+    EXPECT_TRUE(frmMainTestAccess::Device(form));
+    EXPECT_EQ(static_cast<bool>(frmMainTestAccess::HeightMap(form)), GetParam().heightMapMade);
+    EXPECT_FALSE(frmMainTestAccess::ColourMap(form));
+    EXPECT_FALSE(frmMainTestAccess::NormalMap(form));
+    EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 0u);
+}
+
+TEST_F(InitialiseTest, AnImageInTheCurrentDirectoryIsNotFound) {
+    platform.state.images.clear();
+    platform.state.images["heightmap.bmp"] = std::vector<std::uint8_t>(ImageBytes, 0x80);
+    platform.state.images["./heightmap.bmp"] = std::vector<std::uint8_t>(ImageBytes, 0x80);
+    EXPECT_FALSE(Initialise());
+    EXPECT_FALSE(frmMainTestAccess::HeightMap(form));
+}
+
+struct FailingStepCase {
+    const char* name;
+    const char* operation;
+    std::size_t occurrence;
+    HRESULT code;
+    const char* reported;  // what the line names, and the code
+};
+
+class FailingStepTest : public InitialiseTest, public testing::WithParamInterface<FailingStepCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Initialise, FailingStepTest,
+    testing::Values(
+        FailingStepCase{"Root", "IDirectXFactory::CreateDirectX8", 1, E_OUTOFMEMORY,
+                        "IDirectXFactory::CreateDirectX8: 0x8007000E (E_OUTOFMEMORY)"},
+        FailingStepCase{"Direct3D", "IDirectX8::Direct3DCreate8", 1, E_FAIL,
+                        "IDirectX8::Direct3DCreate8: 0x80004005 (E_FAIL)"},
+        FailingStepCase{"TextureTool", "IDirectXFactory::CreateD3DX8", 1, E_FAIL,
+                        "IDirectXFactory::CreateD3DX8: 0x80004005 (E_FAIL)"},
+        FailingStepCase{"AdapterCaps", "IDirect3D8::GetDeviceCaps", 1, D3DERR_INVALIDCALL,
+                        "IDirect3D8::GetDeviceCaps: 0x8876086C (D3DERR_INVALIDCALL)"},
+        FailingStepCase{"Device", "IDirect3D8::CreateDevice", 1, D3DERR_NOTAVAILABLE,
+                        "IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE)"},
+        FailingStepCase{"VertexFormat", "IDirect3DDevice8::SetVertexShader", 1, D3DERR_INVALIDCALL,
+                        "IDirect3DDevice8::SetVertexShader: 0x8876086C (D3DERR_INVALIDCALL)"},
+        FailingStepCase{"LastRenderState", "IDirect3DDevice8::SetRenderState", 4, D3DERR_INVALIDCALL,
+                        "IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL)"},
+        FailingStepCase{"StageState", "IDirect3DDevice8::SetTextureStageState", 2, D3DERR_INVALIDCALL,
+                        "IDirect3DDevice8::SetTextureStageState: 0x8876086C (D3DERR_INVALIDCALL)"},
+        FailingStepCase{"ProgramFolder", "IDesktop::GetProgramFolder", 1, E_FAIL,
+                        "IDesktop::GetProgramFolder: 0x80004005 (E_FAIL)"},
+        FailingStepCase{"ColourMapRefused", "ID3DX8::CreateTextureFromFileEx", 2, D3DERR_OUTOFVIDEOMEMORY,
+                        "/opt/quillmere/texturemap.bmp: 0x8876017C (D3DERR_OUTOFVIDEOMEMORY)"},
+        FailingStepCase{"NormalMap", "ID3DX8::CreateTexture", 1, E_OUTOFMEMORY,
+                        "ID3DX8::CreateTexture: 0x8007000E (E_OUTOFMEMORY)"},
+        FailingStepCase{"DeviceCaps", "IDirect3DDevice8::GetDeviceCaps", 1, D3DERR_DEVICELOST,
+                        "IDirect3DDevice8::GetDeviceCaps: 0x88760868 (D3DERR_DEVICELOST)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FailingStepTest, ReturnsFalseAtOnceWithOneLineNamingTheStep) {
+    log().FailOperation(GetParam().operation, GetParam().code, GetParam().occurrence);
+    EXPECT_FALSE(Initialise());
+    EXPECT_EQ(standardError, std::string("Quillmere: set-up failed: ") + GetParam().reported + "\n");
+    // Nothing after the failing call.
+    EXPECT_EQ(log().Calls().back().name, GetParam().operation);
+    EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 0u);
+}
+
+TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUp) {
+    log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL);
+    EXPECT_TRUE(Initialise());
+    EXPECT_EQ(standardError, "");
+    EXPECT_EQ(log().Calls().back().name, "IDirect3DDevice8::GetDeviceCaps");
+}
+
+}  // namespace
