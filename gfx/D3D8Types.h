@@ -301,6 +301,52 @@ inline constexpr DWORD D3DPTADDRESSCAPS_WRAP = 0x01;
 inline constexpr DWORD D3DPTADDRESSCAPS_MIRROR = 0x02;
 inline constexpr DWORD D3DPTADDRESSCAPS_CLAMP = 0x04;
 
+// Miscellaneous primitive capability bits.
+inline constexpr DWORD D3DPMISCCAPS_CULLNONE = 0x00000010;
+inline constexpr DWORD D3DPMISCCAPS_CULLCW = 0x00000020;
+inline constexpr DWORD D3DPMISCCAPS_CULLCCW = 0x00000040;
+inline constexpr DWORD D3DPMISCCAPS_COLORWRITEENABLE = 0x00000080;
+
+// Shading capability bits.
+inline constexpr DWORD D3DPSHADECAPS_COLORGOURAUDRGB = 0x00000008;
+inline constexpr DWORD D3DPSHADECAPS_SPECULARGOURAUDRGB = 0x00000200;
+inline constexpr DWORD D3DPSHADECAPS_ALPHAGOURAUDBLEND = 0x00004000;
+
+// A blend factor's capability bit is 1 << (factor - 1).
+constexpr DWORD BlendCapBit(D3DBLEND factor) { return DWORD{1} << (factor - 1); }
+
+// Texture capability bits.
+inline constexpr DWORD D3DPTEXTURECAPS_ALPHA = 0x00000004;
+inline constexpr DWORD D3DPTADDRESSCAPS_INDEPENDENTUV = 0x10;
+
+// Device capability bits.
+inline constexpr DWORD D3DDEVCAPS_TLVERTEXSYSTEMMEMORY = 0x00000040;
+inline constexpr DWORD D3DDEVCAPS_TEXTURESYSTEMMEMORY = 0x00000100;
+inline constexpr DWORD D3DDEVCAPS_DRAWPRIMTLVERTEX = 0x00000400;
+
+// The low half of FVFCaps: how many texture-coordinate sets a vertex may carry.
+inline constexpr DWORD D3DFVFCAPS_TEXCOORDCOUNTMASK = 0x0000FFFF;
+
+// Comparison functions of ZFUNC and ALPHAFUNC.
+enum D3DCMPFUNC : std::uint32_t {
+    D3DCMP_NEVER = 1,
+    D3DCMP_LESS = 2,
+    D3DCMP_EQUAL = 3,
+    D3DCMP_LESSEQUAL = 4,
+    D3DCMP_GREATER = 5,
+    D3DCMP_NOTEQUAL = 6,
+    D3DCMP_GREATEREQUAL = 7,
+    D3DCMP_ALWAYS = 8,
+};
+
+inline constexpr DWORD D3DBLENDOP_ADD = 1;
+inline constexpr DWORD D3DTTFF_DISABLE = 0;
+
+inline constexpr DWORD D3DCOLORWRITEENABLE_RED = 0x1;
+inline constexpr DWORD D3DCOLORWRITEENABLE_GREEN = 0x2;
+inline constexpr DWORD D3DCOLORWRITEENABLE_BLUE = 0x4;
+inline constexpr DWORD D3DCOLORWRITEENABLE_ALPHA = 0x8;
+
 struct RECT {
     LONG left;
     LONG top;
