@@ -10,4 +10,6 @@ HRESULT PlatformDirectXFactory::CreateDirectX8(IDirectX8** ppRoot) {
     return CreateSoftDirectX8(&presenters_, options_, ppRoot);
 }
 
-HRESULT PlatformDirectXFactory::CreateD3DX8(ID3DX8** ppTextureTool) { return CreateTextureTool(ppTextureTool); }
+HRESULT PlatformDirectXFactory::CreateD3DX8(ID3DX8** ppTextureTool) {
+    return CreateTextureTool(ppTextureTool);
+}

@@ -1,12 +1,11 @@
 // The stand-in platform's factory: its root objects follow the stage count they were given
 // and refuse one out of range; its texture tool is a working counted object.
-#include "platform/factory/PlatformDirectXFactory.h"
-
 #include <gtest/gtest.h>
 
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/HeadlessDesktop.h"
+#include "platform/factory/PlatformDirectXFactory.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The BMP encoder: header fields, bottom-up rows, row padding, palette, refused sizes.
-#include "tools/imagegen/BmpWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "tools/imagegen/BmpWriter.h"
 
 namespace {
 

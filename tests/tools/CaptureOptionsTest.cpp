@@ -1,7 +1,7 @@
 // The capture tool's command line: defaults, every option, and the usage errors.
-#include "tools/capture/CaptureOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "tools/capture/CaptureOptions.h"
 
 namespace {
 

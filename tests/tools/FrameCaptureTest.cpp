@@ -1,9 +1,8 @@
 // The capture run over the real program and platform, with the pictures the build drew:
 // the frame and the normal map it keeps, the one-stage set-up, and a failed set-up.
-#include "tools/capture/FrameCapture.h"
-
 #include <gtest/gtest.h>
 
+#include "tools/capture/FrameCapture.h"
 #include "tools/imagegen/WallPicture.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The PNG writer: what it writes reads back as the same pixels; bad sizes and
 // unwritable paths are refused without leaving a file.
-#include "tools/capture/PngWriter.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "tools/capture/PngWriter.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ DecodedPng ReadPng(const std::string& path) {
 class PngWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("png-writer-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("png-writer-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -70,8 +70,11 @@ TEST_F(PngWriterTest, SizesThatDisagreeWithThePixelsAreRefused) {
         int height;
         PngLayout layout;
         std::size_t bytes;
-    } cases[] = {{2, 2, PngLayout::Rgb, 11}, {2, 2, PngLayout::Rgba, 12}, {0, 2, PngLayout::Rgb, 0},
-                 {2, -1, PngLayout::Rgb, 0}, {20000, 1, PngLayout::Rgb, 60000}};
+    } cases[] = {{2, 2, PngLayout::Rgb, 11},
+                 {2, 2, PngLayout::Rgba, 12},
+                 {0, 2, PngLayout::Rgb, 0},
+                 {2, -1, PngLayout::Rgb, 0},
+                 {20000, 1, PngLayout::Rgb, 60000}};
     for (const auto& sample : cases) {
         SCOPED_TRACE(testing::Message() << sample.width << " x " << sample.height << ", " << sample.bytes);
         std::string error;

@@ -1,11 +1,11 @@
 // The drawn wall: a relief with gentle slopes that the normal map renders well, and a
 // colour picture whose mortar is darker than its stones.
-#include "tools/imagegen/WallPicture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "tools/imagegen/WallPicture.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ TEST(WallPicture, ReliefUsesTheRangeWithoutCliffs) {
     int steepest = 0;
     for (int row = 0; row < WallPictureSide; ++row) {
         for (int column = 0; column + 1 < WallPictureSide; ++column) {
-            const auto at = [&](int r, int c) { return heights.levels[static_cast<std::size_t>(r) * WallPictureSide + c]; };
+            const auto at = [&](int r, int c) {
+                return heights.levels[static_cast<std::size_t>(r) * WallPictureSide + c];
+            };
             steepest = std::max(steepest, std::abs(at(row, column + 1) - at(row, column)));
             steepest = std::max(steepest, std::abs(at(column + 1, row) - at(column, row)));
         }

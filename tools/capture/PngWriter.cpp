@@ -57,8 +57,8 @@ bool WritePng(const std::string& path, int width, int height, PngLayout layout, 
         *pError = path + ": " + std::strerror(errno);
         return false;
     }
-    const bool encoded =
-        EncodeRows(file, width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, rows.data());
+    const bool encoded = EncodeRows(file, width, height,
+                                    layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, rows.data());
     // Closing flushes; a full disk shows up only here.
     const bool closed = std::fclose(file) == 0;
     if (!encoded || !closed) {

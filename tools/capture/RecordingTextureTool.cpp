@@ -1,9 +1,13 @@
 // The recording texture tool: delegation plus one kept reference.
 #include "tools/capture/RecordingTextureTool.h"
 
-RecordingTextureTool::RecordingTextureTool(ID3DX8* inner) { *inner_.Receive() = inner; }
+RecordingTextureTool::RecordingTextureTool(ID3DX8* inner) {
+    *inner_.Receive() = inner;
+}
 
-ULONG RecordingTextureTool::AddRef() { return ++references_; }
+ULONG RecordingTextureTool::AddRef() {
+    return ++references_;
+}
 
 ULONG RecordingTextureTool::Release() {
     const ULONG remaining = --references_;

@@ -24,7 +24,8 @@ int Fail(const std::string& reason) {
 
 int main(int argc, char** argv) {
     std::string error;
-    const std::optional<CaptureOptions> options = ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+    const std::optional<CaptureOptions> options =
+        ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {
         std::fprintf(stderr, "quillmere-capture: %s\n%s\n", error.c_str(), CaptureUsage);
         return ExitUsage;

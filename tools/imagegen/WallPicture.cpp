@@ -65,14 +65,18 @@ std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
 }
 
 // The hash as a number in -1..1.
-double Signed(std::uint32_t h) { return static_cast<double>(h) / 2147483647.5 - 1.0; }
+double Signed(std::uint32_t h) {
+    return static_cast<double>(h) / 2147483647.5 - 1.0;
+}
 
 double Smooth(double t) {
     t = std::clamp(t, 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
 
-double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+double Lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 // Value noise in -1..1 with lattice points `cell` texels apart.
 double ValueNoise(double x, double y, double cell, std::uint32_t seed) {
@@ -88,11 +92,15 @@ double ValueNoise(double x, double y, double cell, std::uint32_t seed) {
 }
 
 // The stone's grain: a coarse roughness and a fine one.
-double Grain(double x, double y) { return 9.0 * ValueNoise(x, y, 5.0, 1) + 5.0 * ValueNoise(x, y, 2.0, 2); }
+double Grain(double x, double y) {
+    return 9.0 * ValueNoise(x, y, 5.0, 1) + 5.0 * ValueNoise(x, y, 2.0, 2);
+}
 
 // The profile of a bevel `distance` texels from a groove's centre line: 0 in the groove,
 // rising smoothly to 1 across the bevel.
-double BevelRise(double distance) { return Smooth((distance - GrooveHalfWidth) / BevelWidth); }
+double BevelRise(double distance) {
+    return Smooth((distance - GrooveHalfWidth) / BevelWidth);
+}
 
 Texel StoneTexel(double x, double y, double medallionDistance) {
     const auto course = static_cast<std::int32_t>(std::floor(y / CourseHeight));
@@ -100,8 +108,8 @@ Texel StoneTexel(double x, double y, double medallionDistance) {
     const auto column = static_cast<std::int32_t>(std::floor((x + shift) / BlockWidth));
     const double left = column * BlockWidth - shift;
     const double top = course * CourseHeight;
-    const double edgeDistance = std::min({x - left, left + BlockWidth - x, y - top, top + CourseHeight - y,
-                                          medallionDistance - MedallionGrooveRadius});
+    const double edgeDistance = std::min(
+        {x - left, left + BlockWidth - x, y - top, top + CourseHeight - y, medallionDistance - MedallionGrooveRadius});
 
     Texel texel;
     texel.block = Hash(column, course, 7);
@@ -171,7 +179,9 @@ Texel ClassifyTexel(int column, int row) {
     return radius < MedallionGrooveRadius ? MedallionTexel(x, y, radius) : StoneTexel(x, y, radius);
 }
 
-std::uint8_t ToByte(double value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0))); }
+std::uint8_t ToByte(double value) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
 
 RgbPixel Scale(const RgbPixel& colour, double factor) {
     return {ToByte(colour.red * factor), ToByte(colour.green * factor), ToByte(colour.blue * factor)};
@@ -194,18 +204,18 @@ RgbPixel ColourOf(const Texel& texel, double x, double y) {
     // Colour varies with the grain, so lit bumps and their shades agree.
     const double speckle = 1.0 + 0.012 * Grain(x, y);
     switch (texel.material) {
-    case Material::Mortar:
-        return Scale(MortarColour, 1.0 + 0.01 * Grain(x + 101.0, y + 57.0));
-    case Material::Stone: {
-        const RgbPixel& shade = StoneShades[texel.block % std::size(StoneShades)];
-        return Mix(Scale(MortarColour, 1.2), Scale(shade, speckle), 0.35 + 0.65 * texel.rise);
-    }
-    case Material::Rim:
-        return Mix(MortarColour, RimColour, 0.3 + 0.7 * texel.rise);
-    case Material::Plate:
-        return Scale(PlateColour, 1.0 + 0.04 * ValueNoise(x, y, 3.0, 3));
-    case Material::Star:
-        return StarColour;
+        case Material::Mortar:
+            return Scale(MortarColour, 1.0 + 0.01 * Grain(x + 101.0, y + 57.0));
+        case Material::Stone: {
+            const RgbPixel& shade = StoneShades[texel.block % std::size(StoneShades)];
+            return Mix(Scale(MortarColour, 1.2), Scale(shade, speckle), 0.35 + 0.65 * texel.rise);
+        }
+        case Material::Rim:
+            return Mix(MortarColour, RimColour, 0.3 + 0.7 * texel.rise);
+        case Material::Plate:
+            return Scale(PlateColour, 1.0 + 0.04 * ValueNoise(x, y, 3.0, 3));
+        case Material::Star:
+            return StarColour;
     }
     return MortarColour;
 }
