@@ -1,0 +1,137 @@
+// The shading of a draw, resolved once from the device state: which attributes are
+// interpolated, which stages sample which texture with which filter, which operation
+// each stage runs on which arguments, and how the result reaches the target. Spans
+// are then shaded by running the picked loops in turn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/softgpu/DeviceState.h"
+#include "platform/softgpu/SoftTexture.h"
+#include "platform/softgpu/SpanKernels.h"
+
+// A linear function of the screen position: value at the primitive's origin plus the
+// change per pixel along x and y.
+struct AttributePlane {
+    double atOrigin = 0.0;
+    double perX = 0.0;
+    double perY = 0.0;
+};
+
+inline constexpr int ColourChannels = 4;
+inline constexpr int CoordinateSets = 8;
+
+// What a triangle or point hands to the pipeline. With perspective set, every
+// attribute plane holds attribute * rhw and rhw has its own plane; otherwise the
+// attributes are planes of their own values.
+struct PrimitivePlanes {
+    double originX = 0.0;
+    double originY = 0.0;
+    // A point inside the primitive, where the texture footprint is judged.
+    double centreX = 0.0;
+    double centreY = 0.0;
+    bool perspective = false;
+    AttributePlane rhw;
+    // Channels in memory order: blue, green, red, alpha; values 0..255.
+    AttributePlane diffuse[ColourChannels];
+    AttributePlane specular[ColourChannels];
+    AttributePlane u[CoordinateSets];
+    AttributePlane v[CoordinateSets];
+    // The first vertex's colours, for flat shading.
+    std::uint32_t flatDiffuse = 0;
+    std::uint32_t flatSpecular = 0;
+};
+
+struct PipelineInputs {
+    const RenderStates& renderStates;
+    const StageStates& stageStates;
+    SoftTexture* const* textures;  // one per stage slot, null when unbound
+    UINT stageCount;
+    UINT coordinateSets;  // texture-coordinate sets in the vertex format
+};
+
+class DrawPipeline {
+public:
+    // Room for spans up to maxSpan pixels; null when memory runs out.
+    static std::unique_ptr<DrawPipeline> Create(int maxSpan);
+
+    // Resolves the state of a draw. D3DERR_INVALIDCALL when a stage that runs samples a
+    // locked texture or a coordinate set the vertices lack.
+    HRESULT Resolve(const PipelineInputs& inputs);
+    // Whether a texture the resolved draw samples has been locked since.
+    bool SamplesLockedTexture() const;
+    // Takes the planes of the next primitive and picks each stage's filter for it.
+    void BeginPrimitive(const PrimitivePlanes& planes);
+    // Shades pixels x .. x + count - 1 of row y and writes them to targetRow[0..count).
+    void ShadeSpan(int x, int y, int count, std::uint32_t* targetRow);
+
+private:
+    struct Argument {
+        const std::uint32_t* source = nullptr;
+        ModifyFunction modify = nullptr;
+        std::uint32_t* modified = nullptr;
+    };
+    enum class AlphaResult { FromColourOp, KeepPrevious, OwnOp };
+    struct StagePlan {
+        Argument colourArgs[2];
+        CombineFunction colourOp = nullptr;
+        AlphaResult alpha = AlphaResult::FromColourOp;
+        Argument alphaArgs[2];
+        CombineFunction alphaOp = nullptr;
+        const std::uint32_t* previous = nullptr;
+        std::uint32_t* out = nullptr;
+    };
+    struct SamplerPlan {
+        int stage = 0;
+        int coordinateSet = 0;
+        const SoftTexture* texture = nullptr;
+        SamplerSource source{};
+        SampleFunction magnify = nullptr;
+        SampleFunction minify = nullptr;
+        SampleFunction active = nullptr;
+    };
+    using StoreFunction = void (*)(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask);
+
+    explicit DrawPipeline(int maxSpan);
+    const std::uint32_t* SourceBuffer(DWORD argument, int stage, const std::uint32_t* current);
+    Argument MakeArgument(DWORD argument, int stage, const std::uint32_t* current, int& scratchUsed);
+    void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
+                    std::uint32_t* out) const;
+    void FillCoordinates(const AttributePlane& plane, double scale, int x, int y, int count, std::int32_t* out) const;
+    double PlaneAt(const AttributePlane& plane, int x, int y) const;
+
+    int maxSpan_;
+    std::unique_ptr<std::uint32_t[]> words_;
+    std::unique_ptr<float[]> reciprocalW_;
+    std::unique_ptr<std::int32_t[]> coordinates_;
+
+    // Span buffers inside words_.
+    std::uint32_t* diffuse_;
+    std::uint32_t* specular_;
+    std::uint32_t* factor_;
+    std::uint32_t* texels_[StageSlots];
+    std::uint32_t* results_[2];
+    std::uint32_t* scratch_[4];
+    std::uint32_t* alphaScratch_;
+    std::uint32_t* finalScratch_;
+    std::uint32_t* sourceFactor_;
+    std::uint32_t* destinationFactor_;
+    std::uint32_t* blended_;
+
+    PrimitivePlanes planes_;
+    bool flatShading_ = false;
+    bool needDiffuse_ = false;
+    bool needSpecular_ = false;
+    int samplerCount_ = 0;
+    SamplerPlan samplers_[StageSlots];
+    int stageCount_ = 0;
+    StagePlan stages_[StageSlots];
+    const std::uint32_t* final_ = nullptr;
+    bool addSpecular_ = false;
+    bool blend_ = false;
+    FactorFunction sourceFactorFunction_ = nullptr;
+    FactorFunction destinationFactorFunction_ = nullptr;
+    StoreFunction store_ = nullptr;
+    std::uint32_t writeMask_ = 0;
+};

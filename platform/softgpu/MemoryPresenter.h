@@ -1,0 +1,48 @@
+// A presenter that keeps a copy of the last frame in memory, for tests and the capture
+// tool, and a presenter source that hands it out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/softgpu/Presenter.h"
+
+class MemoryPresenter final : public IPresenter {
+public:
+    // Copies the frame; the copy's storage is reused while the size stays the same.
+    // Returns the failure set by FailPresents instead, keeping the previous frame.
+    HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
+
+    // Makes every later PresentFrame return code (D3D_OK to succeed again).
+    void FailPresents(HRESULT code) { failure_ = code; }
+
+    UINT Width() const { return width_; }
+    UINT Height() const { return height_; }
+    // Pixel (x, y) of the last frame, X8R8G8B8 with the top byte cleared.
+    std::uint32_t Pixel(UINT x, UINT y) const { return pixels_[std::size_t(y) * width_ + x]; }
+    // Row 0 first, Width() pixels a row.
+    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+    UINT FramesPresented() const { return framesPresented_; }
+    UINT LastPresentationInterval() const { return lastInterval_; }
+
+private:
+    std::vector<std::uint32_t> pixels_;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    UINT framesPresented_ = 0;
+    UINT lastInterval_ = 0;
+    HRESULT failure_ = 0;
+};
+
+class MemoryPresenterSource final : public IPresenterSource {
+public:
+    // Gives the presenter for any window when window is null, else for that window only.
+    explicit MemoryPresenterSource(MemoryPresenter& presenter, HWND window = nullptr)
+        : presenter_(presenter), window_(window) {}
+
+    IPresenter* PresenterForWindow(HWND window) override;
+
+private:
+    MemoryPresenter& presenter_;
+    HWND window_;
+};

@@ -1,0 +1,241 @@
+// Triangle coverage by edge functions in fixed point, solved per row for the first
+// and last covered pixel, and attribute planes for the pipeline.
+#include "platform/softgpu/Rasteriser.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD AcceptedFormatBits = D3DFVF_POSITION_MASK | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+
+float ReadFloat(const std::uint8_t* bytes) {
+    float value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+std::uint32_t ReadWord(const std::uint8_t* bytes) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+bool UsablePosition(const RasterVertex& vertex) {
+    return std::fabs(vertex.x) < GuardBandLimit && std::fabs(vertex.y) < GuardBandLimit;
+}
+
+bool UsableRhw(float rhw) {
+    return std::isfinite(rhw) && rhw > 0.0f;
+}
+
+std::int64_t Snap(float coordinate) {
+    return static_cast<std::int64_t>(std::floor(double{coordinate} * SubpixelOne + 0.5));
+}
+
+std::int64_t FloorDivide(std::int64_t numerator, std::int64_t denominator) {
+    std::int64_t quotient = numerator / denominator;
+    if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
+    return quotient;
+}
+
+// One edge a -> b of a clockwise triangle: E(P) = dx (Py - Ya) - dy (Px - Xa) is
+// positive inside. Pixels on a top edge (horizontal, triangle below) or a left edge
+// (triangle to its right) count as inside; the bias excludes the others.
+struct Edge {
+    std::int64_t dx;
+    std::int64_t dy;
+    std::int64_t xa;
+    std::int64_t ya;
+    std::int64_t bias;
+};
+
+Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb) {
+    const std::int64_t dx = xb - xa;
+    const std::int64_t dy = yb - ya;
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    return Edge{dx, dy, xa, ya, topLeft ? 0 : 1};
+}
+
+// Narrows [first, last] to the pixels of row py on the inner side of the edge; false
+// when none are.
+bool ClipRowToEdge(const Edge& edge, std::int64_t py, std::int64_t& first, std::int64_t& last) {
+    // E(px) = slope * px + offset >= 0, with pixel centres at whole coordinates.
+    const std::int64_t slope = -edge.dy * SubpixelOne;
+    const std::int64_t offset = edge.dx * (py * SubpixelOne - edge.ya) + edge.dy * edge.xa - edge.bias;
+    if (slope > 0) {
+        const std::int64_t from = -FloorDivide(offset, slope);
+        if (from > first) first = from;
+    } else if (slope < 0) {
+        const std::int64_t to = FloorDivide(offset, -slope);
+        if (to < last) last = to;
+    } else if (offset < 0) {
+        return false;
+    }
+    return first <= last;
+}
+
+// The plane through three values at the vertices, relative to vertex 0.
+struct PlaneSolver {
+    double ex1, ey1, ex2, ey2, determinant;
+
+    AttributePlane Solve(double a0, double a1, double a2) const {
+        const double da1 = a1 - a0;
+        const double da2 = a2 - a0;
+        return AttributePlane{a0, (da1 * ey2 - da2 * ey1) / determinant, (da2 * ex1 - da1 * ex2) / determinant};
+    }
+};
+
+double Channel(std::uint32_t colour, int channel) {
+    return double((colour >> (8 * channel)) & 0xFF);
+}
+
+void ShadeRows(const Edge (&edges)[3], std::int64_t minY, std::int64_t maxY, DrawPipeline& pipeline,
+               const RenderTarget& target) {
+    std::int64_t firstRow = -FloorDivide(-minY, SubpixelOne);
+    std::int64_t lastRow = FloorDivide(maxY, SubpixelOne);
+    if (firstRow < 0) firstRow = 0;
+    if (lastRow > target.height - 1) lastRow = target.height - 1;
+    for (std::int64_t py = firstRow; py <= lastRow; ++py) {
+        std::int64_t first = 0;
+        std::int64_t last = target.width - 1;
+        if (!ClipRowToEdge(edges[0], py, first, last) || !ClipRowToEdge(edges[1], py, first, last) ||
+            !ClipRowToEdge(edges[2], py, first, last)) {
+            continue;
+        }
+        std::uint32_t* row = target.pixels + py * target.pitchInPixels;
+        pipeline.ShadeSpan(static_cast<int>(first), static_cast<int>(py), static_cast<int>(last - first + 1),
+                           row + first);
+    }
+}
+
+}  // namespace
+
+bool LayoutOfVertexFormat(DWORD fvf, VertexLayout* layout) {
+    if ((fvf & ~AcceptedFormatBits) != 0 || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return false;
+    const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (sets > CoordinateSets) return false;
+    VertexLayout made;
+    UINT offset = 4 * sizeof(float);
+    made.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    if (made.hasDiffuse) {
+        made.diffuseOffset = offset;
+        offset += 4;
+    }
+    made.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    if (made.hasSpecular) {
+        made.specularOffset = offset;
+        offset += 4;
+    }
+    made.coordinatesOffset = offset;
+    made.coordinateSets = sets;
+    made.size = offset + sets * 2 * sizeof(float);
+    *layout = made;
+    return true;
+}
+
+RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes) {
+    RasterVertex vertex{};
+    vertex.x = ReadFloat(bytes);
+    vertex.y = ReadFloat(bytes + 4);
+    vertex.rhw = ReadFloat(bytes + 12);
+    vertex.diffuse = layout.hasDiffuse ? ReadWord(bytes + layout.diffuseOffset) : 0xFFFFFFFFu;
+    vertex.specular = layout.hasSpecular ? ReadWord(bytes + layout.specularOffset) : 0u;
+    for (UINT set = 0; set < layout.coordinateSets; ++set) {
+        vertex.u[set] = ReadFloat(bytes + layout.coordinatesOffset + 8 * set);
+        vertex.v[set] = ReadFloat(bytes + layout.coordinatesOffset + 8 * set + 4);
+    }
+    return vertex;
+}
+
+void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
+                  D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target) {
+    // The comparisons are false for NaN, so such vertices are skipped too.
+    if (!UsablePosition(a) || !UsablePosition(b) || !UsablePosition(c)) return;
+    if (!UsableRhw(a.rhw) || !UsableRhw(b.rhw) || !UsableRhw(c.rhw)) return;
+    const RasterVertex* v[3] = {&a, &b, &c};
+    std::int64_t x[3];
+    std::int64_t y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = Snap(v[i]->x);
+        y[i] = Snap(v[i]->y);
+    }
+    // Positive for triangles clockwise on screen (y grows downward).
+    const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0) return;
+    if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0)) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+    }
+
+    PrimitivePlanes planes;
+    planes.originX = double(x[0]) / SubpixelOne;
+    planes.originY = double(y[0]) / SubpixelOne;
+    planes.centreX = double(x[0] + x[1] + x[2]) / (3.0 * SubpixelOne);
+    planes.centreY = double(y[0] + y[1] + y[2]) / (3.0 * SubpixelOne);
+    PlaneSolver solver;
+    solver.ex1 = double(x[1] - x[0]) / SubpixelOne;
+    solver.ey1 = double(y[1] - y[0]) / SubpixelOne;
+    solver.ex2 = double(x[2] - x[0]) / SubpixelOne;
+    solver.ey2 = double(y[2] - y[0]) / SubpixelOne;
+    solver.determinant = solver.ex1 * solver.ey2 - solver.ex2 * solver.ey1;
+    // With equal rhw the perspective division cancels: affine interpolation is exact.
+    planes.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
+    double weight[3] = {1.0, 1.0, 1.0};
+    if (planes.perspective) {
+        for (int i = 0; i < 3; ++i) weight[i] = v[i]->rhw;
+        planes.rhw = solver.Solve(weight[0], weight[1], weight[2]);
+    }
+    const auto solve = [&](auto value) {
+        return solver.Solve(value(*v[0]) * weight[0], value(*v[1]) * weight[1], value(*v[2]) * weight[2]);
+    };
+    for (int channel = 0; channel < ColourChannels; ++channel) {
+        planes.diffuse[channel] = solve([channel](const RasterVertex& r) { return Channel(r.diffuse, channel); });
+        planes.specular[channel] = solve([channel](const RasterVertex& r) { return Channel(r.specular, channel); });
+    }
+    for (int set = 0; set < CoordinateSets; ++set) {
+        planes.u[set] = solve([set](const RasterVertex& r) { return double{r.u[set]}; });
+        planes.v[set] = solve([set](const RasterVertex& r) { return double{r.v[set]}; });
+    }
+    planes.flatDiffuse = flat.diffuse;
+    planes.flatSpecular = flat.specular;
+    pipeline.BeginPrimitive(planes);
+
+    const Edge edges[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]),
+                           MakeEdge(x[2], y[2], x[0], y[0])};
+    std::int64_t minY = y[0];
+    std::int64_t maxY = y[0];
+    for (int i = 1; i < 3; ++i) {
+        if (y[i] < minY) minY = y[i];
+        if (y[i] > maxY) maxY = y[i];
+    }
+    ShadeRows(edges, minY, maxY, pipeline, target);
+}
+
+void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderTarget& target) {
+    if (!UsablePosition(vertex) || !UsableRhw(vertex.rhw)) return;
+    const double px = std::ceil(double{vertex.x} - 0.5);
+    const double py = std::ceil(double{vertex.y} - 0.5);
+    if (px < 0.0 || py < 0.0 || px >= target.width || py >= target.height) return;
+    PrimitivePlanes planes;
+    planes.originX = px;
+    planes.originY = py;
+    planes.centreX = px;
+    planes.centreY = py;
+    for (int channel = 0; channel < ColourChannels; ++channel) {
+        planes.diffuse[channel].atOrigin = Channel(vertex.diffuse, channel);
+        planes.specular[channel].atOrigin = Channel(vertex.specular, channel);
+    }
+    for (int set = 0; set < CoordinateSets; ++set) {
+        planes.u[set].atOrigin = vertex.u[set];
+        planes.v[set].atOrigin = vertex.v[set];
+    }
+    planes.flatDiffuse = vertex.diffuse;
+    planes.flatSpecular = vertex.specular;
+    pipeline.BeginPrimitive(planes);
+    const int column = static_cast<int>(px);
+    const int row = static_cast<int>(py);
+    pipeline.ShadeSpan(column, row, 1, target.pixels + std::size_t(row) * target.pitchInPixels + column);
+}

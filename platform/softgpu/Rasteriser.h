@@ -1,0 +1,58 @@
+// Turning pre-transformed vertices into covered pixels: vertex decoding by vertex
+// format, triangle set-up with the fill rule and culling, and one-pixel points. Every
+// covered span is handed to the draw's pipeline.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/softgpu/DrawPipeline.h"
+
+// Positions are snapped to 1/256 pixel: half- and quarter-pixel positions stay exact,
+// and within the guard band every edge product fits in 64 bits.
+inline constexpr int SubpixelBits = 8;
+inline constexpr std::int64_t SubpixelOne = std::int64_t{1} << SubpixelBits;
+// Vertices farther from the origin than this (or not finite) are not drawn: their
+// primitive is skipped whole.
+inline constexpr float GuardBandLimit = 32768.0f;
+
+// Where each field of a flexible vertex format lies.
+struct VertexLayout {
+    UINT size = 0;
+    UINT diffuseOffset = 0;
+    UINT specularOffset = 0;
+    UINT coordinatesOffset = 0;
+    UINT coordinateSets = 0;
+    bool hasDiffuse = false;
+    bool hasSpecular = false;
+};
+
+// The layout of an XYZRHW format with optional diffuse, specular and 0..8 sets of 2D
+// texture coordinates; false for any other code.
+bool LayoutOfVertexFormat(DWORD fvf, VertexLayout* layout);
+
+struct RasterVertex {
+    float x;
+    float y;
+    float rhw;
+    std::uint32_t diffuse;
+    std::uint32_t specular;
+    float u[CoordinateSets];
+    float v[CoordinateSets];
+};
+
+// Reads one vertex; a format without diffuse gives opaque white, without specular black.
+RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes);
+
+struct RenderTarget {
+    std::uint32_t* pixels;
+    int width;
+    int height;
+    int pitchInPixels;
+};
+
+// Draws the triangle a, b, c unless it is culled or degenerate. flat supplies the
+// colours when shading is flat.
+void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
+                  D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target);
+// Draws a one-pixel point at (ceil(x - 0.5), ceil(y - 0.5)).
+void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderTarget& target);

@@ -1,0 +1,309 @@
+// The software device's methods: argument checks, state bookkeeping, clearing,
+// primitive assembly and presentation.
+#include "platform/softgpu/SoftDevice.h"
+
+#include <new>
+#include <utility>
+
+#include "gfx/ResultCodes.h"
+
+namespace {
+
+DWORD AllBlendFactors() {
+    DWORD caps = 0;
+    for (DWORD factor = D3DBLEND_ZERO; factor <= D3DBLEND_SRCALPHASAT; ++factor) {
+        caps |= BlendCapBit(static_cast<D3DBLEND>(factor));
+    }
+    return caps;
+}
+
+// The vertices a primitive count needs, or 0 for a type that is not drawn.
+std::uint64_t VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return primitives;
+        case D3DPT_TRIANGLELIST:
+            return std::uint64_t{primitives} * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
+            return std::uint64_t{primitives} + 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
+    D3DCAPS8 caps{};
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.AdapterOrdinal = D3DADAPTER_DEFAULT;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps.DevCaps = D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX;
+    caps.PrimitiveMiscCaps =
+        D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE;
+    caps.SrcBlendCaps = AllBlendFactors();
+    caps.DestBlendCaps = AllBlendFactors();
+    caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
+    caps.TextureCaps = D3DPTEXTURECAPS_ALPHA;
+    caps.TextureFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_INDEPENDENTUV;
+    caps.MaxTextureWidth = SoftTexture::MaxSide;
+    caps.MaxTextureHeight = SoftTexture::MaxSide;
+    // Texel coordinates are kept within +-2^22 texels.
+    caps.MaxTextureRepeat = (1u << 22) / SoftTexture::MaxSide;
+    caps.MaxTextureAspectRatio = SoftTexture::MaxSide;
+    caps.MaxAnisotropy = 1;
+    caps.GuardBandLeft = -GuardBandLimit;
+    caps.GuardBandTop = -GuardBandLimit;
+    caps.GuardBandRight = GuardBandLimit;
+    caps.GuardBandBottom = GuardBandLimit;
+    caps.FVFCaps = CoordinateSets & D3DFVFCAPS_TEXCOORDCOUNTMASK;
+    caps.TextureOpCaps = SupportedTextureOps();
+    caps.MaxTextureBlendStages = stageCount;
+    caps.MaxSimultaneousTextures = stageCount;
+    caps.MaxPointSize = 1.0f;
+    caps.MaxPrimitiveCount = SoftDevice::MaxPrimitiveCount;
+    caps.MaxStreams = 1;
+    caps.MaxStreamStride = SoftDevice::MaxStreamStride;
+    return caps;
+}
+
+HRESULT SoftDevice::Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters, UINT stageCount,
+                           SoftDevice** device) {
+    if (device == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    const D3DPRESENT_PARAMETERS& p = parameters;
+    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > MaxBackBufferSide ||
+        p.BackBufferHeight > MaxBackBufferSide || p.BackBufferCount > 1) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (p.SwapEffect != D3DSWAPEFFECT_DISCARD && p.SwapEffect != D3DSWAPEFFECT_FLIP &&
+        p.SwapEffect != D3DSWAPEFFECT_COPY) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
+        p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_ONE &&
+        p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (p.Flags != 0) return D3DERR_INVALIDCALL;
+    // Only the full-screen X8R8G8B8 mode at the display's own rate, without multisampling
+    // or a depth buffer, is offered.
+    if (p.Windowed != 0 || p.BackBufferFormat != D3DFMT_X8R8G8B8 || p.MultiSampleType != D3DMULTISAMPLE_NONE ||
+        p.EnableAutoDepthStencil != 0 || p.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT) {
+        return D3DERR_NOTAVAILABLE;
+    }
+
+    SoftDevice* made = new (std::nothrow) SoftDevice;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    const std::size_t pixels = std::size_t{p.BackBufferWidth} * p.BackBufferHeight;
+    for (auto& buffer : made->buffers_) buffer.reset(new (std::nothrow) std::uint32_t[pixels]());
+    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth));
+    if (!made->buffers_[0] || !made->buffers_[1] || !made->pipeline_) {
+        delete made;
+        return E_OUTOFMEMORY;
+    }
+    made->presenter_ = presenter;
+    made->stageCount_ = stageCount;
+    made->caps_ = SoftDeviceCaps(stageCount);
+    made->width_ = p.BackBufferWidth;
+    made->height_ = p.BackBufferHeight;
+    made->presentationInterval_ = p.FullScreen_PresentationInterval;
+    made->swapsBuffers_ = p.SwapEffect != D3DSWAPEFFECT_COPY;
+    *device = made;
+    return D3D_OK;
+}
+
+ULONG SoftDevice::AddRef() {
+    return ++references_;
+}
+
+ULONG SoftDevice::Release() {
+    const ULONG remaining = --references_;
+    if (remaining == 0) delete this;
+    return remaining;
+}
+
+HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
+    if (pCaps == nullptr) return D3DERR_INVALIDCALL;
+    *pCaps = caps_;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                  IDirect3DTexture8** ppTexture) {
+    if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
+    SoftTexture* texture = nullptr;
+    const HRESULT result = SoftTexture::Create(Width, Height, Levels, Usage, Format, Pool, &texture);
+    *ppTexture = texture;
+    return result;
+}
+
+HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
+    VertexLayout layout;
+    if (!LayoutOfVertexFormat(Handle, &layout)) return D3DERR_INVALIDCALL;
+    vertexShader_ = Handle;
+    layout_ = layout;
+    stateChanged_ = true;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::GetVertexShader(DWORD* pHandle) {
+    if (pHandle == nullptr) return D3DERR_INVALIDCALL;
+    *pHandle = vertexShader_;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
+    const HRESULT result = renderStates_.Set(State, Value);
+    if (SUCCEEDED(result)) stateChanged_ = true;
+    return result;
+}
+
+HRESULT SoftDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
+    return renderStates_.Get(State, pValue);
+}
+
+HRESULT SoftDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
+    const HRESULT result = stageStates_.Set(Stage, Type, Value);
+    if (SUCCEEDED(result)) stateChanged_ = true;
+    return result;
+}
+
+HRESULT SoftDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
+    return stageStates_.Get(Stage, Type, pValue);
+}
+
+HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
+    if (Stage >= StageSlots) return D3DERR_INVALIDCALL;
+    SoftTexture* texture = nullptr;
+    if (pTexture != nullptr) {
+        texture = SoftTexture::FromBase(pTexture);
+        if (texture == nullptr) return D3DERR_INVALIDCALL;
+        // Taken before the old binding goes, in case it is the same texture.
+        texture->AddRef();
+    }
+    *textures_[Stage].Receive() = texture;
+    stateChanged_ = true;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
+    if (Stage >= StageSlots || ppTexture == nullptr) return D3DERR_INVALIDCALL;
+    SoftTexture* texture = textures_[Stage].Get();
+    if (texture != nullptr) texture->AddRef();
+    *ppTexture = texture;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float, DWORD) {
+    // There is no depth or stencil buffer to clear.
+    if (Flags != D3DCLEAR_TARGET || (Count == 0) != (pRects == nullptr)) return D3DERR_INVALIDCALL;
+    const RenderTarget target = BackBuffer();
+    const std::uint32_t pixel = Color & 0x00FFFFFFu;
+    const D3DRECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
+    const DWORD rectangles = Count == 0 ? 1 : Count;
+    for (DWORD r = 0; r < rectangles; ++r) {
+        const D3DRECT& rect = Count == 0 ? whole : pRects[r];
+        const LONG left = rect.x1 < 0 ? 0 : rect.x1;
+        const LONG top = rect.y1 < 0 ? 0 : rect.y1;
+        const LONG right = rect.x2 > whole.x2 ? whole.x2 : rect.x2;
+        const LONG bottom = rect.y2 > whole.y2 ? whole.y2 : rect.y2;
+        for (LONG y = top; y < bottom; ++y) {
+            std::uint32_t* row = target.pixels + std::size_t(y) * target.pitchInPixels;
+            for (LONG x = left; x < right; ++x) row[x] = pixel;
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::BeginScene() {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::EndScene() {
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                    const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
+    const std::uint64_t vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    if (!inScene_ || vertexCount == 0 || PrimitiveCount == 0 || PrimitiveCount > MaxPrimitiveCount ||
+        pVertexStreamZeroData == nullptr || vertexShader_ == 0 || VertexStreamZeroStride < layout_.size ||
+        VertexStreamZeroStride > MaxStreamStride) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (stateChanged_) {
+        SoftTexture* bound[StageSlots];
+        for (DWORD stage = 0; stage < StageSlots; ++stage) bound[stage] = textures_[stage].Get();
+        const HRESULT resolved =
+            pipeline_->Resolve(PipelineInputs{renderStates_, stageStates_, bound, stageCount_, layout_.coordinateSets});
+        if (FAILED(resolved)) return resolved;
+        stateChanged_ = false;
+    } else if (pipeline_->SamplesLockedTexture()) {
+        return D3DERR_INVALIDCALL;
+    }
+
+    const auto* bytes = static_cast<const std::uint8_t*>(pVertexStreamZeroData);
+    const auto vertexAt = [&](std::uint64_t index) {
+        return ReadVertex(layout_, bytes + index * VertexStreamZeroStride);
+    };
+    const RenderTarget target = BackBuffer();
+    const auto cull = static_cast<D3DCULL>(renderStates_[D3DRS_CULLMODE]);
+    for (UINT k = 0; k < PrimitiveCount; ++k) {
+        switch (PrimitiveType) {
+            case D3DPT_POINTLIST:
+                DrawPoint(vertexAt(k), *pipeline_, target);
+                break;
+            case D3DPT_TRIANGLELIST: {
+                const RasterVertex first = vertexAt(3 * std::uint64_t{k});
+                DrawTriangle(first, vertexAt(3 * std::uint64_t{k} + 1), vertexAt(3 * std::uint64_t{k} + 2), first, cull,
+                             *pipeline_, target);
+                break;
+            }
+            case D3DPT_TRIANGLESTRIP: {
+                // Every odd triangle swaps its first two vertices to keep the strip's winding.
+                const RasterVertex first = vertexAt(k);
+                const RasterVertex second = vertexAt(k + 1);
+                const RasterVertex third = vertexAt(k + 2);
+                if (k % 2 == 0) {
+                    DrawTriangle(first, second, third, first, cull, *pipeline_, target);
+                } else {
+                    DrawTriangle(second, first, third, first, cull, *pipeline_, target);
+                }
+                break;
+            }
+            default: {
+                // A fan's triangle k is centre, k + 1, k + 2; its flat colours are those of k + 1.
+                const RasterVertex second = vertexAt(k + 1);
+                DrawTriangle(vertexAt(0), second, vertexAt(k + 2), second, cull, *pipeline_, target);
+                break;
+            }
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                            const RGNDATA* pDirtyRegion) {
+    if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr || pDirtyRegion != nullptr ||
+        inScene_) {
+        return D3DERR_INVALIDCALL;
+    }
+    const std::uint32_t* shown = buffers_[backBuffer_].get();
+    if (swapsBuffers_) backBuffer_ = 1 - backBuffer_;
+    const FrameView frame{shown, width_, height_, width_};
+    const HRESULT result = presenter_->PresentFrame(frame, presentationInterval_);
+    return FAILED(result) ? result : D3D_OK;
+}
+
+RenderTarget SoftDevice::BackBuffer() const {
+    return RenderTarget{buffers_[backBuffer_].get(), static_cast<int>(width_), static_cast<int>(height_),
+                        static_cast<int>(width_)};
+}

@@ -1,0 +1,77 @@
+// The software Direct3D 8 device: state, validation, textures and the frame's calls,
+// drawing into two 32-bit buffers and handing the front one to its presenter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gfx/CountedRef.h"
+#include "gfx/D3D8.h"
+#include "platform/softgpu/DeviceState.h"
+#include "platform/softgpu/DrawPipeline.h"
+#include "platform/softgpu/Presenter.h"
+#include "platform/softgpu/Rasteriser.h"
+#include "platform/softgpu/SoftTexture.h"
+
+// What a device with that many blend stages can do.
+D3DCAPS8 SoftDeviceCaps(UINT stageCount);
+
+class SoftDevice final : public IDirect3DDevice8 {
+public:
+    static constexpr UINT MaxBackBufferSide = 4096;
+    static constexpr UINT MaxPrimitiveCount = 0xFFFFF;
+    static constexpr UINT MaxStreamStride = 1024;
+
+    // Validates the presentation parameters (the presenter already found) and makes
+    // the device with one reference for the caller.
+    static HRESULT Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters, UINT stageCount,
+                          SoftDevice** device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture8** ppTexture) override;
+    HRESULT SetVertexShader(DWORD Handle) override;
+    HRESULT GetVertexShader(DWORD* pHandle) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                            UINT VertexStreamZeroStride) override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const RGNDATA* pDirtyRegion) override;
+
+private:
+    SoftDevice() = default;
+    ~SoftDevice() = default;
+    RenderTarget BackBuffer() const;
+
+    ULONG references_ = 1;
+    IPresenter* presenter_ = nullptr;
+    D3DCAPS8 caps_{};
+    UINT stageCount_ = 0;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    UINT presentationInterval_ = 0;
+    // With a copying swap the back buffer is shown in place and keeps its pixels.
+    bool swapsBuffers_ = true;
+    std::unique_ptr<std::uint32_t[]> buffers_[2];
+    int backBuffer_ = 0;
+
+    RenderStates renderStates_;
+    StageStates stageStates_;
+    CountedRef<SoftTexture> textures_[StageSlots];
+    DWORD vertexShader_ = 0;
+    VertexLayout layout_{};
+    bool inScene_ = false;
+    // Set by every state change; a draw resolves the pipeline again only when set.
+    bool stateChanged_ = true;
+    std::unique_ptr<DrawPipeline> pipeline_;
+};

@@ -1,0 +1,126 @@
+// Texture creation checks, level layout and the lock protocol of the software device.
+#include "platform/softgpu/SoftTexture.h"
+
+#include <new>
+#include <utility>
+
+#include "gfx/ResultCodes.h"
+
+namespace {
+
+constexpr DWORD AcceptedLockFlags = D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK;
+
+UINT LevelSide(UINT side, UINT level) {
+    const UINT reduced = side >> level;
+    return reduced == 0 ? 1 : reduced;
+}
+
+}  // namespace
+
+UINT SoftTexture::FullChainLength(UINT width, UINT height) {
+    UINT longest = width > height ? width : height;
+    UINT levels = 1;
+    while (longest > 1) {
+        longest >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+HRESULT SoftTexture::Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            SoftTexture** texture) {
+    if (texture == nullptr) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || width > MaxSide || height > MaxSide) return D3DERR_INVALIDCALL;
+    const UINT fullChain = FullChainLength(width, height);
+    if (levels == 0) levels = fullChain;
+    if (levels > fullChain) return D3DERR_INVALIDCALL;
+    // Render-target and depth textures are not offered: the device draws only to its back buffer.
+    if (usage != 0) return D3DERR_INVALIDCALL;
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+
+    std::size_t offsets[MaxLevels] = {};
+    std::size_t total = 0;
+    for (UINT level = 0; level < levels; ++level) {
+        offsets[level] = total;
+        total += std::size_t{LevelSide(width, level)} * LevelSide(height, level);
+    }
+    std::unique_ptr<std::uint32_t[]> texels(new (std::nothrow) std::uint32_t[total]());
+    if (!texels) return E_OUTOFMEMORY;
+    SoftTexture* made = new (std::nothrow) SoftTexture;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    for (UINT level = 0; level < levels; ++level) made->levelOffsets_[level] = offsets[level];
+    made->texels_ = std::move(texels);
+    made->format_ = format;
+    made->pool_ = pool;
+    made->width_ = width;
+    made->height_ = height;
+    made->levelCount_ = levels;
+    *texture = made;
+    return D3D_OK;
+}
+
+SoftTexture* SoftTexture::FromBase(IDirect3DBaseTexture8* texture) {
+    return dynamic_cast<SoftTexture*>(texture);
+}
+
+ULONG SoftTexture::AddRef() {
+    return ++references_;
+}
+
+ULONG SoftTexture::Release() {
+    const ULONG remaining = --references_;
+    if (remaining == 0) delete this;
+    return remaining;
+}
+
+DWORD SoftTexture::GetLevelCount() {
+    return levelCount_;
+}
+
+HRESULT SoftTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
+    if (pDesc == nullptr || Level >= levelCount_) return D3DERR_INVALIDCALL;
+    const UINT width = LevelSide(width_, Level);
+    const UINT height = LevelSide(height_, Level);
+    *pDesc =
+        D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, 0, pool_, width * height * 4, D3DMULTISAMPLE_NONE, width, height};
+    return D3D_OK;
+}
+
+HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+    if (pLockedRect == nullptr || Level >= levelCount_ || (Flags & ~AcceptedLockFlags) != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    const std::uint32_t levelBit = std::uint32_t{1} << Level;
+    if ((lockedLevels_ & levelBit) != 0) return D3DERR_INVALIDCALL;
+    const UINT width = LevelSide(width_, Level);
+    const UINT height = LevelSide(height_, Level);
+    LONG left = 0;
+    LONG top = 0;
+    if (pRect != nullptr) {
+        const bool inside = pRect->left >= 0 && pRect->top >= 0 && pRect->left < pRect->right &&
+                            pRect->top < pRect->bottom && pRect->right <= static_cast<LONG>(width) &&
+                            pRect->bottom <= static_cast<LONG>(height);
+        if (!inside) return D3DERR_INVALIDCALL;
+        left = pRect->left;
+        top = pRect->top;
+    }
+    std::uint32_t* first = texels_.get() + levelOffsets_[Level] + std::size_t(top) * width + std::size_t(left);
+    pLockedRect->Pitch = static_cast<INT>(width * 4);
+    pLockedRect->pBits = first;
+    lockedLevels_ |= levelBit;
+    return D3D_OK;
+}
+
+HRESULT SoftTexture::UnlockRect(UINT Level) {
+    if (Level >= levelCount_) return D3DERR_INVALIDCALL;
+    const std::uint32_t levelBit = std::uint32_t{1} << Level;
+    if ((lockedLevels_ & levelBit) == 0) return D3DERR_INVALIDCALL;
+    lockedLevels_ &= ~levelBit;
+    return D3D_OK;
+}
+
+SoftTexture::LevelView SoftTexture::Level(UINT level) const {
+    return LevelView{texels_.get() + levelOffsets_[level], LevelSide(width_, level), LevelSide(height_, level)};
+}

@@ -1,0 +1,56 @@
+// The software device's texture: a chain of 32-bit texel levels in one block of memory,
+// each level locked and unlocked on its own. A texture does not depend on the device
+// that made it, so it may outlive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gfx/D3D8.h"
+
+class SoftTexture final : public IDirect3DTexture8 {
+public:
+    static constexpr UINT MaxSide = 4096;
+    static constexpr UINT MaxLevels = 13;
+
+    // The chain length that Levels 0 asks for: down to a 1 x 1 level.
+    static UINT FullChainLength(UINT width, UINT height);
+
+    // Validates the arguments and makes the texture with one reference for the caller.
+    static HRESULT Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          SoftTexture** texture);
+
+    // A texture object of this device family behind the interface, or null.
+    static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    DWORD GetLevelCount() override;
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT UnlockRect(UINT Level) override;
+
+    struct LevelView {
+        const std::uint32_t* texels;
+        UINT width;
+        UINT height;
+    };
+    LevelView Level(UINT level) const;
+    D3DFORMAT Format() const { return format_; }
+    bool AnyLevelLocked() const { return lockedLevels_ != 0; }
+
+private:
+    SoftTexture() = default;
+    ~SoftTexture() = default;
+
+    ULONG references_ = 1;
+    D3DFORMAT format_ = D3DFMT_UNKNOWN;
+    D3DPOOL pool_ = D3DPOOL_MANAGED;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    UINT levelCount_ = 0;
+    // Bit n set while level n is locked.
+    std::uint32_t lockedLevels_ = 0;
+    std::size_t levelOffsets_[MaxLevels] = {};
+    std::unique_ptr<std::uint32_t[]> texels_;
+};
