@@ -1,5 +1,5 @@
-// frmMain's shell: the window it is made with, the Load handler (set-up, the frame loop
-// and the teardown), and the Click and MouseMove handlers.
+// frmMain's shell: the window it is made with and the Load handler (set-up, the frame
+// loop and the teardown).
 #include "app/frmMain.h"
 
 #include <exception>
@@ -59,7 +59,3 @@ void frmMain::TearDown() {
     IgnoringFailure([this] { DxRoot.Clear(); });
     IgnoringFailure([this] { CheckResult(Desktop.DestroyWindow(Window), "IDesktop::DestroyWindow"); });
 }
-
-void frmMain::Click() { Running = BooleanFalse; }
-
-void frmMain::MouseMove(std::int16_t, std::int16_t, float, float) {}

@@ -30,8 +30,11 @@ public:
     bool Initialise();
     // Draws and presents one frame; a failing device call raises a ResultError.
     void Render();
-    // Stops the frame loop at its next test.
-    void Click() override;
+    // Stops the frame loop at its next test, and does nothing else.
+    // The two handlers are defined here so that the class has no key function: its
+    // type information then comes with every folder that defines one of its methods,
+    // and no library needs app/ to link.
+    void Click() override { Running = BooleanFalse; }
     // Shows the window, sets up, runs the frame loop and tears down. Ends the process
     // through the desktop and so never returns.
     [[noreturn]] void Load();
@@ -48,7 +51,8 @@ private:
     static ScreenVertex2 MakeVertex2(float x, float y, float z, float rhw, ColourWord diffuse, ColourWord specular,
                                      float tu1, float tv1, float tu2, float tv2);
     static ColourWord EncodeVector(const Vector3& direction, float height);
-    void MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) override;
+    // Mouse movement (button and shift states, pointer position) has no effect.
+    void MouseMove(std::int16_t, std::int16_t, float, float) override {}
     // Moves the light one step along its circle and rewrites LightMarker and LightDir.
     void AdvanceLight(float& LightAngle);
     // Makes HeightMap, ColourMap and NormalMap, in that order; a failure raises.
