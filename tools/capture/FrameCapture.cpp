@@ -24,14 +24,16 @@ public:
     HRESULT CreateD3DX8(ID3DX8** ppTextureTool) override {
         if (ppTextureTool == nullptr) return D3DERR_INVALIDCALL;
         *ppTextureTool = nullptr;
-        CountedRef<ID3DX8> inner;
-        const HRESULT result = platform_.CreateD3DX8(inner.Receive());
+        ID3DX8* inner = nullptr;
+        const HRESULT result = platform_.CreateD3DX8(&inner);
         if (FAILED(result)) return result;
-        auto* recording = new (std::nothrow) RecordingTextureTool(inner.Get());
-        if (recording == nullptr) return E_OUTOFMEMORY;
-        // The recording tool adopted the reference; the program gets one, this factory
-        // keeps the other.
-        *inner.Receive() = nullptr;
+        // The recording tool adopts the reference to the real one.
+        auto* recording = new (std::nothrow) RecordingTextureTool(inner);
+        if (recording == nullptr) {
+            inner->Release();
+            return E_OUTOFMEMORY;
+        }
+        // The program gets one reference, this factory keeps the other.
         recording->AddRef();
         *tool_.Receive() = recording;
         *ppTextureTool = recording;
