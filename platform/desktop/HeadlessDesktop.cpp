@@ -73,8 +73,7 @@ HeadlessDesktop::Window* HeadlessDesktop::FindLive(HWND window) const {
     return found != nullptr && !found->state.destroyed ? found : nullptr;
 }
 
-HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
-                                          HWND* pWindow) {
+HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
     windows_.push_back(std::make_unique<Window>(*this, description, events));
@@ -110,8 +109,8 @@ HRESULT HeadlessDesktop::PumpMessages() {
 
     for (const ScriptedEvent& event : dueEvents_) {
         // Looked up for every event: a handler may have destroyed the window.
-        const auto target = std::find_if(windows_.begin(), windows_.end(),
-                                         [](const auto& window) { return !window->state.destroyed; });
+        const auto target =
+            std::find_if(windows_.begin(), windows_.end(), [](const auto& window) { return !window->state.destroyed; });
         if (target == windows_.end()) break;
         IWindowEvents* events = (*target)->events;
         if (event.isClick) {
@@ -156,7 +155,8 @@ HRESULT HeadlessDesktop::Present(Window& window, const FrameView& frame, UINT pr
     lastFrame_.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (UINT row = 0; row < frame.height; ++row) {
         const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
-        std::copy(source, source + frame.width, lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width);
+        std::copy(source, source + frame.width,
+                  lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width);
     }
     ++presentCount_;
     if (presentCallback_) presentCallback_(frame, presentCount_);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "gfx/ResultCodes.h"
@@ -91,7 +92,27 @@ std::int16_t ShiftState(SDL_Keymod modifiers) {
 }
 
 // The bit of a button in a pressed-buttons mask; 0 for a number outside the mask.
-Uint32 ButtonBit(Uint8 button) { return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0; }
+Uint32 ButtonBit(Uint8 button) {
+    return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0;
+}
+
+// Makes the window cover its display at the display's own mode. A window manager
+// carries out the request for full screen; an X server without one ignores it, so on
+// X11 the window is first made borderless and placed over the whole display, which
+// such a server does as asked. A refusal is no failure: the frame then fills whatever
+// size the window has, which each present asks for anew.
+void CoverDisplay(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds;
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0 && display >= 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    }
+    static_cast<void>(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
 
 }  // namespace
 
@@ -105,15 +126,14 @@ public:
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override {
         if (window_ == nullptr) return D3DERR_DEVICELOST;
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
-        if (!fullScreenRequested_) {
-            fullScreenRequested_ = true;
-            // A window system may refuse full screen (an X server without a window
-            // manager does); that is no failure: the frame then fills whatever size
-            // the window has, which each present asks for anew.
-            static_cast<void>(SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP));
-        }
         HRESULT result = PrepareRenderer();
         if (FAILED(result)) return result;
+        // After the renderer is made: making one may make the window anew, at its
+        // first place and size.
+        if (!fullScreenRequested_) {
+            fullScreenRequested_ = true;
+            CoverDisplay(window_);
+        }
         result = PrepareTexture(frame.width, frame.height);
         if (FAILED(result)) return result;
         const int pitchInBytes = static_cast<int>(frame.pitchInPixels * sizeof(std::uint32_t));
@@ -287,9 +307,9 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!description.showInTaskBar) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    SDL_Window* sdlWindow = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                             SDL_WINDOWPOS_UNDEFINED, description.clientWidth,
-                                             description.clientHeight, flags);
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         description.clientWidth, description.clientHeight, flags);
     if (sdlWindow == nullptr) return E_FAIL;
     presenters_.push_back(std::make_unique<Presenter>(sdlWindow));
     windows_.push_back(std::make_unique<Window>(sdlWindow, events, presenters_.back().get()));
@@ -376,7 +396,9 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     return D3D_OK;
 }
 
-HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) { return ExecutableFolder(pFolder); }
+HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
+    return ExecutableFolder(pFolder);
+}
 
 void SdlDesktop::ExitProcess(int status) {
     SDL_Quit();

@@ -1,7 +1,7 @@
 // Where a frame lands on outputs of other sizes, and which frames a presenter refuses.
-#include "platform/desktop/FrameFit.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/desktop/FrameFit.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FitFrameTest,
                                          FitCase{640, 480, 312, 213, {14, 0, 284, 213}},
                                          // Taller than the frame: bars above and below.
                                          FitCase{640, 480, 800, 1000, {0, 200, 800, 600}},
-                                         FitCase{640, 480, 1, 1, {0, 0, 1, 1}},
-                                         FitCase{640, 480, 0, 768, {}}, FitCase{640, 480, 1024, -5, {}},
-                                         FitCase{0, 480, 1024, 768, {}}, FitCase{640, 0, 1024, 768, {}}));
+                                         FitCase{640, 480, 1, 1, {0, 0, 1, 1}}, FitCase{640, 480, 0, 768, {}},
+                                         FitCase{640, 480, 1024, -5, {}}, FitCase{0, 480, 1024, 768, {}},
+                                         FitCase{640, 0, 1024, 768, {}}));
 
 TEST(FrameIsWellFormedTest, RefusesFramesWithoutPixelsAreaOrRoom) {
     const std::uint32_t pixels[4] = {};

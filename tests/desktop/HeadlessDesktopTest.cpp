@@ -1,7 +1,5 @@
 // The headless desktop: scripted input by the right pump, windows, message boxes, the
 // program folder, captured frames and the end of the process.
-#include "platform/desktop/HeadlessDesktop.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/HeadlessDesktop.h"
 
 namespace {
 
@@ -37,7 +36,9 @@ private:
     const HeadlessDesktop& desktop_;
 };
 
-WindowDescription MainWindow() { return WindowDescription{"Corvanti", 312, 213, false}; }
+WindowDescription MainWindow() {
+    return WindowDescription{"Corvanti", 312, 213, false};
+}
 
 class HeadlessDesktopTest : public testing::Test {
 protected:
@@ -204,16 +205,14 @@ TEST_F(HeadlessDesktopTest, PresentAfterTheWindowIsGoneLosesTheDevice) {
     IPresenter* presenter = desktop.PresenterForWindow(window);
     ASSERT_EQ(desktop.DestroyWindow(window), D3D_OK);
     EXPECT_EQ(desktop.PresenterForWindow(window), nullptr);
-    EXPECT_EQ(presenter->PresentFrame(FrameView{PaddedFrame, 3, 2, 4}, D3DPRESENT_INTERVAL_DEFAULT),
-              D3DERR_DEVICELOST);
+    EXPECT_EQ(presenter->PresentFrame(FrameView{PaddedFrame, 3, 2, 4}, D3DPRESENT_INTERVAL_DEFAULT), D3DERR_DEVICELOST);
     EXPECT_EQ(desktop.PresentCount(), 0u);
 }
 
 TEST_F(HeadlessDesktopTest, PresentOnALostDisplayLosesTheDevice) {
     IPresenter* presenter = desktop.PresenterForWindow(window);
     desktop.LoseDisplay();
-    EXPECT_EQ(presenter->PresentFrame(FrameView{PaddedFrame, 3, 2, 4}, D3DPRESENT_INTERVAL_DEFAULT),
-              D3DERR_DEVICELOST);
+    EXPECT_EQ(presenter->PresentFrame(FrameView{PaddedFrame, 3, 2, 4}, D3DPRESENT_INTERVAL_DEFAULT), D3DERR_DEVICELOST);
 }
 
 TEST_F(HeadlessDesktopTest, ExitProcessThrowsWhenSetToGiveControlBack) {

@@ -1,11 +1,10 @@
 // The folder of a file path and of the running executable.
-#include "platform/desktop/ProgramFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/ProgramFolder.h"
 
 namespace {
 
@@ -32,6 +31,8 @@ TEST(ExecutableFolderTest, IsTheFolderThatHoldsThisTest) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/desktop_headless_tests"));
 }
 
-TEST(ExecutableFolderTest, RefusesANullOutput) { EXPECT_EQ(ExecutableFolder(nullptr), E_INVALIDARG); }
+TEST(ExecutableFolderTest, RefusesANullOutput) {
+    EXPECT_EQ(ExecutableFolder(nullptr), E_INVALIDARG);
+}
 
 }  // namespace

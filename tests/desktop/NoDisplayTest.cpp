@@ -1,0 +1,43 @@
+// Without a display the SDL desktop is refused at once, with one line that says why.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/SdlDesktop.h"
+
+namespace {
+
+TEST(NoDisplayTest, WithoutDisplayVariablesTheDesktopIsRefused) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string why;
+    EXPECT_FALSE(SdlDesktop::DisplayAvailable(&why));
+    EXPECT_EQ(why, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+
+    std::unique_ptr<SdlDesktop> desktop;
+    why.clear();
+    EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
+    EXPECT_EQ(desktop, nullptr);
+    EXPECT_EQ(why, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+TEST(NoDisplayTest, AnUnreachableDisplayIsRefusedWithTheSystemsReason) {
+    // No X server listens on this display number on a local socket, and TCP is not
+    // tried for a bare number.
+    setenv("DISPLAY", ":1999", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string why;
+    std::unique_ptr<SdlDesktop> desktop;
+    EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
+    EXPECT_EQ(desktop, nullptr);
+    EXPECT_EQ(why.rfind("cannot reach the display: ", 0), 0u) << why;
+    EXPECT_FALSE(SdlDesktop::DisplayAvailable(nullptr));
+}
+
+TEST(NoDisplayTest, ANullOutputIsRefused) {
+    EXPECT_EQ(SdlDesktop::Create(nullptr, nullptr), E_INVALIDARG);
+}
+
+}  // namespace

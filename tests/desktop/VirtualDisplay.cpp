@@ -1,0 +1,231 @@
+// Starts and ends Xvfb and openbox for the tests, runs X programs and reads the screen.
+#include "tests/desktop/VirtualDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto StartTimeLimit = std::chrono::seconds(10);
+constexpr auto StopTimeLimit = std::chrono::seconds(5);
+
+// Starts the program in a process group of its own, its output thrown away. Every
+// argument is prepared before the fork: the child only redirects and executes.
+pid_t Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        const int nowhere = open("/dev/null", O_RDWR);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDIN_FILENO);
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Asks the process to end, then ends it by force if it has not within the limit.
+void EndProcess(pid_t* pProcess) {
+    if (*pProcess <= 0) return;
+    kill(*pProcess, SIGTERM);
+    const Clock::time_point deadline = Clock::now() + StopTimeLimit;
+    int status = 0;
+    while (waitpid(*pProcess, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(*pProcess, SIGKILL);
+            waitpid(*pProcess, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *pProcess = -1;
+}
+
+std::uint32_t ReadBigEndian32(const std::string& data, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(data[offset + i]);
+    return value;
+}
+
+// The 8-bit channel that the mask picks out of the pixel.
+std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    return ((pixel & mask) >> std::countr_zero(mask)) & 0xFF;
+}
+
+// An xwd dump: a header of big-endian 32-bit fields, the window name, a colour table
+// of 12-byte entries, then the rows of pixels in the header's byte order.
+bool ParseWindowDump(const std::string& data, Screenshot* pShot, std::string* pWhy) {
+    enum Field {
+        HeaderSize = 0,
+        FileVersion = 1,
+        PixmapFormat = 2,
+        PixmapWidth = 4,
+        PixmapHeight = 5,
+        ByteOrder = 7,
+        BitsPerPixel = 11,
+        BytesPerLine = 12,
+        RedMask = 14,
+        GreenMask = 15,
+        BlueMask = 16,
+        ColourCount = 19,
+        FieldCount = 25,
+    };
+    constexpr std::uint32_t SupportedVersion = 7;
+    constexpr std::uint32_t ZPixmap = 2;
+    if (data.size() < FieldCount * 4) {
+        *pWhy = "the screen dump is too short";
+        return false;
+    }
+    std::uint32_t header[FieldCount];
+    for (int field = 0; field < FieldCount; ++field) header[field] = ReadBigEndian32(data, field * 4u);
+    // A dump of a screen with windows of several visuals comes in 24-bit pixels.
+    const std::uint32_t bitsPerPixel = header[BitsPerPixel];
+    if (header[FileVersion] != SupportedVersion || header[PixmapFormat] != ZPixmap ||
+        (bitsPerPixel != 24 && bitsPerPixel != 32)) {
+        *pWhy = "the screen dump is not a 24- or 32-bit ZPixmap (version " + std::to_string(header[FileVersion]) +
+                ", format " + std::to_string(header[PixmapFormat]) + ", " + std::to_string(bitsPerPixel) +
+                " bits a pixel)";
+        return false;
+    }
+    const std::uint64_t bytesPerPixel = bitsPerPixel / 8;
+    const std::uint64_t width = header[PixmapWidth];
+    const std::uint64_t height = header[PixmapHeight];
+    const std::uint64_t rowBytes = header[BytesPerLine];
+    const std::uint64_t pixelsStart = std::uint64_t{header[HeaderSize]} + std::uint64_t{header[ColourCount]} * 12;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || rowBytes < width * bytesPerPixel ||
+        pixelsStart + rowBytes * height > data.size()) {
+        *pWhy = "the screen dump's sizes do not fit its length";
+        return false;
+    }
+    const bool leastSignificantFirst = header[ByteOrder] == 0;
+    pShot->width = static_cast<int>(width);
+    pShot->height = static_cast<int>(height);
+    pShot->pixels.assign(width * height, 0);
+    for (std::uint64_t y = 0; y < height; ++y) {
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const std::size_t at = pixelsStart + y * rowBytes + x * bytesPerPixel;
+            std::uint32_t pixel = 0;
+            for (std::size_t i = 0; i < bytesPerPixel; ++i) {
+                const std::uint32_t byte = static_cast<unsigned char>(data[at + i]);
+                pixel |= leastSignificantFirst ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
+            }
+            pShot->pixels[y * width + x] = Channel(pixel, header[RedMask]) << 16 |
+                                           Channel(pixel, header[GreenMask]) << 8 | Channel(pixel, header[BlueMask]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ProgramInstalled(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    const std::string folders = path;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool RunCommand(const std::string& commandLine, std::string* pOutput) {
+    const std::string limited = "timeout -k 2 10 " + commandLine + " 2>/dev/null";
+    FILE* pipe = popen(limited.c_str(), "r");
+    if (pipe == nullptr) return false;
+    std::string output;
+    char buffer[65536];
+    std::size_t length = 0;
+    while ((length = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, length);
+    const int status = pclose(pipe);
+    if (pOutput != nullptr) *pOutput = std::move(output);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool TakeScreenshot(Screenshot* pShot, std::string* pWhy) {
+    std::string dump;
+    if (!RunCommand("xwd -root -silent", &dump)) {
+        *pWhy = "xwd could not read the screen";
+        return false;
+    }
+    return ParseWindowDump(dump, pShot, pWhy);
+}
+
+bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
+    Stop();
+    // Xvfb picks a free display number itself and writes it to this pipe when it
+    // accepts connections.
+    int readyPipe[2];
+    if (pipe(readyPipe) != 0) {
+        *pWhy = "no pipe for Xvfb";
+        return false;
+    }
+    fcntl(readyPipe[0], F_SETFD, FD_CLOEXEC);
+    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(readyPipe[1]), "-screen", "0",
+                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-br"});
+    close(readyPipe[1]);
+
+    std::string number;
+    const Clock::time_point deadline = Clock::now() + StartTimeLimit;
+    while (number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd ready{readyPipe[0], POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[16];
+        const ssize_t length = read(readyPipe[0], buffer, sizeof buffer);
+        if (length <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(length));
+    }
+    close(readyPipe[0]);
+    if (server_ <= 0 || number.find('\n') == std::string::npos) {
+        Stop();
+        *pWhy = "Xvfb did not start";
+        return false;
+    }
+    name_ = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", name_.c_str(), 1);
+    return true;
+}
+
+bool VirtualDisplay::StartWindowManager(std::string* pWhy) {
+    windowManager_ = Spawn({"openbox"});
+    const Clock::time_point deadline = Clock::now() + StartTimeLimit;
+    std::string property;
+    while (Clock::now() < deadline) {
+        if (RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &property) &&
+            property.find("window id") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *pWhy = "openbox did not start";
+    return false;
+}
+
+void VirtualDisplay::Stop() {
+    EndProcess(&windowManager_);
+    EndProcess(&server_);
+    name_.clear();
+}

@@ -1,0 +1,52 @@
+// A virtual X server for the tests that need a real window system, with an optional
+// window manager, and the X programs the tests use to look at the screen and act on it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() { Stop(); }
+
+    // Starts Xvfb on a free display with one screen of the size and a black root
+    // window, and points DISPLAY at it. False, with the reason, when it does not start
+    // within a few seconds.
+    bool Start(int width, int height, std::string* pWhy);
+    // Starts openbox on the display and waits until it manages the screen.
+    bool StartWindowManager(std::string* pWhy);
+    // Ends the window manager and the server, whatever state they are in.
+    void Stop();
+
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::string name_;
+};
+
+// True when the program is found on PATH.
+bool ProgramInstalled(const std::string& name);
+
+// Runs the command line through the shell, cut off after ten seconds, and gives its
+// standard output. False when it did not end with status 0.
+bool RunCommand(const std::string& commandLine, std::string* pOutput);
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    // 0x00RRGGBB, row 0 the top row.
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The whole screen, read with xwd. False, with the reason, when it cannot be read.
+bool TakeScreenshot(Screenshot* pShot, std::string* pWhy);

@@ -1,0 +1,311 @@
+// The SDL desktop on a virtual X server: the window's properties, frames on the
+// screen with and without a window manager, mouse input, the message box and the loss
+// of the window. Skipped where no virtual X server is installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/FrameFit.h"
+#include "platform/desktop/SdlDesktop.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+namespace {
+
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 720;
+constexpr UINT FrameWidth = 640;
+constexpr UINT FrameHeight = 480;
+
+// The frame's quarters, so that a flipped or mirrored frame shows.
+constexpr std::uint32_t TopLeftColour = 0xE02020;
+constexpr std::uint32_t TopRightColour = 0x20E020;
+constexpr std::uint32_t BottomLeftColour = 0x2020E0;
+constexpr std::uint32_t BottomRightColour = 0xE0E020;
+
+std::vector<std::uint32_t> QuarteredFrame() {
+    std::vector<std::uint32_t> pixels(FrameWidth * FrameHeight);
+    for (UINT y = 0; y < FrameHeight; ++y) {
+        for (UINT x = 0; x < FrameWidth; ++x) {
+            const bool right = x >= FrameWidth / 2;
+            const bool bottom = y >= FrameHeight / 2;
+            // The unused top byte is set, to show that it is ignored.
+            pixels[y * FrameWidth + x] = 0xFF000000u | (bottom ? (right ? BottomRightColour : BottomLeftColour)
+                                                               : (right ? TopRightColour : TopLeftColour));
+        }
+    }
+    return pixels;
+}
+
+class EventCounter final : public IWindowEvents {
+public:
+    void Click() override { ++clicks; }
+    void MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) override {
+        lastButton = Button;
+        lastShift = Shift;
+        lastX = X;
+        lastY = Y;
+        ++moves;
+    }
+
+    int clicks = 0;
+    int moves = 0;
+    std::int16_t lastButton = -1;
+    std::int16_t lastShift = -1;
+    float lastX = -1.0f;
+    float lastY = -1.0f;
+};
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class XServerTest : public testing::Test {
+protected:
+    virtual bool WithWindowManager() const { return false; }
+
+    void SetUp() override {
+        for (const char* program : {"Xvfb", "xdotool", "xwd", "xprop", "timeout"}) {
+            if (!ProgramInstalled(program)) {
+                GTEST_SKIP() << program << " is not installed; this test needs a virtual X server";
+            }
+        }
+        if (WithWindowManager() && !ProgramInstalled("openbox")) {
+            GTEST_SKIP() << "openbox is not installed; this test needs a window manager";
+        }
+        std::string why;
+        ASSERT_TRUE(display.Start(ScreenWidth, ScreenHeight, &why)) << why;
+        if (WithWindowManager()) {
+            ASSERT_TRUE(display.StartWindowManager(&why)) << why;
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
+        ASSERT_EQ(desktop->CreateMainWindow(WindowDescription{"Corvanti", 312, 213, false}, &events, &window), D3D_OK);
+    }
+
+    void TearDown() override {
+        // The desktop lets go of the server before the server ends.
+        desktop.reset();
+        display.Stop();
+    }
+
+    // Pumps the desktop's messages until the condition holds or the time is up.
+    bool PumpUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeLimit = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (desktop->PumpMessages() != D3D_OK) return false;
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // The X window with the caption, shown or not; empty when there is none.
+    static std::string FindWindow(bool onlyVisible) {
+        std::string found;
+        const std::string options = onlyVisible ? "--onlyvisible " : "";
+        if (!RunCommand("xdotool search " + options + "--name '^Corvanti$'", &found)) return std::string();
+        return found.substr(0, found.find('\n'));
+    }
+
+    static bool ReadGeometry(const std::string& windowId, Geometry* pGeometry) {
+        std::string text;
+        if (!RunCommand("xdotool getwindowgeometry --shell " + windowId, &text)) return false;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (key == "X") pGeometry->x = value;
+            if (key == "Y") pGeometry->y = value;
+            if (key == "WIDTH") pGeometry->width = value;
+            if (key == "HEIGHT") pGeometry->height = value;
+        }
+        return pGeometry->width > 0 && pGeometry->height > 0;
+    }
+
+    HRESULT PresentQuarteredFrame() {
+        const std::vector<std::uint32_t> pixels = QuarteredFrame();
+        return desktop->PresenterForWindow(window)->PresentFrame(
+            FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth}, D3DPRESENT_INTERVAL_DEFAULT);
+    }
+
+    // Shows the window and presents until the window is on the screen with the
+    // expected size (any, when zero), then gives its place.
+    void ShowFrame(int expectedWidth, int expectedHeight, Geometry* pGeometry) {
+        ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+        std::string windowId;
+        Geometry geometry;
+        const bool placed = PumpUntil([&] {
+            if (PresentQuarteredFrame() != D3D_OK) return false;
+            windowId = FindWindow(true);
+            if (windowId.empty() || !ReadGeometry(windowId, &geometry)) return false;
+            return expectedWidth == 0 || (geometry.width == expectedWidth && geometry.height == expectedHeight);
+        });
+        ASSERT_TRUE(placed) << "window " << windowId << " is " << geometry.width << "x" << geometry.height;
+        // One more frame, now that the window has its final size.
+        ASSERT_EQ(desktop->PumpMessages(), D3D_OK);
+        ASSERT_EQ(PresentQuarteredFrame(), D3D_OK);
+        *pGeometry = geometry;
+    }
+
+    // Checks the middle of each quarter of the fitted frame and the bars beside it.
+    static void ExpectFrameIn(const Screenshot& shot, const Geometry& window) {
+        const FitRectangle fit = FitFrame(FrameWidth, FrameHeight, window.width, window.height);
+        const int left = window.x + fit.x + fit.width / 4;
+        const int right = window.x + fit.x + fit.width * 3 / 4;
+        const int top = window.y + fit.y + fit.height / 4;
+        const int bottom = window.y + fit.y + fit.height * 3 / 4;
+        EXPECT_EQ(shot.At(left, top), TopLeftColour);
+        EXPECT_EQ(shot.At(right, top), TopRightColour);
+        EXPECT_EQ(shot.At(left, bottom), BottomLeftColour);
+        EXPECT_EQ(shot.At(right, bottom), BottomRightColour);
+        if (fit.x >= 2) {
+            const int middle = window.y + window.height / 2;
+            EXPECT_EQ(shot.At(window.x + fit.x / 2, middle), 0u);
+            EXPECT_EQ(shot.At(window.x + window.width - 1 - fit.x / 2, middle), 0u);
+        }
+    }
+
+    // The window covers the display at its own mode, and the frame fills the window as
+    // far as the aspect allows: 640 x 480 fits 1280 x 720 as 960 x 720, with bars of
+    // 160 pixels at either side.
+    void ExpectFrameCoversTheDisplay() {
+        Geometry geometry;
+        ASSERT_NO_FATAL_FAILURE(ShowFrame(ScreenWidth, ScreenHeight, &geometry));
+        EXPECT_EQ(geometry.x, 0);
+        EXPECT_EQ(geometry.y, 0);
+        std::string displaySize;
+        ASSERT_TRUE(RunCommand("xdotool getdisplaygeometry", &displaySize));
+        EXPECT_EQ(displaySize, "1280 720\n");
+
+        Screenshot shot;
+        std::string why;
+        ASSERT_TRUE(TakeScreenshot(&shot, &why)) << why;
+        ASSERT_EQ(shot.width, ScreenWidth);
+        ASSERT_EQ(shot.height, ScreenHeight);
+        ExpectFrameIn(shot, geometry);
+        EXPECT_EQ(shot.At(159, 360), 0u);
+        EXPECT_EQ(shot.At(1120, 360), 0u);
+    }
+
+    VirtualDisplay display;
+    EventCounter events;
+    std::unique_ptr<SdlDesktop> desktop;
+    HWND window = nullptr;
+};
+
+class XServerWithWindowManagerTest : public XServerTest {
+protected:
+    bool WithWindowManager() const override { return true; }
+};
+
+TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionFixedSizeAndNoTaskBarEntry) {
+    EXPECT_TRUE(FindWindow(true).empty());
+    const std::string windowId = FindWindow(false);
+    ASSERT_FALSE(windowId.empty());
+
+    std::string properties;
+    ASSERT_TRUE(RunCommand("xprop -id " + windowId + " WM_NAME _NET_WM_STATE WM_NORMAL_HINTS", &properties));
+    EXPECT_NE(properties.find("\"Corvanti\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("minimum size: 312 by 213"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("maximum size: 312 by 213"), std::string::npos) << properties;
+
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    EXPECT_TRUE(PumpUntil([] { return !FindWindow(true).empty(); }));
+}
+
+// A window manager carries out the request for full screen; without one the window is
+// placed over the display all the same.
+TEST_F(XServerTest, WithoutAWindowManagerTheFrameStillCoversTheDisplay) {
+    ExpectFrameCoversTheDisplay();
+}
+
+TEST_F(XServerWithWindowManagerTest, FullScreenCoversTheDisplayWithBlackBarsAndKeepsItsMode) {
+    ExpectFrameCoversTheDisplay();
+}
+
+TEST_F(XServerTest, MotionAndAClickReachTheHandlersInClientPixels) {
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
+    const std::string windowId = FindWindow(true);
+
+    ASSERT_TRUE(RunCommand(
+        "xdotool mousemove --sync " + std::to_string(geometry.x + 100) + " " + std::to_string(geometry.y + 50),
+        nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return events.lastX == 100.0f && events.lastY == 50.0f; }))
+        << "last move at " << events.lastX << ", " << events.lastY;
+    EXPECT_EQ(events.lastButton, 0);
+    EXPECT_EQ(events.lastShift, 0);
+    EXPECT_EQ(events.clicks, 0);
+
+    ASSERT_TRUE(RunCommand("xdotool click 1", nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
+    EXPECT_EQ(events.clicks, 1);
+}
+
+TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
+    const std::string windowId = FindWindow(true);
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + windowId + " key Escape space Return", nullptr));
+    // Long enough for the keys to reach the window.
+    EXPECT_FALSE(PumpUntil([&] { return events.clicks > 0; }, std::chrono::milliseconds(300)));
+
+    // SDL turns the interrupt signal into its request to end the program.
+    ASSERT_EQ(raise(SIGINT), 0);
+    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
+    EXPECT_EQ(events.clicks, 1);
+}
+
+TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPressed) {
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    // The box blocks this thread; another presses its default button once it is up.
+    // The window manager makes the box the active window; after a few seconds Return
+    // is pressed all the same, so that the test does not wait for ever.
+    std::thread pressReturn([] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string activeName;
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(RunCommand("xdotool getactivewindow getwindowname", &activeName) && activeName == "Quillmere\n")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        RunCommand("xdotool key Return", nullptr);
+    });
+    testing::internal::CaptureStderr();
+    const HRESULT result = desktop->MessageBox(window, "Your device cannot do this, exiting.", "Quillmere");
+    const std::string written = testing::internal::GetCapturedStderr();
+    pressReturn.join();
+    EXPECT_EQ(result, D3D_OK);
+    EXPECT_EQ(written, "");
+}
+
+TEST_F(XServerTest, PresentAfterTheWindowIsDestroyedLosesTheDevice) {
+    IPresenter* presenter = desktop->PresenterForWindow(window);
+    ASSERT_NE(presenter, nullptr);
+    ASSERT_EQ(PresentQuarteredFrame(), D3D_OK);
+    ASSERT_EQ(desktop->DestroyWindow(window), D3D_OK);
+    const std::vector<std::uint32_t> pixels = QuarteredFrame();
+    EXPECT_EQ(presenter->PresentFrame(FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth},
+                                      D3DPRESENT_INTERVAL_IMMEDIATE),
+              D3DERR_DEVICELOST);
+    EXPECT_EQ(desktop->PresenterForWindow(window), nullptr);
+    EXPECT_EQ(desktop->DestroyWindow(window), E_INVALIDARG);
+    EXPECT_EQ(desktop->DestroyWindow(nullptr), E_INVALIDARG);
+    EXPECT_TRUE(FindWindow(false).empty());
+}
+
+}  // namespace
