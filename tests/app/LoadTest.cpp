@@ -162,9 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Load, EmptyMembersTest,
     testing::Values(EmptyMembersCase{"NoRoot", "IDirectXFactory::CreateDirectX8", {}},
                     EmptyMembersCase{"NoDirect3D", "IDirectX8::Direct3DCreate8", {"IDirectX8::Release()"}},
-                    EmptyMembersCase{"NoDevice",
-                                     "IDirect3D8::CreateDevice",
-                                     {"IDirect3D8::Release()", "IDirectX8::Release()"}}),
+                    EmptyMembersCase{
+                        "NoDevice", "IDirect3D8::CreateDevice", {"IDirect3D8::Release()", "IDirectX8::Release()"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(EmptyMembersTest, TheTeardownReleasesWhatExists) {

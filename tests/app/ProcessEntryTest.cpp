@@ -33,8 +33,10 @@ protected:
     Texts Ending() {
         Texts ending;
         for (const RecordedCall& call : log().Calls()) {
-            if (call.name == "IDirect3DDevice8::Present") ending.clear();
-            else ending.push_back(call.Text());
+            if (call.name == "IDirect3DDevice8::Present")
+                ending.clear();
+            else
+                ending.push_back(call.Text());
             if (call.name == "IDesktop::ExitProcess") break;
         }
         return ending;
@@ -90,14 +92,14 @@ class UnhandledErrorTest : public ProcessEntryTest, public testing::WithParamInt
 
 INSTANTIATE_TEST_SUITE_P(
     ProcessEntry, UnhandledErrorTest,
-    testing::Values(
-        UnhandledCase{"WindowNotMade", "IDesktop::CreateMainWindow", E_OUTOFMEMORY,
-                      "IDesktop::CreateMainWindow failed: 0x8007000E (E_OUTOFMEMORY)", "null"},
-        UnhandledCase{"WindowNotShown", "IDesktop::ShowWindow", E_FAIL, "IDesktop::ShowWindow failed: 0x80004005 (E_FAIL)", "window"},
-        UnhandledCase{"PumpFails", "IDesktop::PumpMessages", D3DERR_INVALIDCALL,
-                      "IDesktop::PumpMessages failed: 0x8876086C (D3DERR_INVALIDCALL)", "window"},
-        UnhandledCase{"CodeWithoutAName", "IDirect3DDevice8::EndScene", static_cast<HRESULT>(0x80001234u),
-                      "IDirect3DDevice8::EndScene failed: 0x80001234", "window"}),
+    testing::Values(UnhandledCase{"WindowNotMade", "IDesktop::CreateMainWindow", E_OUTOFMEMORY,
+                                  "IDesktop::CreateMainWindow failed: 0x8007000E (E_OUTOFMEMORY)", "null"},
+                    UnhandledCase{"WindowNotShown", "IDesktop::ShowWindow", E_FAIL,
+                                  "IDesktop::ShowWindow failed: 0x80004005 (E_FAIL)", "window"},
+                    UnhandledCase{"PumpFails", "IDesktop::PumpMessages", D3DERR_INVALIDCALL,
+                                  "IDesktop::PumpMessages failed: 0x8876086C (D3DERR_INVALIDCALL)", "window"},
+                    UnhandledCase{"CodeWithoutAName", "IDirect3DDevice8::EndScene", static_cast<HRESULT>(0x80001234u),
+                                  "IDirect3DDevice8::EndScene failed: 0x80001234", "window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(UnhandledErrorTest, TheReportGivesTheOperationAndTheCode) {
@@ -106,10 +108,9 @@ TEST_P(UnhandledErrorTest, TheReportGivesTheOperationAndTheCode) {
     EXPECT_EQ(standardError, std::string("Quillmere: ") + GetParam().report + "\n");
     const Texts ending = Ending();
     ASSERT_GE(ending.size(), 2u);
-    EXPECT_EQ(Texts(ending.end() - 2, ending.end()),
-              (Texts{"IDesktop::MessageBox(" + std::string(GetParam().owner) + ", " + Str(GetParam().report) +
-                         ", \"Quillmere\")",
-                     "IDesktop::ExitProcess(3)"}));
+    EXPECT_EQ(Texts(ending.end() - 2, ending.end()), (Texts{"IDesktop::MessageBox(" + std::string(GetParam().owner) +
+                                                                ", " + Str(GetParam().report) + ", \"Quillmere\")",
+                                                            "IDesktop::ExitProcess(3)"}));
     for (const std::string& call : ending) {
         EXPECT_EQ(call.find("::Release"), std::string::npos) << call;
         EXPECT_FALSE(call.starts_with("IDesktop::DestroyWindow")) << call;

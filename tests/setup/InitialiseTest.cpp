@@ -106,12 +106,12 @@ TEST_F(InitialiseTest, TheDeviceHoldsOnlyTheFixedState) {
     ASSERT_TRUE(Initialise());
     EXPECT_EQ(Device().vertexShader, FVF_SCREENVERTEX);
     EXPECT_EQ(Device().renderStates, (std::map<D3DRENDERSTATETYPE, DWORD>{{D3DRS_LIGHTING, 0},
-                                                                         {D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR},
-                                                                         {D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR},
-                                                                         {D3DRS_ALPHABLENDENABLE, 0}}));
+                                                                          {D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR},
+                                                                          {D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR},
+                                                                          {D3DRS_ALPHABLENDENABLE, 0}}));
     using Stage = std::pair<DWORD, D3DTEXTURESTAGESTATETYPE>;
-    EXPECT_EQ(Device().stageStates,
-              (std::map<Stage, DWORD>{{{0, D3DTSS_MAGFILTER}, D3DTEXF_LINEAR}, {{0, D3DTSS_MINFILTER}, D3DTEXF_LINEAR}}));
+    EXPECT_EQ(Device().stageStates, (std::map<Stage, DWORD>{{{0, D3DTSS_MAGFILTER}, D3DTEXF_LINEAR},
+                                                            {{0, D3DTSS_MINFILTER}, D3DTEXF_LINEAR}}));
 }
 
 TEST_F(InitialiseTest, TheLoadedTexturesHaveAFullChainAndTheNormalMapOneLevel) {
@@ -126,9 +126,9 @@ TEST_F(InitialiseTest, TheLoadedTexturesHaveAFullChainAndTheNormalMapOneLevel) {
     EXPECT_EQ(frmMainTestAccess::HeightMap(form)->GetLevelCount(), 9u);
     EXPECT_EQ(frmMainTestAccess::ColourMap(form)->GetLevelCount(), 9u);
     EXPECT_EQ(frmMainTestAccess::NormalMap(form)->GetLevelCount(), 1u);
-    EXPECT_EQ(log().Texts(mark), (Texts{"IDirect3DTexture8::GetLevelCount(heightmap.bmp)",
-                                        "IDirect3DTexture8::GetLevelCount(texturemap.bmp)",
-                                        "IDirect3DTexture8::GetLevelCount(blank)"}));
+    EXPECT_EQ(log().Texts(mark),
+              (Texts{"IDirect3DTexture8::GetLevelCount(heightmap.bmp)",
+                     "IDirect3DTexture8::GetLevelCount(texturemap.bmp)", "IDirect3DTexture8::GetLevelCount(blank)"}));
 }
 
 struct CapabilityCase {
@@ -145,7 +145,8 @@ class CapabilityTest : public InitialiseTest, public testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(
     Initialise, CapabilityTest,
     testing::Values(CapabilityCase{"NoTextureFormat", D3DERR_NOTAVAILABLE, D3DTEXOPCAPS_DOTPRODUCT3,
-                                   NoTextureFormatMessage, "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
+                                   NoTextureFormatMessage,
+                                   "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
                     CapabilityCase{"PositiveFormatAnswer", 1, D3DTEXOPCAPS_DOTPRODUCT3, NoTextureFormatMessage,
                                    "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
                     CapabilityCase{"NoDotProduct", D3D_OK, D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_ADD,
@@ -244,31 +245,30 @@ class FailingStepTest : public InitialiseTest, public testing::WithParamInterfac
 
 INSTANTIATE_TEST_SUITE_P(
     Initialise, FailingStepTest,
-    testing::Values(
-        FailingStepCase{"Root", "IDirectXFactory::CreateDirectX8", 1, E_OUTOFMEMORY,
-                        "IDirectXFactory::CreateDirectX8: 0x8007000E (E_OUTOFMEMORY)"},
-        FailingStepCase{"Direct3D", "IDirectX8::Direct3DCreate8", 1, E_FAIL,
-                        "IDirectX8::Direct3DCreate8: 0x80004005 (E_FAIL)"},
-        FailingStepCase{"TextureTool", "IDirectXFactory::CreateD3DX8", 1, E_FAIL,
-                        "IDirectXFactory::CreateD3DX8: 0x80004005 (E_FAIL)"},
-        FailingStepCase{"AdapterCaps", "IDirect3D8::GetDeviceCaps", 1, D3DERR_INVALIDCALL,
-                        "IDirect3D8::GetDeviceCaps: 0x8876086C (D3DERR_INVALIDCALL)"},
-        FailingStepCase{"Device", "IDirect3D8::CreateDevice", 1, D3DERR_NOTAVAILABLE,
-                        "IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE)"},
-        FailingStepCase{"VertexFormat", "IDirect3DDevice8::SetVertexShader", 1, D3DERR_INVALIDCALL,
-                        "IDirect3DDevice8::SetVertexShader: 0x8876086C (D3DERR_INVALIDCALL)"},
-        FailingStepCase{"LastRenderState", "IDirect3DDevice8::SetRenderState", 4, D3DERR_INVALIDCALL,
-                        "IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL)"},
-        FailingStepCase{"StageState", "IDirect3DDevice8::SetTextureStageState", 2, D3DERR_INVALIDCALL,
-                        "IDirect3DDevice8::SetTextureStageState: 0x8876086C (D3DERR_INVALIDCALL)"},
-        FailingStepCase{"ProgramFolder", "IDesktop::GetProgramFolder", 1, E_FAIL,
-                        "IDesktop::GetProgramFolder: 0x80004005 (E_FAIL)"},
-        FailingStepCase{"ColourMapRefused", "ID3DX8::CreateTextureFromFileEx", 2, D3DERR_OUTOFVIDEOMEMORY,
-                        "/opt/quillmere/texturemap.bmp: 0x8876017C (D3DERR_OUTOFVIDEOMEMORY)"},
-        FailingStepCase{"NormalMap", "ID3DX8::CreateTexture", 1, E_OUTOFMEMORY,
-                        "ID3DX8::CreateTexture: 0x8007000E (E_OUTOFMEMORY)"},
-        FailingStepCase{"DeviceCaps", "IDirect3DDevice8::GetDeviceCaps", 1, D3DERR_DEVICELOST,
-                        "IDirect3DDevice8::GetDeviceCaps: 0x88760868 (D3DERR_DEVICELOST)"}),
+    testing::Values(FailingStepCase{"Root", "IDirectXFactory::CreateDirectX8", 1, E_OUTOFMEMORY,
+                                    "IDirectXFactory::CreateDirectX8: 0x8007000E (E_OUTOFMEMORY)"},
+                    FailingStepCase{"Direct3D", "IDirectX8::Direct3DCreate8", 1, E_FAIL,
+                                    "IDirectX8::Direct3DCreate8: 0x80004005 (E_FAIL)"},
+                    FailingStepCase{"TextureTool", "IDirectXFactory::CreateD3DX8", 1, E_FAIL,
+                                    "IDirectXFactory::CreateD3DX8: 0x80004005 (E_FAIL)"},
+                    FailingStepCase{"AdapterCaps", "IDirect3D8::GetDeviceCaps", 1, D3DERR_INVALIDCALL,
+                                    "IDirect3D8::GetDeviceCaps: 0x8876086C (D3DERR_INVALIDCALL)"},
+                    FailingStepCase{"Device", "IDirect3D8::CreateDevice", 1, D3DERR_NOTAVAILABLE,
+                                    "IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE)"},
+                    FailingStepCase{"VertexFormat", "IDirect3DDevice8::SetVertexShader", 1, D3DERR_INVALIDCALL,
+                                    "IDirect3DDevice8::SetVertexShader: 0x8876086C (D3DERR_INVALIDCALL)"},
+                    FailingStepCase{"LastRenderState", "IDirect3DDevice8::SetRenderState", 4, D3DERR_INVALIDCALL,
+                                    "IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL)"},
+                    FailingStepCase{"StageState", "IDirect3DDevice8::SetTextureStageState", 2, D3DERR_INVALIDCALL,
+                                    "IDirect3DDevice8::SetTextureStageState: 0x8876086C (D3DERR_INVALIDCALL)"},
+                    FailingStepCase{"ProgramFolder", "IDesktop::GetProgramFolder", 1, E_FAIL,
+                                    "IDesktop::GetProgramFolder: 0x80004005 (E_FAIL)"},
+                    FailingStepCase{"ColourMapRefused", "ID3DX8::CreateTextureFromFileEx", 2, D3DERR_OUTOFVIDEOMEMORY,
+                                    "/opt/quillmere/texturemap.bmp: 0x8876017C (D3DERR_OUTOFVIDEOMEMORY)"},
+                    FailingStepCase{"NormalMap", "ID3DX8::CreateTexture", 1, E_OUTOFMEMORY,
+                                    "ID3DX8::CreateTexture: 0x8007000E (E_OUTOFMEMORY)"},
+                    FailingStepCase{"DeviceCaps", "IDirect3DDevice8::GetDeviceCaps", 1, D3DERR_DEVICELOST,
+                                    "IDirect3DDevice8::GetDeviceCaps: 0x88760868 (D3DERR_DEVICELOST)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(FailingStepTest, ReturnsFalseAtOnceWithOneLineNamingTheStep) {
@@ -285,6 +285,51 @@ TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUp) {
     EXPECT_TRUE(Initialise());
     EXPECT_EQ(standardError, "");
     EXPECT_EQ(log().Calls().back().name, "IDirect3DDevice8::GetDeviceCaps");
+}
+
+// Every call set-up makes, failed in turn: set-up never goes on past it silently, and
+// the form is left in a state its teardown copes with.
+TEST(InitialiseEveryCall, FailingAnyCallEndsSetUpWithItsReport) {
+    std::size_t calls = 0;
+    {
+        TestPlatform platform;
+        platform.ProvideImages();
+        frmMain form(platform.desktop, platform.directX);
+        platform.log().StartCounting();
+        const std::size_t mark = platform.log().Size();
+        ASSERT_TRUE(form.Initialise());
+        calls = platform.log().Size() - mark;
+    }
+    for (std::size_t n = 1; n <= calls; ++n) {
+        TestPlatform platform;
+        platform.ProvideImages();
+        frmMain form(platform.desktop, platform.directX);
+        platform.log().StartCounting();
+        const std::size_t mark = platform.log().Size();
+        platform.log().FailCall(n, E_FAIL);
+
+        testing::internal::CaptureStderr();
+        bool result = false;
+        const auto status = EndStatusOf([&] { result = form.Initialise(); });
+        const std::string standardError = testing::internal::GetCapturedStderr();
+
+        const RecordedCall& failed = platform.log().Calls()[mark + n - 1];
+        SCOPED_TRACE(failed.Text());
+        if (failed.name == "IDirect3D8::CheckDeviceFormat") {
+            // A failure answer there is the hardware's refusal.
+            EXPECT_EQ(status, ExitUnsupportedHardware);
+        } else if (failed.name.starts_with("IDirect3DTexture8::")) {
+            // Inside the normal map, which absorbs its own failures.
+            EXPECT_FALSE(status.has_value());
+            EXPECT_TRUE(result);
+        } else {
+            EXPECT_FALSE(status.has_value());
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(standardError.starts_with("Quillmere: set-up failed: ")) << standardError;
+            EXPECT_TRUE(standardError.ends_with(": 0x80004005 (E_FAIL)\n")) << standardError;
+            EXPECT_EQ(platform.log().Calls().back().name, failed.name);
+        }
+    }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ std::string RecordedCall::Text() const {
     return text + ")";
 }
 
-std::string Dec(long long value) { return std::to_string(value); }
+std::string Dec(long long value) {
+    return std::to_string(value);
+}
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -26,9 +28,13 @@ std::string Flt(double value) {
     return text;
 }
 
-std::string Str(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Str(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
-std::string Bool(bool value) { return value ? "true" : "false"; }
+std::string Bool(bool value) {
+    return value ? "true" : "false";
+}
 
 HRESULT CallLog::Record(RecordedCall call) {
     const std::string name = call.name;
@@ -70,9 +76,13 @@ std::size_t CallLog::CountOf(std::string_view name) const {
     return count;
 }
 
-void CallLog::Name(const void* address, std::string label) { names_[address] = std::move(label); }
+void CallLog::Name(const void* address, std::string label) {
+    names_[address] = std::move(label);
+}
 
-void CallLog::Unname(const void* address) { names_.erase(address); }
+void CallLog::Unname(const void* address) {
+    names_.erase(address);
+}
 
 std::string CallLog::Describe(const void* address) const {
     if (address == nullptr) return "null";
@@ -80,7 +90,9 @@ std::string CallLog::Describe(const void* address) const {
     return named != names_.end() ? named->second : "ptr";
 }
 
-void CallLog::FailCall(std::size_t n, HRESULT code) { failAtCount_[n] = code; }
+void CallLog::FailCall(std::size_t n, HRESULT code) {
+    failAtCount_[n] = code;
+}
 
 void CallLog::FailOperation(std::string name, HRESULT code, std::size_t occurrence) {
     namedFailures_.push_back({std::move(name), code, occurrence > 0 ? occurrence - 1 : 0, false});

@@ -3,9 +3,13 @@
 
 #include "gfx/ResultCodes.h"
 
-DesktopDouble::DesktopDouble(CallLog& log) : log_(log) { log_.Name(Window(), "window"); }
+DesktopDouble::DesktopDouble(CallLog& log) : log_(log) {
+    log_.Name(Window(), "window");
+}
 
-DesktopDouble::~DesktopDouble() { log_.Unname(Window()); }
+DesktopDouble::~DesktopDouble() {
+    log_.Unname(Window());
+}
 
 HWND DesktopDouble::Window() const {
     // An opaque handle: only compared, never followed.
@@ -13,12 +17,11 @@ HWND DesktopDouble::Window() const {
 }
 
 HRESULT DesktopDouble::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    const HRESULT injected =
-        log_.Record({"IDesktop::CreateMainWindow",
-                     {Str(description.caption), Dec(description.clientWidth), Dec(description.clientHeight),
-                      Bool(description.showInTaskBar)},
-                     {events},
-                     {}});
+    const HRESULT injected = log_.Record({"IDesktop::CreateMainWindow",
+                                          {Str(description.caption), Dec(description.clientWidth),
+                                           Dec(description.clientHeight), Bool(description.showInTaskBar)},
+                                          {events},
+                                          {}});
     if (FAILED(injected)) return injected;
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     description_ = description;

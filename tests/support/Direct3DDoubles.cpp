@@ -13,12 +13,17 @@ constexpr UINT BytesPerTexel = 4;
 // The number of vertices a primitive count covers, for the copy of the vertex data.
 std::size_t VerticesOf(D3DPRIMITIVETYPE type, UINT primitives) {
     switch (type) {
-    case D3DPT_POINTLIST: return primitives;
-    case D3DPT_LINELIST: return std::size_t{primitives} * 2;
-    case D3DPT_LINESTRIP: return primitives > 0 ? std::size_t{primitives} + 1 : 0;
-    case D3DPT_TRIANGLELIST: return std::size_t{primitives} * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitives > 0 ? std::size_t{primitives} + 2 : 0;
+        case D3DPT_POINTLIST:
+            return primitives;
+        case D3DPT_LINELIST:
+            return std::size_t{primitives} * 2;
+        case D3DPT_LINESTRIP:
+            return primitives > 0 ? std::size_t{primitives} + 1 : 0;
+        case D3DPT_TRIANGLELIST:
+            return std::size_t{primitives} * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
+            return primitives > 0 ? std::size_t{primitives} + 2 : 0;
     }
     return 0;
 }
@@ -81,7 +86,8 @@ ULONG CountedDouble::LoggedRelease() {
 HRESULT CountedDouble::Record(const char* operation, std::vector<std::string> args, std::vector<const void*> pointers,
                               std::vector<std::uint8_t> bytes) {
     if (labelFirst_) args.insert(args.begin(), label_);
-    return state_.log.Record({interfaceName_ + "::" + operation, std::move(args), std::move(pointers), std::move(bytes)});
+    return state_.log.Record(
+        {interfaceName_ + "::" + operation, std::move(args), std::move(pointers), std::move(bytes)});
 }
 
 void CountedDouble::NameAddress(const void* address) {
@@ -101,8 +107,12 @@ TextureDouble::TextureDouble(DoubleState& state, std::string label, UINT width, 
     NameAddress(static_cast<IDirect3DBaseTexture8*>(this));
 }
 
-UINT TextureDouble::Width(UINT level) const { return std::max<UINT>(1, width_ >> level); }
-UINT TextureDouble::Height(UINT level) const { return std::max<UINT>(1, height_ >> level); }
+UINT TextureDouble::Width(UINT level) const {
+    return std::max<UINT>(1, width_ >> level);
+}
+UINT TextureDouble::Height(UINT level) const {
+    return std::max<UINT>(1, height_ >> level);
+}
 
 DWORD TextureDouble::GetLevelCount() {
     Record("GetLevelCount");
@@ -123,8 +133,7 @@ HRESULT TextureDouble::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT TextureDouble::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-    const HRESULT injected =
-        Record("LockRect", {Dec(Level), state_.log.Describe(pRect), Hex(Flags)}, {pRect});
+    const HRESULT injected = Record("LockRect", {Dec(Level), state_.log.Describe(pRect), Hex(Flags)}, {pRect});
     if (FAILED(injected)) return injected;
     if (pLockedRect == nullptr || pRect != nullptr || Level >= levels_.size() || locked_[Level]) {
         return D3DERR_INVALIDCALL;
@@ -159,8 +168,8 @@ HRESULT DeviceDouble::GetDeviceCaps(D3DCAPS8* pCaps) {
     return D3D_OK;
 }
 
-HRESULT DeviceDouble::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
-                                    D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
+HRESULT DeviceDouble::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                    IDirect3DTexture8** ppTexture) {
     const HRESULT injected =
         Record("CreateTexture", {Dec(Width), Dec(Height), Dec(Levels), Hex(Usage), Dec(Format), Dec(Pool)});
     if (FAILED(injected)) return injected;
@@ -233,15 +242,18 @@ HRESULT DeviceDouble::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture)
     return D3D_OK;
 }
 
-HRESULT DeviceDouble::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
-                            DWORD Stencil) {
+HRESULT DeviceDouble::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
     return Record("Clear", {Dec(Count), state_.log.Describe(pRects), Hex(Flags), Hex(Color), Flt(Z), Dec(Stencil)},
                   {pRects});
 }
 
-HRESULT DeviceDouble::BeginScene() { return Record("BeginScene"); }
+HRESULT DeviceDouble::BeginScene() {
+    return Record("BeginScene");
+}
 
-HRESULT DeviceDouble::EndScene() { return Record("EndScene"); }
+HRESULT DeviceDouble::EndScene() {
+    return Record("EndScene");
+}
 
 HRESULT DeviceDouble::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                       const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
@@ -270,8 +282,8 @@ Direct3DDouble::Direct3DDouble(DoubleState& state) : CountedDouble(state, "IDire
 
 HRESULT Direct3DDouble::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                                           D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) {
-    const HRESULT injected = Record("CheckDeviceFormat", {Dec(Adapter), Dec(DeviceType), Dec(AdapterFormat),
-                                                          Hex(Usage), Dec(RType), Dec(CheckFormat)});
+    const HRESULT injected = Record("CheckDeviceFormat", {Dec(Adapter), Dec(DeviceType), Dec(AdapterFormat), Hex(Usage),
+                                                          Dec(RType), Dec(CheckFormat)});
     return injected != 0 ? injected : state_.caps.textureFormatCheck;
 }
 
@@ -287,12 +299,12 @@ HRESULT Direct3DDouble::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCA
 HRESULT Direct3DDouble::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                                      D3DPRESENT_PARAMETERS* pPresentationParameters,
                                      IDirect3DDevice8** ppReturnedDeviceInterface) {
-    const HRESULT injected = Record("CreateDevice",
-                                    {Dec(Adapter), Dec(DeviceType), state_.log.Describe(hFocusWindow),
-                                     Hex(BehaviorFlags), state_.log.Describe(pPresentationParameters)},
-                                    {hFocusWindow, pPresentationParameters},
-                                    pPresentationParameters != nullptr ? CopyOf(pPresentationParameters)
-                                                                       : std::vector<std::uint8_t>{});
+    const HRESULT injected =
+        Record("CreateDevice",
+               {Dec(Adapter), Dec(DeviceType), state_.log.Describe(hFocusWindow), Hex(BehaviorFlags),
+                state_.log.Describe(pPresentationParameters)},
+               {hFocusWindow, pPresentationParameters},
+               pPresentationParameters != nullptr ? CopyOf(pPresentationParameters) : std::vector<std::uint8_t>{});
     if (FAILED(injected)) return injected;
     if (pPresentationParameters == nullptr || ppReturnedDeviceInterface == nullptr) return D3DERR_INVALIDCALL;
     *ppReturnedDeviceInterface = new DeviceDouble(state_);
@@ -340,9 +352,10 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
 
 HRESULT TextureToolDouble::CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels,
                                          DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
-    const HRESULT injected = Record("CreateTexture", {state_.log.Describe(pDevice), Dec(Width), Dec(Height),
-                                                      Dec(MipLevels), Hex(Usage), Dec(Format), Dec(Pool)},
-                                    {pDevice});
+    const HRESULT injected = Record(
+        "CreateTexture",
+        {state_.log.Describe(pDevice), Dec(Width), Dec(Height), Dec(MipLevels), Hex(Usage), Dec(Format), Dec(Pool)},
+        {pDevice});
     if (FAILED(injected)) return injected;
     if (pDevice == nullptr || ppTexture == nullptr || Width == 0 || Height == 0 || Format != D3DFMT_A8R8G8B8) {
         return D3DERR_INVALIDCALL;

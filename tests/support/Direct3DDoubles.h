@@ -58,8 +58,8 @@ protected:
     ULONG LoggedAddRef();
     ULONG LoggedRelease();
     // Records `interfaceName::operation(args)`; a texture's label comes first.
-    HRESULT Record(const char* operation, std::vector<std::string> args = {},
-                   std::vector<const void*> pointers = {}, std::vector<std::uint8_t> bytes = {});
+    HRESULT Record(const char* operation, std::vector<std::string> args = {}, std::vector<const void*> pointers = {},
+                   std::vector<std::uint8_t> bytes = {});
     // Makes the log show this object's pointer by its label.
     void NameAddress(const void* address);
 

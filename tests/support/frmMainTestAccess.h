@@ -28,9 +28,13 @@ public:
         form.MouseMove(button, shift, x, y);
     }
     template <typename... Args>
-    static ScreenVertex MakeVertex(Args... args) { return frmMain::MakeVertex(args...); }
+    static ScreenVertex MakeVertex(Args... args) {
+        return frmMain::MakeVertex(args...);
+    }
     template <typename... Args>
-    static ScreenVertex2 MakeVertex2(Args... args) { return frmMain::MakeVertex2(args...); }
+    static ScreenVertex2 MakeVertex2(Args... args) {
+        return frmMain::MakeVertex2(args...);
+    }
     static ColourWord EncodeVector(const Vector3& direction, float height) {
         return frmMain::EncodeVector(direction, height);
     }
