@@ -1,0 +1,218 @@
+// The device's defaults, the values it refuses, scene bracketing, clearing and
+// presenting.
+#include <bit>
+#include <string>
+
+#include "tests/softgpu/SoftDeviceFixture.h"
+
+namespace {
+
+class DeviceStateTest : public SoftDeviceTest {};
+
+struct RenderStateDefault {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+};
+
+TEST_F(DeviceStateTest, RenderStatesStartAtTheirDefaults) {
+    const RenderStateDefault defaults[] = {
+        {D3DRS_ZENABLE, D3DZB_FALSE},
+        {D3DRS_FILLMODE, D3DFILL_SOLID},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_ZWRITEENABLE, 1},
+        {D3DRS_ALPHATESTENABLE, 0},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_DITHERENABLE, 0},
+        {D3DRS_ALPHABLENDENABLE, 0},
+        {D3DRS_FOGENABLE, 0},
+        {D3DRS_SPECULARENABLE, 0},
+        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRS_CLIPPING, 1},
+        {D3DRS_LIGHTING, 1},
+        {D3DRS_COLORVERTEX, 1},
+        {D3DRS_POINTSIZE, std::bit_cast<DWORD>(1.0f)},
+        {D3DRS_COLORWRITEENABLE, 0xF},
+        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    };
+    for (const RenderStateDefault& expected : defaults) {
+        DWORD value = 0xDEADBEEF;
+        ASSERT_EQ(device_->GetRenderState(expected.state, &value), D3D_OK) << expected.state;
+        EXPECT_EQ(value, expected.value) << expected.state;
+    }
+    DWORD shader = 1;
+    ASSERT_EQ(device_->GetVertexShader(&shader), D3D_OK);
+    EXPECT_EQ(shader, 0u);
+}
+
+TEST_F(DeviceStateTest, StagesStartAtTheirDefaults) {
+    for (DWORD stage = 0; stage < 8; ++stage) {
+        const struct {
+            D3DTEXTURESTAGESTATETYPE type;
+            DWORD value;
+        } defaults[] = {
+            {D3DTSS_COLOROP, stage == 0 ? DWORD{D3DTOP_MODULATE} : DWORD{D3DTOP_DISABLE}},
+            {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+            {D3DTSS_COLORARG2, D3DTA_CURRENT},
+            {D3DTSS_ALPHAOP, stage == 0 ? DWORD{D3DTOP_SELECTARG1} : DWORD{D3DTOP_DISABLE}},
+            {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+            {D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+            {D3DTSS_TEXCOORDINDEX, stage},
+            {D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+            {D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
+            {D3DTSS_MAGFILTER, D3DTEXF_POINT},
+            {D3DTSS_MINFILTER, D3DTEXF_POINT},
+            {D3DTSS_MIPFILTER, D3DTEXF_NONE},
+        };
+        for (const auto& expected : defaults) {
+            DWORD value = 0xDEADBEEF;
+            ASSERT_EQ(device_->GetTextureStageState(stage, expected.type, &value), D3D_OK);
+            EXPECT_EQ(value, expected.value) << "stage " << stage << " state " << expected.type;
+        }
+        IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
+        ASSERT_EQ(device_->GetTexture(stage, &bound), D3D_OK);
+        EXPECT_EQ(bound, nullptr);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    DWORD state;
+    DWORD value;
+};
+
+class RenderStateRefusalTest : public DeviceStateTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RenderStateRefusalTest, RefusesAndKeepsTheOldValue) {
+    const auto state = static_cast<D3DRENDERSTATETYPE>(GetParam().state);
+    DWORD before = 0;
+    const HRESULT known = device_->GetRenderState(state, &before);
+    EXPECT_EQ(device_->SetRenderState(state, GetParam().value), D3DERR_INVALIDCALL);
+    DWORD after = 0;
+    EXPECT_EQ(device_->GetRenderState(state, &after), known);
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderStateRefusalTest,
+    ::testing::Values(Refusal{"DepthTest", D3DRS_ZENABLE, D3DZB_TRUE},
+                      Refusal{"Wireframe", D3DRS_FILLMODE, D3DFILL_WIREFRAME},
+                      Refusal{"PhongShading", D3DRS_SHADEMODE, 3}, Refusal{"AlphaTest", D3DRS_ALPHATESTENABLE, 1},
+                      Refusal{"Fog", D3DRS_FOGENABLE, 1}, Refusal{"Stencil", D3DRS_STENCILENABLE, 1},
+                      Refusal{"BigPoints", D3DRS_POINTSIZE, std::bit_cast<DWORD>(2.0f)},
+                      Refusal{"PointSprites", D3DRS_POINTSPRITEENABLE, 1},
+                      Refusal{"SubtractBlend", D3DRS_BLENDOP, 2}, Refusal{"BadBlendFactor", D3DRS_SRCBLEND, 12},
+                      Refusal{"BadCullMode", D3DRS_CULLMODE, 4}, Refusal{"NotABoolean", D3DRS_LIGHTING, 2},
+                      Refusal{"UnknownState", 999, 0}, Refusal{"NumberBetweenStates", 10, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StageRefusal {
+    const char* name;
+    DWORD stage;
+    DWORD type;
+    DWORD value;
+};
+
+class StageStateRefusalTest : public DeviceStateTest, public ::testing::WithParamInterface<StageRefusal> {};
+
+TEST_P(StageStateRefusalTest, Refuses) {
+    const StageRefusal& c = GetParam();
+    EXPECT_EQ(device_->SetTextureStageState(c.stage, static_cast<D3DTEXTURESTAGESTATETYPE>(c.type), c.value),
+              D3DERR_INVALIDCALL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StageStateRefusalTest,
+                         ::testing::Values(StageRefusal{"BumpMapping", 0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP},
+                                           StageRefusal{"Lerp", 0, D3DTSS_ALPHAOP, D3DTOP_LERP},
+                                           StageRefusal{"TemporaryRegister", 0, D3DTSS_COLORARG1, D3DTA_TEMP},
+                                           StageRefusal{"UnknownModifier", 0, D3DTSS_COLORARG2, D3DTA_TEXTURE | 0x40},
+                                           StageRefusal{"MirrorAddress", 0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR},
+                                           StageRefusal{"BorderAddress", 1, D3DTSS_ADDRESSV, D3DTADDRESS_BORDER},
+                                           StageRefusal{"MipFilter", 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
+                                           StageRefusal{"Anisotropic", 0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC},
+                                           StageRefusal{"NoMagnification", 0, D3DTSS_MAGFILTER, D3DTEXF_NONE},
+                                           StageRefusal{"CoordinateSetNine", 0, D3DTSS_TEXCOORDINDEX, 8},
+                                           StageRefusal{"TextureTransform", 0, D3DTSS_TEXTURETRANSFORMFLAGS, 2},
+                                           StageRefusal{"ResultToTemporary", 0, D3DTSS_RESULTARG, D3DTA_TEMP},
+                                           StageRefusal{"StageEight", 8, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                           StageRefusal{"NumberTwelve", 0, 12, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceStateTest, AcceptsOnlyScreenSpaceVertexFormats) {
+    for (DWORD fvf : {DWORD{0x1C4}, DWORD{0x2C4}, D3DFVF_XYZRHW, D3DFVF_XYZRHW | D3DFVF_TEX8}) {
+        EXPECT_EQ(device_->SetVertexShader(fvf), D3D_OK) << fvf;
+    }
+    for (DWORD fvf : {DWORD{0}, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DFVF_XYZRHW | D3DFVF_NORMAL,
+                      D3DFVF_XYZRHW | D3DFVF_PSIZE, D3DFVF_XYZRHW | 0x900, D3DFVF_XYZRHW | D3DFVF_TEX1 | 0x30000}) {
+        EXPECT_EQ(device_->SetVertexShader(fvf), D3DERR_INVALIDCALL) << fvf;
+    }
+    DWORD shader = 0;
+    ASSERT_EQ(device_->GetVertexShader(&shader), D3D_OK);
+    EXPECT_EQ(shader, D3DFVF_XYZRHW | D3DFVF_TEX8);
+}
+
+TEST_F(DeviceStateTest, RefusesSceneMisuseAndBadDraws) {
+    const ScreenVertex vertices[4] = {};
+    ASSERT_EQ(device_->SetVertexShader(FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, 32), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, vertices, 32), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, 32), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, 28), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, 32), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(0), 1, vertices, 32), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, 32), D3D_OK);
+    // A stride beyond the record is allowed; the data is read at that spacing.
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 2, vertices, 64), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceStateTest, DrawNeedsTheCoordinateSetItsStagesRead) {
+    auto texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    const ColourVertex point{10, 10, 0, 1, 0xFFFFFFFF};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_COLOURVERTEX), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceStateTest, ClearsTheTargetOrRectanglesOnly) {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    // Rectangles are clipped to the target; an inverted one clears nothing.
+    const D3DRECT rects[3] = {{10, 10, 12, 11}, {630, 470, 700, 500}, {50, 50, 40, 40}};
+    ASSERT_EQ(device_->Clear(3, rects, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(PresentedPixel(0, 0), 0x102030u);
+    EXPECT_EQ(presenter_.Pixel(10, 10), 0xFFFFFFu);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0xFFFFFFu);
+    EXPECT_EQ(presenter_.Pixel(12, 10), 0x102030u);
+    EXPECT_EQ(presenter_.Pixel(10, 11), 0x102030u);
+    EXPECT_EQ(presenter_.Pixel(639, 479), 0xFFFFFFu);
+    EXPECT_EQ(presenter_.Pixel(45, 45), 0x102030u);
+}
+
+TEST_F(DeviceStateTest, PresentSwapsBuffersAndPassesTheInterval) {
+    const RECT rect{0, 0, 1, 1};
+    EXPECT_EQ(device_->Present(&rect, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Present(nullptr, &rect, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, TestWindow(), nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(presenter_.FramesPresented(), 0u);
+
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(PresentedPixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(presenter_.LastPresentationInterval(), D3DPRESENT_INTERVAL_DEFAULT);
+    // The new back buffer is the former front one, never drawn to.
+    EXPECT_EQ(PresentedPixel(0, 0), 0u);
+    EXPECT_EQ(PresentedPixel(0, 0), 0xFF0000u);
+
+    presenter_.FailPresents(D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The root object and the Direct3D object: options, format checks, capabilities and
+// the device creations that are refused.
+#include <string>
+
+#include "tests/softgpu/SoftDeviceFixture.h"
+
+namespace {
+
+class SetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{}, root_.Receive()), D3D_OK);
+        ASSERT_EQ(root_->Direct3DCreate8(direct3D_.Receive()), D3D_OK);
+    }
+
+    MemoryPresenter presenter_;
+    MemoryPresenterSource source_{presenter_, TestWindow()};
+    CountedRef<IDirectX8> root_;
+    CountedRef<IDirect3D8> direct3D_;
+};
+
+TEST_F(SetupTest, RootRefusesBadOptionsAndArguments) {
+    MemoryPresenter presenter;
+    MemoryPresenterSource source(presenter);
+    for (UINT stages : {0u, 9u}) {
+        IDirectX8* root = reinterpret_cast<IDirectX8*>(1);
+        EXPECT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{stages}, &root), E_INVALIDARG);
+        EXPECT_EQ(root, nullptr);
+    }
+    IDirectX8* root = nullptr;
+    EXPECT_EQ(CreateSoftDirectX8(nullptr, SoftDeviceOptions{}, &root), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(root_->Direct3DCreate8(nullptr), D3DERR_INVALIDCALL);
+}
+
+struct FormatCase {
+    const char* name;
+    UINT adapter;
+    D3DDEVTYPE type;
+    D3DFORMAT adapterFormat;
+    DWORD usage;
+    D3DRESOURCETYPE resource;
+    D3DFORMAT format;
+    HRESULT expected;
+};
+
+class CheckDeviceFormatTest : public SetupTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CheckDeviceFormatTest, AnswersForTexturesOfTheDisplayMode) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(direct3D_->CheckDeviceFormat(c.adapter, c.type, c.adapterFormat, c.usage, c.resource, c.format),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckDeviceFormatTest,
+    ::testing::Values(
+        FormatCase{"Argb", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+        FormatCase{"Xrgb", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3D_OK},
+        FormatCase{"SixteenBit", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5,
+                   D3DERR_NOTAVAILABLE},
+        FormatCase{"Palette", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, D3DERR_NOTAVAILABLE},
+        FormatCase{"OtherMode", 0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
+                   D3DERR_NOTAVAILABLE},
+        FormatCase{"RenderTarget", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                   D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        FormatCase{"CubeTexture", 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8,
+                   D3DERR_NOTAVAILABLE},
+        FormatCase{"ReferenceDevice", 0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
+                   D3DERR_NOTAVAILABLE},
+        FormatCase{"SecondAdapter", 1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
+                   D3DERR_INVALIDCALL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupTest, CapsReportWhatTheDeviceDoes) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(direct3D_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.TextureOpCaps, D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
+                                      D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
+                                      D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT |
+                                      D3DTEXOPCAPS_DOTPRODUCT3);
+    EXPECT_EQ(caps.TextureOpCaps & 0x800000u, 0x800000u);
+    EXPECT_EQ(caps.MaxTextureBlendStages, 8u);
+    EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
+    EXPECT_EQ(caps.PrimitiveMiscCaps & (D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW),
+              D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW);
+    EXPECT_EQ(caps.TextureFilterCaps, D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                                          D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR);
+    EXPECT_EQ(caps.TextureAddressCaps & (D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP),
+              D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP);
+    EXPECT_EQ(caps.SrcBlendCaps & BlendCapBit(D3DBLEND_SRCCOLOR), BlendCapBit(D3DBLEND_SRCCOLOR));
+    EXPECT_EQ(caps.DestBlendCaps & BlendCapBit(D3DBLEND_DESTCOLOR), BlendCapBit(D3DBLEND_DESTCOLOR));
+    EXPECT_EQ(caps.MaxPointSize, 1.0f);
+    EXPECT_EQ(caps.ZCmpCaps, 0u);
+    EXPECT_EQ(caps.AlphaCmpCaps, 0u);
+    EXPECT_EQ(direct3D_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(direct3D_->GetDeviceCaps(0, D3DDEVTYPE_HAL, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(SetupTest, DeviceReportsTheChosenStageCount) {
+    CountedRef<IDirectX8> root;
+    CountedRef<IDirect3D8> direct3D;
+    CountedRef<IDirect3DDevice8> device;
+    ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{1}, root.Receive()), D3D_OK);
+    ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                     device.Receive()),
+              D3D_OK);
+    D3DCAPS8 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(caps.MaxTextureBlendStages, 1u);
+    EXPECT_EQ(device->GetDeviceCaps(nullptr), D3DERR_INVALIDCALL);
+}
+
+struct CreateCase {
+    const char* name;
+    void (*change)(UINT& adapter, D3DDEVTYPE& type, HWND& window, DWORD& flags, D3DPRESENT_PARAMETERS& p);
+    HRESULT expected;
+};
+
+class CreateDeviceTest : public SetupTest, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateDeviceTest, RefusesWhatItCannotDo) {
+    UINT adapter = 0;
+    D3DDEVTYPE type = D3DDEVTYPE_HAL;
+    HWND window = TestWindow();
+    DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    GetParam().change(adapter, type, window, flags, parameters);
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(1);
+    EXPECT_EQ(direct3D_->CreateDevice(adapter, type, window, flags, &parameters, &device), GetParam().expected);
+    EXPECT_EQ(device, nullptr);
+}
+
+HWND OtherWindow() {
+    static int marker;
+    return reinterpret_cast<HWND>(&marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CreateDeviceTest,
+                         ::testing::Values(CreateCase{"SecondAdapter",
+                                                      [](UINT& a, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS&) {
+                                                          a = 1;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"ReferenceDevice",
+                                                      [](UINT&, D3DDEVTYPE& t, HWND&, DWORD&, D3DPRESENT_PARAMETERS&) {
+                                                          t = D3DDEVTYPE_REF;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"NoWindow",
+                                                      [](UINT&, D3DDEVTYPE&, HWND& w, DWORD&, D3DPRESENT_PARAMETERS&) {
+                                                          w = nullptr;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{
+                                               "WindowWithoutPresenter",
+                                               [](UINT&, D3DDEVTYPE&, HWND& w, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                   w = OtherWindow();
+                                                   p.hDeviceWindow = nullptr;
+                                               },
+                                               D3DERR_INVALIDCALL},
+                                           CreateCase{"HardwareVertices",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD& f, D3DPRESENT_PARAMETERS&) {
+                                                          f = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"NoVertexProcessing",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD& f, D3DPRESENT_PARAMETERS&) {
+                                                          f = 0;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"Multithreaded",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD& f, D3DPRESENT_PARAMETERS&) {
+                                                          f |= D3DCREATE_MULTITHREADED;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"Windowed",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.Windowed = 1;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"AlphaBackBuffer",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.BackBufferFormat = D3DFMT_A8R8G8B8;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"TwoBackBuffers",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.BackBufferCount = 2;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"DepthBuffer",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.EnableAutoDepthStencil = 1;
+                                                          p.AutoDepthStencilFormat = D3DFMT_D16;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"Multisampling",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(2);
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"RefreshRate",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.FullScreen_RefreshRateInHz = 75;
+                                                      },
+                                                      D3DERR_NOTAVAILABLE},
+                                           CreateCase{"IntervalTwo",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.FullScreen_PresentationInterval = 2;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"ZeroWidth",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.BackBufferWidth = 0;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"HugeHeight",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.BackBufferHeight = 1u << 20;
+                                                      },
+                                                      D3DERR_INVALIDCALL},
+                                           CreateCase{"UnknownSwap",
+                                                      [](UINT&, D3DDEVTYPE&, HWND&, DWORD&, D3DPRESENT_PARAMETERS& p) {
+                                                          p.SwapEffect = static_cast<D3DSWAPEFFECT>(9);
+                                                      },
+                                                      D3DERR_INVALIDCALL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupTest, CreateDeviceRefusesNullPointers) {
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(direct3D_->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                      nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        direct3D_->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, nullptr, &device),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(device, nullptr);
+}
+
+}  // namespace

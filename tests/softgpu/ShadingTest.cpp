@@ -1,0 +1,319 @@
+// What colour a covered pixel gets: texel filtering and addressing, the stage
+// operations and their arguments, the cascade's end, interpolation, blending and the
+// demonstration's two-stage frame.
+#include <string>
+
+#include "platform/softgpu/SpanKernels.h"
+#include "tests/softgpu/SoftDeviceFixture.h"
+
+namespace {
+
+constexpr std::uint32_t TextureTexel = 0x9900FF00;
+constexpr std::uint32_t Factor = 0xDD333333;
+
+class ShadingTest : public SoftDeviceTest {
+protected:
+    // Shows the texture's texel for (u, v) directly.
+    void ShowTexture(IDirect3DTexture8* texture) {
+        ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+        SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    }
+};
+
+struct FilterCase {
+    const char* name;
+    DWORD filter;
+    DWORD address;
+    float u;
+    std::uint32_t expected;
+};
+
+class FilterTest : public ShadingTest, public ::testing::WithParamInterface<FilterCase> {};
+
+// A 4 x 1 texture of blue levels 0, 40, 80, 200: texel i has its centre at u = (i + 0.5) / 4.
+TEST_P(FilterTest, SamplesAroundTexelCentres) {
+    const FilterCase& c = GetParam();
+    auto texture = MakeTexture(4, 1, {0xFF000000, 0xFF000028, 0xFF000050, 0xFF0000C8});
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MAGFILTER, c.filter);
+    SetStage(0, D3DTSS_ADDRESSU, c.address);
+    DrawPoint(10, 10, c.u, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterTest,
+    ::testing::Values(FilterCase{"LinearAtACentre", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 0.625f, 0x50},
+                      FilterCase{"LinearHalfway", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 0.5f, 0x3C},
+                      FilterCase{"LinearQuarter", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 0.1875f, 0x0A},
+                      FilterCase{"LinearWrapsAtZero", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 0.0f, 0x64},
+                      FilterCase{"LinearClampsAtZero", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 0.0f, 0x00},
+                      FilterCase{"LinearClampsPastOne", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 1.5f, 0xC8},
+                      FilterCase{"LinearWrapsPastOne", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 1.625f, 0x50},
+                      FilterCase{"PointBelowABorder", D3DTEXF_POINT, D3DTADDRESS_WRAP, 0.49f, 0x28},
+                      FilterCase{"PointAboveABorder", D3DTEXF_POINT, D3DTADDRESS_WRAP, 0.51f, 0x50},
+                      FilterCase{"PointWrapsNegative", D3DTEXF_POINT, D3DTADDRESS_WRAP, -0.1f, 0xC8},
+                      FilterCase{"PointClampsNegative", D3DTEXF_POINT, D3DTADDRESS_CLAMP, -0.1f, 0x00}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadingTest, BilinearBlendsInBothDirections) {
+    // 2 x 2 texels; at u = v = 0.5 all four weigh a quarter, under WRAP at (0, 0) too.
+    auto texture = MakeTexture(2, 2, {0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000});
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    DrawPoint(11, 10, 0.0f, 0.0f);
+    DrawPoint(12, 10, 0.25f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x404040u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x404040u);
+    // At u = 0.25 the column is exact, the rows blend halfway.
+    EXPECT_EQ(presenter_.Pixel(12, 10), 0x008000u);
+}
+
+TEST_F(ShadingTest, PortableAndFastBilinearBlendsAgree) {
+    std::uint32_t state = 12345;
+    const auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t t[4] = {next(), next(), next(), next()};
+        const std::uint32_t a = next() % (TexelFractionOne + 1);
+        const std::uint32_t b = next() % (TexelFractionOne + 1);
+        ASSERT_EQ(BlendBilinear(t[0], t[1], t[2], t[3], a, b), BlendBilinearPortable(t[0], t[1], t[2], t[3], a, b));
+    }
+    // Halfway both ways the four texels average, the half rounding up.
+    EXPECT_EQ(BlendBilinearPortable(0x01020304, 0x02030405, 0x00000000, 0x00000001, 64, 64), 0x01010203u);
+}
+
+struct OperationCase {
+    const char* name;
+    DWORD op;
+    DWORD arg1;
+    DWORD arg2;
+    std::uint32_t expected;
+};
+
+class OperationTest : public ShadingTest, public ::testing::WithParamInterface<OperationCase> {};
+
+// The texture 0x9900FF00 against the factor 0xDD333333 on a 1 x 1 texture; the point's
+// diffuse colour is 0x80102030 and its specular 0x00405060.
+TEST_P(OperationTest, ComputesTheStageResult) {
+    const OperationCase& c = GetParam();
+    auto texture = MakeTexture(1, 1, {TextureTexel});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, Factor), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, c.op);
+    SetStage(0, D3DTSS_COLORARG1, c.arg1);
+    SetStage(0, D3DTSS_COLORARG2, c.arg2);
+    const ScreenVertex point{10, 10, 0, 1, 0x80102030, 0x00405060, 0.5f, 0.5f};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OperationTest,
+    ::testing::Values(
+        OperationCase{"DotProduct3", D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x999999},
+        OperationCase{"SelectArg1", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x00FF00},
+        OperationCase{"SelectArg2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x333333},
+        OperationCase{"Modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x003300},
+        OperationCase{"Modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x006600},
+        OperationCase{"Modulate4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x00CC00},
+        OperationCase{"Add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x33FF33},
+        OperationCase{"AddSigned", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x00B300},
+        OperationCase{"Subtract", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x00CC00},
+        OperationCase{"Disable", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x102030},
+        OperationCase{"Complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TFACTOR, 0xFF00FF},
+        OperationCase{"AlphaReplicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_TFACTOR,
+                      0x999999},
+        OperationCase{"ComplementedAlpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT,
+                      D3DTA_TFACTOR, 0x666666},
+        OperationCase{"Diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x102030},
+        OperationCase{"CurrentIsDiffuseInStageZero", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, 0x102030},
+        OperationCase{"Specular", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_TFACTOR, 0x405060},
+        OperationCase{"ModulateDiffuse", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x03060A}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AlphaCase {
+    const char* name;
+    DWORD colourOp;
+    DWORD alphaOp;
+    std::uint32_t shownAlpha;
+};
+
+class StageAlphaTest : public ShadingTest, public ::testing::WithParamInterface<AlphaCase> {};
+
+// Stage 1 shows stage 0's alpha in every channel.
+TEST_P(StageAlphaTest, DotProductOverridesTheAlphaOperation) {
+    const AlphaCase& c = GetParam();
+    auto texture = MakeTexture(1, 1, {TextureTexel});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, Factor), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, c.colourOp);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    SetStage(0, D3DTSS_ALPHAOP, c.alphaOp);
+    SetStage(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    SetStage(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+    DrawPoint(10, 10, 0.5f, 0.5f, 0x44FFFFFF);
+    EXPECT_EQ(PresentedPixel(10, 10), c.shownAlpha * 0x010101u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StageAlphaTest,
+                         ::testing::Values(AlphaCase{"DotProduct3", D3DTOP_DOTPRODUCT3, D3DTOP_SELECTARG1, 0x99},
+                                           AlphaCase{"SelectArg1", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, 0xDD},
+                                           AlphaCase{"SelectArg2", D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, 0x44},
+                                           AlphaCase{"Disabled", D3DTOP_SELECTARG1, D3DTOP_DISABLE, 0x44},
+                                           AlphaCase{"Modulate", D3DTOP_SELECTARG1, D3DTOP_MODULATE, 0x3B}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadingTest, StageReadingAnUnboundTextureEndsTheCascade) {
+    // The frame's point: stage 0 still asks for the dot product of a texture, none is bound.
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, Factor), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    SetStage(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    DrawPoint(10, 10, 0, 0);
+    // A later stage without a texture ends it after stage 0. Stage 0's alpha
+    // operation reads a texture too unless it is told otherwise.
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    SetStage(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    DrawPoint(11, 10, 0, 0);
+    EXPECT_EQ(PresentedPixel(10, 10), 0xFFFFFFu);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x333333u);
+}
+
+TEST_F(ShadingTest, TexturesWithoutAlphaReadOpaque) {
+    auto texture = MakeTexture(1, 1, {0x00102030}, D3DFMT_X8R8G8B8);
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0xFFFFFFu);
+}
+
+TEST_F(ShadingTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
+    // Blue rises from 0 at x = 0 to 255 at x = 255, so pixel x shows blue x.
+    const ColourVertex strip[4] = {
+        {0, 0, 0, 1, 0x000000}, {255, 0, 0, 1, 0x0000FF}, {0, 10, 0, 1, 0x000000}, {255, 10, 0, 1, 0x0000FF}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_COLOURVERTEX), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+    const ColourVertex triangle[3] = {{0, 20, 0, 1, 0x123456}, {255, 20, 0, 1, 0x0000FF}, {0, 40, 0, 1, 0x00FF00}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, 1, triangle, FVF_COLOURVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(0, 5), 0x000000u);
+    EXPECT_EQ(presenter_.Pixel(100, 5), 0x000064u);
+    EXPECT_EQ(presenter_.Pixel(254, 5), 0x0000FEu);
+    EXPECT_EQ(presenter_.Pixel(1, 21), 0x123456u);
+    EXPECT_EQ(presenter_.Pixel(100, 25), 0x123456u);
+}
+
+TEST_F(ShadingTest, TextureCoordinatesArePerspectiveCorrect) {
+    // Ten texels with blue 0, 10, ..., 90; the right edge is four times as far away.
+    std::vector<std::uint32_t> texels;
+    for (std::uint32_t i = 0; i < 10; ++i) texels.push_back(0xFF000000 | (i * 10));
+    auto texture = MakeTexture(10, 1, texels);
+    ShowTexture(texture.Get());
+    const ScreenVertex strip[4] = {{0, 0, 0, 1.0f, 0, 0, 0, 0.5f},
+                                   {100, 0, 0, 0.25f, 0, 0, 1, 0.5f},
+                                   {0, 10, 0, 1.0f, 0, 0, 0, 0.5f},
+                                   {100, 10, 0, 0.25f, 0, 0, 1, 0.5f}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    // At x = 40, u = (0.4 * 0.25) / (0.6 + 0.4 * 0.25) = 1/7: texel 1 (affine would give 4).
+    EXPECT_EQ(PresentedPixel(40, 5), 10u);
+    // At x = 70, u = 0.175 / (0.175 + 0.3): texel 3.
+    EXPECT_EQ(presenter_.Pixel(70, 5), 30u);
+}
+
+struct BlendCase {
+    const char* name;
+    DWORD source;
+    DWORD destination;
+    std::uint32_t expected;
+};
+
+class BlendTest : public ShadingTest, public ::testing::WithParamInterface<BlendCase> {};
+
+// A diffuse 0x80FF0000 point over a target cleared to 0x000000FF.
+TEST_P(BlendTest, BlendsWithTheTarget) {
+    const BlendCase& c = GetParam();
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, c.source), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, c.destination), D3D_OK);
+    DrawPoint(10, 10, 0, 0, 0x80FF0000);
+    EXPECT_EQ(PresentedPixel(10, 10), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlendTest,
+    ::testing::Values(BlendCase{"OneZero", D3DBLEND_ONE, D3DBLEND_ZERO, 0xFF0000},
+                      BlendCase{"OneOne", D3DBLEND_ONE, D3DBLEND_ONE, 0xFF00FF},
+                      BlendCase{"SourceAlpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x80007F},
+                      BlendCase{"SourceColourDestinationColour", D3DBLEND_SRCCOLOR, D3DBLEND_DESTCOLOR, 0xFF00FF},
+                      BlendCase{"DestinationAlphaIsOne", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, 0xFF0000},
+                      BlendCase{"ZeroInverseSource", D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 0x0000FF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadingTest, BlendingOffIgnoresTheFactorsTheSetUpChooses) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR), D3D_OK);
+    DrawPoint(10, 10, 0, 0, 0x80FF0000);
+    EXPECT_EQ(PresentedPixel(10, 10), 0xFF0000u);
+}
+
+TEST_F(ShadingTest, SpecularAddsAndWriteMaskKeepsChannels) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SPECULARENABLE, 1), D3D_OK);
+    const ScreenVertex point{10, 10, 0, 1, 0x00101010, 0x00F00102, 0, 0};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_SCREENVERTEX), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN), D3D_OK);
+    const ScreenVertex masked{11, 10, 0, 1, 0x00FFFFFF, 0, 0, 0};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &masked, FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0xFF1112u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x12FF56u);
+}
+
+// The demonstration's frame with uniform textures: a flat normal lit head-on gives
+// full intensity, so the square shows the colour map; the light's point shows white.
+TEST_F(ShadingTest, TwoStageFrameShowsLitColourAndWhitePoint) {
+    auto normals = MakeTexture(256, 256, std::vector<std::uint32_t>(256 * 256, 0x808080FF));
+    auto colours = MakeTexture(256, 256, std::vector<std::uint32_t>(256 * 256, 0xFF336699));
+    const ScreenVertex2 square[4] = {{192, 112, 0, 1, 0x00FFFFFF, 0, 0, 0, 0, 0},
+                                     {448, 112, 0, 1, 0x00FFFFFF, 0, 1, 0, 1, 0},
+                                     {192, 368, 0, 1, 0x00FFFFFF, 0, 0, 1, 0, 1},
+                                     {448, 368, 0, 1, 0x00FFFFFF, 0, 1, 1, 1, 1}};
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    ASSERT_EQ(device_->SetVertexShader(FVF_SCREENVERTEX2), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(0, normals.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, colours.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x008080FF), D3D_OK);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
+    SetStage(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    SetStage(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ScreenVertex2)), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, nullptr), D3D_OK);
+    ASSERT_EQ(device_->SetVertexShader(FVF_SCREENVERTEX), D3D_OK);
+    const ScreenVertex light{100, 50, 0, 1, 0xFFFFFFFF, 0, 0, 0};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &light, sizeof(ScreenVertex)), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    EXPECT_EQ(PresentedPixel(192, 112), 0x336699u);
+    EXPECT_EQ(presenter_.Pixel(447, 367), 0x336699u);
+    EXPECT_EQ(presenter_.Pixel(320, 240), 0x336699u);
+    EXPECT_EQ(presenter_.Pixel(448, 240), 0u);
+    EXPECT_EQ(presenter_.Pixel(100, 50), 0xFFFFFFu);
+}
+
+}  // namespace

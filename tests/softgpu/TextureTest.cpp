@@ -1,0 +1,152 @@
+// Texture creation, level layout, the lock protocol, and the references that stages hold.
+#include "tests/softgpu/SoftDeviceFixture.h"
+
+namespace {
+
+class TextureTest : public SoftDeviceTest {};
+
+TEST_F(TextureTest, FullChainAndLevelLayout) {
+    CountedRef<IDirect3DTexture8> texture;
+    ASSERT_EQ(device_->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 9u);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(8, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 1u);
+    EXPECT_EQ(desc.Height, 1u);
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(desc.Width, 256u);
+    EXPECT_EQ(desc.Size, 262144u);
+    EXPECT_EQ(texture->GetLevelDesc(9, &desc), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->GetLevelDesc(0, nullptr), D3DERR_INVALIDCALL);
+
+    for (UINT level : {0u, 3u, 8u}) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(4 * (256 >> level)));
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    // A rectangle's lock starts at its top-left texel, rows a level's pitch apart.
+    D3DLOCKED_RECT whole{};
+    ASSERT_EQ(texture->LockRect(1, &whole, nullptr, 0), D3D_OK);
+    ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
+    const RECT part{3, 2, 10, 5};
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(1, &locked, &part, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint8_t*>(locked.pBits), static_cast<std::uint8_t*>(whole.pBits) + 2 * 512 + 12);
+    ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
+}
+
+TEST_F(TextureTest, RefusesWhatItCannotMake) {
+    struct Case {
+        UINT width, height, levels;
+        DWORD usage;
+        D3DFORMAT format;
+        D3DPOOL pool;
+    };
+    const Case refused[] = {
+        {0, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        {256, 4097, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        {256, 256, 10, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        {256, 256, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED},
+        {256, 256, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED},
+        {256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        {256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH},
+    };
+    for (const Case& c : refused) {
+        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_EQ(device_->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
+    }
+    EXPECT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+    CountedRef<IDirect3DTexture8> odd;
+    ASSERT_EQ(device_->CreateTexture(3, 17, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, odd.Receive()), D3D_OK);
+    EXPECT_EQ(odd->GetLevelCount(), 5u);
+}
+
+TEST_F(TextureTest, RefusesLockMisuse) {
+    CountedRef<IDirect3DTexture8> texture;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->LockRect(4, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->LockRect(0, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0x40000000), D3DERR_INVALIDCALL);
+    const RECT outside{4, 4, 9, 5};
+    EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+    const RECT empty{4, 4, 4, 5};
+    EXPECT_EQ(texture->LockRect(0, &locked, &empty, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    // Other levels lock on their own.
+    EXPECT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(1), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->UnlockRect(4), D3DERR_INVALIDCALL);
+}
+
+TEST_F(TextureTest, LockedTextureCannotBeDrawnWith) {
+    auto texture = MakeTexture(1, 1, {0xFF00FF00});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<std::uint32_t*>(locked.pBits)[0] = 0xFF0000FF;
+    const ScreenVertex point{11, 10, 0, 1, 0xFFFFFFFF, 0, 0.5f, 0.5f};
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    // Unlocked, the written texel is what is drawn.
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x0000FFu);
+}
+
+TEST_F(TextureTest, StagesHoldReferencesUntilUnboundOrTheDeviceGoes) {
+    auto texture = MakeTexture(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFF));
+    IDirect3DTexture8* raw = texture.Get();
+    ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(7, raw), D3D_OK);
+    EXPECT_EQ(raw->AddRef(), 4u);
+    EXPECT_EQ(raw->Release(), 3u);
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(device_->GetTexture(7, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture8*>(raw));
+    EXPECT_EQ(bound->Release(), 3u);
+    ASSERT_EQ(device_->SetTexture(7, nullptr), D3D_OK);
+    EXPECT_EQ(device_->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
+    // Binding the same texture again keeps exactly one reference for the stage.
+    ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
+    EXPECT_EQ(raw->AddRef(), 3u);
+    EXPECT_EQ(raw->Release(), 2u);
+    device_.Clear();
+    EXPECT_EQ(raw->AddRef(), 2u);
+    EXPECT_EQ(raw->Release(), 1u);
+    // The texture outlives its device.
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(raw->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(raw->UnlockRect(0), D3D_OK);
+}
+
+class OneStageTest : public SoftDeviceTest {
+protected:
+    OneStageTest() : SoftDeviceTest(1) {}
+};
+
+TEST_F(OneStageTest, AcceptsEveryStageSlotButRunsOnlyItsStage) {
+    auto texture = MakeTexture(1, 1, {0xFF00FF00});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, nullptr), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
+}
+
+}  // namespace
