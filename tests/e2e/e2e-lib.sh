@@ -118,20 +118,23 @@ outside_mean() {
 at_least() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v >= t) }'; }
 at_most() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v <= t) }'; }
 
-# Waits up to $1 seconds for the screen to show a lit, textured square; sets shot to the
-# screenshot that did and first_frame_ms to the time since $2 (a now_ms value).
-wait_for_lit_square() {
-  local deadline=$(($(now_ms) + $1 * 1000)) figures mean deviation
+# Waits up to $1 seconds for the screen to show the frame: a lit, textured square on
+# black (an unpainted window is one flat colour, a half-shown one is not black around the
+# square). Sets shot to the screenshot that did and first_frame_ms to the time since $2
+# (a now_ms value).
+wait_for_frame() {
+  local deadline=$(($(now_ms) + $1 * 1000)) mean="" deviation="" outside=""
   shot="$work_dir/screen.png"
   while [ "$(now_ms)" -lt "$deadline" ]; do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing a frame"
     screenshot "$shot"
     first_frame_ms=$(($(now_ms) - $2))
     read -r mean deviation < <(inside_figures "$shot")
-    if at_least "$mean" 30 && at_least "$deviation" 8; then return 0; fi
+    outside="$(outside_mean "$shot")"
+    if at_least "$mean" 30 && at_least "$deviation" 8 && at_most "$outside" 2; then return 0; fi
     sleep 0.05
   done
-  fail "the square did not appear lit and textured within $1 s (inside: mean $mean, deviation $deviation)"
+  fail "no frame within $1 s (inside: mean $mean, deviation $deviation; outside: mean $outside)"
 }
 
 # Waits up to $1 seconds for the program to end; its status goes to program_status.
