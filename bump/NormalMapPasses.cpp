@@ -31,12 +31,12 @@ void ComputeHeightField(ConstLevelBytes sourceTexels, TexelHeights heightField) 
     }
 }
 
-void ComputeTexelNormal(Vector3& normal, const Vector3& p0, const Vector3& p1, const Vector3& p2) {
-    Vector3 e1;
-    Vector3 e2;
-    Vec3Subtract(e1, p1, p0);
-    Vec3Subtract(e2, p2, p0);
-    Vec3Cross(normal, e1, e2);
+void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, const Vector3& P2) {
+    Vector3 E1;
+    Vector3 E2;
+    Vec3Subtract(E1, P1, P0);
+    Vec3Subtract(E2, P2, P0);
+    Vec3Cross(normal, E1, E2);
     Vec3Normalize(normal, normal);
 }
 
@@ -48,11 +48,11 @@ void ComputeNormalField(ConstTexelHeights heightField, TexelNormals normalField)
         for (int column = 0; column < NormalMapSize; ++column) {
             const float r = static_cast<float>(row);
             const float c = static_cast<float>(column);
-            const Vector3 p0{r, c, heightAt(row, column)};
+            const Vector3 P0{r, c, heightAt(row, column)};
             // Outside the image the surface counts as height 0.
-            const Vector3 p1{r + 1.0f, c, row + 1 < NormalMapSize ? heightAt(row + 1, column) : 0.0f};
-            const Vector3 p2{r, c + 1.0f, column + 1 < NormalMapSize ? heightAt(row, column + 1) : 0.0f};
-            ComputeTexelNormal(normalField[std::size_t(row) * NormalMapSize + column], p0, p1, p2);
+            const Vector3 P1{r + 1.0f, c, row + 1 < NormalMapSize ? heightAt(row + 1, column) : 0.0f};
+            const Vector3 P2{r, c + 1.0f, column + 1 < NormalMapSize ? heightAt(row, column + 1) : 0.0f};
+            ComputeTexelNormal(normalField[std::size_t(row) * NormalMapSize + column], P0, P1, P2);
         }
     }
 }
