@@ -1,6 +1,7 @@
 // Resolving the device state into a plan of span loops, and running it span by span.
 #include "platform/softgpu/DrawPipeline.h"
 
+#include <cmath>
 #include <new>
 
 #include "gfx/ResultCodes.h"
@@ -22,14 +23,6 @@ bool UsesTexture(D3DTEXTUREOP op, DWORD arg1, DWORD arg2) {
            (ReadsSecond(op) && (arg2 & D3DTA_SELECTMASK) == D3DTA_TEXTURE);
 }
 
-// The pixel written to an X8R8G8B8 target keeps red, green and blue only.
-void StoreColour(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t) {
-    for (int i = 0; i < count; ++i) row[i] = colour[i] & 0x00FFFFFFu;
-}
-void StoreMasked(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask) {
-    for (int i = 0; i < count; ++i) row[i] = ((colour[i] & mask) | (row[i] & ~mask)) & 0x00FFFFFFu;
-}
-
 // A double as a float, saturated to the float range so that the conversion is defined.
 float NarrowToFloat(double value) {
     constexpr double largest = 3.0e38;
@@ -48,7 +41,7 @@ std::uint32_t ChannelMask(DWORD colourWriteEnable) {
 
 std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan) {
     std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(maxSpan));
-    if (!pipeline || !pipeline->words_ || !pipeline->reciprocalW_ || !pipeline->coordinates_) return nullptr;
+    if (!pipeline || !pipeline->words_ || !pipeline->reciprocalW_ || !pipeline->positions_) return nullptr;
     std::uint32_t* next = pipeline->words_.get();
     const auto take = [&next, maxSpan]() {
         std::uint32_t* buffer = next;
@@ -73,7 +66,7 @@ DrawPipeline::DrawPipeline(int maxSpan)
     : maxSpan_(maxSpan),
       words_(new (std::nothrow) std::uint32_t[std::size_t(maxSpan) * WordBuffers]),
       reciprocalW_(new (std::nothrow) float[std::size_t(maxSpan)]),
-      coordinates_(new (std::nothrow) std::int32_t[std::size_t(maxSpan) * 2 * StageSlots]) {}
+      positions_(new (std::nothrow) std::int64_t[std::size_t(maxSpan) * 2 * StageSlots]) {}
 
 const std::uint32_t* DrawPipeline::SourceBuffer(DWORD argument, int stage, const std::uint32_t* current) {
     switch (argument & D3DTA_SELECTMASK) {
@@ -192,7 +185,13 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     sourceFactorFunction_ = BlendFactorFor(sourceBlend);
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
-    store_ = writeMask_ == 0x00FFFFFFu ? StoreColour : StoreMasked;
+    // The target keeps no alpha, so the final alpha matters only to blend factors that
+    // read it; otherwise the last stage need not make it.
+    const auto readsSourceAlpha = [](D3DBLEND factor) {
+        return factor == D3DBLEND_SRCALPHA || factor == D3DBLEND_INVSRCALPHA;
+    };
+    const bool finalAlphaRead = blend_ && (readsSourceAlpha(sourceBlend) || readsSourceAlpha(destinationBlend));
+    if (!finalAlphaRead && stageCount_ > 0) stages_[stageCount_ - 1].alpha = AlphaResult::FromColourOp;
     return D3D_OK;
 }
 
@@ -268,19 +267,48 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
     }
 }
 
-// Texel-centred coordinates: x = u * size - 0.5.
-void DrawPipeline::FillCoordinates(const AttributePlane& plane, double scale, int x, int y, int count,
-                                   std::int32_t* out) const {
+// Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
+void DrawPipeline::FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
+                                   std::int64_t* ys, TexelCoordinates& out) const {
+    const AttributePlane& u = planes_.u[sampler.coordinateSet];
+    const AttributePlane& v = planes_.v[sampler.coordinateSet];
+    const double width = sampler.source.width;
+    const double height = sampler.source.height;
+    out.xs = xs;
+    out.ys = ys;
     if (planes_.perspective) {
-        const float start = NarrowToFloat(PlaneAt(plane, x, y) * scale);
-        const float step = NarrowToFloat(plane.perX * scale);
+        out.stepped = false;
+        const float startU = NarrowToFloat(PlaneAt(u, x, y) * width);
+        const float stepU = NarrowToFloat(u.perX * width);
+        const float startV = NarrowToFloat(PlaneAt(v, x, y) * height);
+        const float stepV = NarrowToFloat(v.perX * height);
         const float* w = reciprocalW_.get();
-        for (int i = 0; i < count; ++i) out[i] = TexelFixed((start + static_cast<float>(i) * step) * w[i] - 0.5f);
+        for (int i = 0; i < count; ++i) {
+            const float k = static_cast<float>(i);
+            xs[i] = TexelPosition(double{(startU + k * stepU) * w[i]} - 0.5);
+            ys[i] = TexelPosition(double{(startV + k * stepV) * w[i]} - 0.5);
+        }
         return;
     }
-    const float start = NarrowToFloat(PlaneAt(plane, x, y) * scale - 0.5);
-    const float step = NarrowToFloat(plane.perX * scale);
-    for (int i = 0; i < count; ++i) out[i] = TexelFixed(start + static_cast<float>(i) * step);
+    const double startX = PlaneAt(u, x, y) * width - 0.5;
+    const double stepX = u.perX * width;
+    const double startY = PlaneAt(v, x, y) * height - 0.5;
+    const double stepY = v.perX * height;
+    const double last = count - 1;
+    const auto inside = [](double position) { return position > -PositionLimit && position < PositionLimit; };
+    // Within the limit at both ends, every position between is too: step in fixed point.
+    out.stepped = inside(startX) && inside(startY) && inside(startX + last * stepX) && inside(startY + last * stepY);
+    if (out.stepped) {
+        out.x = TexelPosition(startX);
+        out.y = TexelPosition(startY);
+        out.dx = count > 1 ? static_cast<std::int64_t>(std::floor(stepX * PositionOne + 0.5)) : 0;
+        out.dy = count > 1 ? static_cast<std::int64_t>(std::floor(stepY * PositionOne + 0.5)) : 0;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        xs[i] = TexelPosition(startX + i * stepX);
+        ys[i] = TexelPosition(startY + i * stepY);
+    }
 }
 
 void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) {
@@ -295,11 +323,10 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
 
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
-        std::int32_t* columns = coordinates_.get() + std::size_t(2 * s) * maxSpan_;
-        std::int32_t* rows = columns + maxSpan_;
-        FillCoordinates(planes_.u[sampler.coordinateSet], sampler.source.width, x, y, count, columns);
-        FillCoordinates(planes_.v[sampler.coordinateSet], sampler.source.height, x, y, count, rows);
-        sampler.active(sampler.source, columns, rows, texels_[sampler.stage], count);
+        std::int64_t* columns = positions_.get() + std::size_t(2 * s) * maxSpan_;
+        TexelCoordinates coordinates;
+        FillCoordinates(sampler, x, y, count, columns, columns + maxSpan_, coordinates);
+        sampler.active(sampler.source, coordinates, texels_[sampler.stage], count);
     }
 
     const auto argumentSpan = [count](const Argument& argument) -> const std::uint32_t* {
@@ -330,5 +357,9 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
         BlendWithFactors(colour, sourceFactor_, targetRow, destinationFactor_, blended_, count);
         colour = blended_;
     }
-    store_(colour, targetRow, count, writeMask_);
+    if (writeMask_ == 0x00FFFFFFu) {
+        StoreColours(colour, targetRow, count);
+    } else {
+        StoreMaskedColours(colour, targetRow, count, writeMask_);
+    }
 }

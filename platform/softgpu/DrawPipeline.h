@@ -91,20 +91,20 @@ private:
         SampleFunction minify = nullptr;
         SampleFunction active = nullptr;
     };
-    using StoreFunction = void (*)(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask);
 
     explicit DrawPipeline(int maxSpan);
     const std::uint32_t* SourceBuffer(DWORD argument, int stage, const std::uint32_t* current);
     Argument MakeArgument(DWORD argument, int stage, const std::uint32_t* current, int& scratchUsed);
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
-    void FillCoordinates(const AttributePlane& plane, double scale, int x, int y, int count, std::int32_t* out) const;
+    void FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs, std::int64_t* ys,
+                         TexelCoordinates& out) const;
     double PlaneAt(const AttributePlane& plane, int x, int y) const;
 
     int maxSpan_;
     std::unique_ptr<std::uint32_t[]> words_;
     std::unique_ptr<float[]> reciprocalW_;
-    std::unique_ptr<std::int32_t[]> coordinates_;
+    std::unique_ptr<std::int64_t[]> positions_;
 
     // Span buffers inside words_.
     std::uint32_t* diffuse_;
@@ -132,6 +132,6 @@ private:
     bool blend_ = false;
     FactorFunction sourceFactorFunction_ = nullptr;
     FactorFunction destinationFactorFunction_ = nullptr;
-    StoreFunction store_ = nullptr;
+    // The channels written; all three take the plain store.
     std::uint32_t writeMask_ = 0;
 };

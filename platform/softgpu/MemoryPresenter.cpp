@@ -24,7 +24,7 @@ HRESULT MemoryPresenter::PresentFrame(const FrameView& frame, UINT presentationI
     for (UINT row = 0; row < frame.height; ++row) {
         const std::uint32_t* source = frame.pixels + std::size_t(row) * frame.pitchInPixels;
         std::uint32_t* destination = pixels_.data() + std::size_t(row) * frame.width;
-        for (UINT column = 0; column < frame.width; ++column) destination[column] = source[column] & 0x00FFFFFFu;
+        std::memcpy(destination, source, std::size_t{frame.width} * sizeof *destination);
     }
     ++framesPresented_;
     lastInterval_ = presentationInterval;

@@ -18,7 +18,8 @@ public:
 
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
-    // Pixel (x, y) of the last frame, X8R8G8B8 with the top byte cleared.
+    // Pixel (x, y) of the last frame as the device gave it (the software device leaves
+    // the top byte of X8R8G8B8 pixels clear).
     std::uint32_t Pixel(UINT x, UINT y) const { return pixels_[std::size_t(y) * width_ + x]; }
     // Row 0 first, Width() pixels a row.
     const std::vector<std::uint32_t>& Pixels() const { return pixels_; }

@@ -211,9 +211,9 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         const LONG top = rect.y1 < 0 ? 0 : rect.y1;
         const LONG right = rect.x2 > whole.x2 ? whole.x2 : rect.x2;
         const LONG bottom = rect.y2 > whole.y2 ? whole.y2 : rect.y2;
+        if (left >= right) continue;
         for (LONG y = top; y < bottom; ++y) {
-            std::uint32_t* row = target.pixels + std::size_t(y) * target.pitchInPixels;
-            for (LONG x = left; x < right; ++x) row[x] = pixel;
+            FillPixels(target.pixels + std::size_t(y) * target.pitchInPixels + left, std::size_t(right - left), pixel);
         }
     }
     return D3D_OK;

@@ -2,38 +2,70 @@
 // span words; colour bytes are b, g, r, a in memory.
 #include "platform/softgpu/SpanKernels.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
+constexpr std::int64_t PositionHalf = std::int64_t{1} << (PositionFractionBits - 1);
+// Half a weight step: positions round to the nearest 1/128 texel before filtering.
+constexpr std::int64_t WeightHalf = std::int64_t{1} << (PositionFractionBits - TexelFractionBits - 1);
+constexpr std::int64_t OneTexel = std::int64_t{1} << PositionFractionBits;
+
+std::int32_t WholeTexels(std::int64_t position) {
+    return static_cast<std::int32_t>(position >> PositionFractionBits);
+}
+
 // Address modes: a texel index of any value to one inside the level.
 struct WrapPowerOfTwo {
+    static constexpr bool Wraps = true;
     static std::int32_t Index(std::int32_t i, std::int32_t size) { return i & (size - 1); }
 };
 struct WrapAnySize {
+    static constexpr bool Wraps = true;
     static std::int32_t Index(std::int32_t i, std::int32_t size) {
         const std::int32_t rest = i % size;
         return rest < 0 ? rest + size : rest;
     }
 };
 struct ClampToEdge {
+    static constexpr bool Wraps = false;
     static std::int32_t Index(std::int32_t i, std::int32_t size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
 };
+
+#if defined(__SSE2__)
+__m128i LoadFour(const std::uint32_t* words) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+}
+void StoreFour(std::uint32_t* words, __m128i value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), value);
+}
+#endif
 
 // Point sampling takes the texel whose square holds the coordinate: floor(u * W), which
 // is floor(x + 0.5) for the texel-centred x = u * W - 0.5.
 struct PointFilter {
     template <class AddressU, class AddressV>
-    static void Sample(const SamplerSource& source, const std::int32_t* x, const std::int32_t* y, std::uint32_t* out,
-                       int count) {
-        const std::uint32_t* texels = source.texels;
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t column =
-                AddressU::Index((x[i] + TexelFractionOne / 2) >> TexelFractionBits, source.width);
-            const std::int32_t row = AddressV::Index((y[i] + TexelFractionOne / 2) >> TexelFractionBits, source.height);
-            out[i] = texels[row * source.width + column] | source.alphaFill;
+    static std::uint32_t Texel(const SamplerSource& source, std::int64_t x, std::int64_t y) {
+        const std::int32_t column = AddressU::Index(WholeTexels(x + PositionHalf), source.width);
+        const std::int32_t row = AddressV::Index(WholeTexels(y + PositionHalf), source.height);
+        return source.texels[row * source.width + column] | source.alphaFill;
+    }
+
+    // A span that advances one texel a pixel along a row copies the row, wrapping.
+    template <class AddressU, class AddressV>
+    static void Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+        const std::int32_t row = AddressV::Index(WholeTexels(c.y + PositionHalf), source.height);
+        const std::uint32_t* texels = source.texels + row * source.width;
+        std::int32_t column = AddressU::Index(WholeTexels(c.x + PositionHalf), source.width);
+        for (int done = 0; done < count;) {
+            const int run = count - done < source.width - column ? count - done : source.width - column;
+            for (int i = 0; i < run; ++i) out[done + i] = texels[column + i] | source.alphaFill;
+            done += run;
+            column = 0;
         }
     }
 };
@@ -42,39 +74,115 @@ struct PointFilter {
 // columns floor(x) and floor(x) + 1 weighted by the fraction of x, rows likewise.
 struct LinearFilter {
     template <class AddressU, class AddressV>
-    static void Sample(const SamplerSource& source, const std::int32_t* x, const std::int32_t* y, std::uint32_t* out,
-                       int count) {
-        const std::uint32_t* texels = source.texels;
-        constexpr std::int32_t fractionMask = TexelFractionOne - 1;
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t left = x[i] >> TexelFractionBits;
-            const std::int32_t top = y[i] >> TexelFractionBits;
-            const std::int32_t column0 = AddressU::Index(left, source.width);
-            const std::int32_t column1 = AddressU::Index(left + 1, source.width);
-            const std::int32_t row0 = AddressV::Index(top, source.height) * source.width;
-            const std::int32_t row1 = AddressV::Index(top + 1, source.height) * source.width;
-            out[i] = BlendBilinear(texels[row0 + column0], texels[row0 + column1], texels[row1 + column0],
-                                   texels[row1 + column1], static_cast<std::uint32_t>(x[i] & fractionMask),
-                                   static_cast<std::uint32_t>(y[i] & fractionMask)) |
-                     source.alphaFill;
+    static std::uint32_t Texel(const SamplerSource& source, std::int64_t x, std::int64_t y) {
+        const std::int64_t roundedX = x + WeightHalf;
+        const std::int64_t roundedY = y + WeightHalf;
+        const std::int32_t left = WholeTexels(roundedX);
+        const std::int32_t top = WholeTexels(roundedY);
+        const auto a =
+            static_cast<std::uint32_t>(roundedX >> (PositionFractionBits - TexelFractionBits)) & (TexelFractionOne - 1);
+        const auto b =
+            static_cast<std::uint32_t>(roundedY >> (PositionFractionBits - TexelFractionBits)) & (TexelFractionOne - 1);
+        const std::int32_t column0 = AddressU::Index(left, source.width);
+        const std::int32_t column1 = AddressU::Index(left + 1, source.width);
+        const std::uint32_t* row0 = source.texels + AddressV::Index(top, source.height) * source.width;
+        const std::uint32_t* row1 = source.texels + AddressV::Index(top + 1, source.height) * source.width;
+        return BlendBilinear(row0[column0], row0[column1], row1[column0], row1[column1], a, b) | source.alphaFill;
+    }
+
+    // A span that advances one texel a pixel along a row keeps its weights: four pixels
+    // at a time blend neighbouring texels of the same two rows.
+    template <class AddressU, class AddressV>
+    static void Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+        const std::int64_t roundedX = c.x + WeightHalf;
+        const std::int64_t roundedY = c.y + WeightHalf;
+        const auto a =
+            static_cast<std::uint32_t>(roundedX >> (PositionFractionBits - TexelFractionBits)) & (TexelFractionOne - 1);
+        const auto b =
+            static_cast<std::uint32_t>(roundedY >> (PositionFractionBits - TexelFractionBits)) & (TexelFractionOne - 1);
+        const std::int32_t top = WholeTexels(roundedY);
+        const std::uint32_t* row0 = source.texels + AddressV::Index(top, source.height) * source.width;
+        const std::uint32_t* row1 = source.texels + AddressV::Index(top + 1, source.height) * source.width;
+        const std::int32_t left = WholeTexels(roundedX);
+#if defined(__SSE2__)
+        const std::uint32_t w00 = (TexelFractionOne - a) * (TexelFractionOne - b);
+        const std::uint32_t w10 = a * (TexelFractionOne - b);
+        const std::uint32_t w01 = (TexelFractionOne - a) * b;
+        const std::uint32_t w11 = a * b;
+        const __m128i upperWeights = _mm_set1_epi32(static_cast<int>(w00 | (w10 << 16)));
+        const __m128i lowerWeights = _mm_set1_epi32(static_cast<int>(w01 | (w11 << 16)));
+        const __m128i half = _mm_set1_epi32(1 << (2 * TexelFractionBits - 1));
+        const __m128i fill = _mm_set1_epi32(static_cast<int>(source.alphaFill));
+        const __m128i zero = _mm_setzero_si128();
+#endif
+        int i = 0;
+        while (i < count) {
+            const std::int32_t column = AddressU::Index(left + i, source.width);
+#if defined(__SSE2__)
+            // Texels column .. column + 4 of both rows lie side by side: pair each with its
+            // right neighbour channel by channel and weigh the pairs.
+            if (i + 4 <= count && column + 4 < source.width) {
+                const __m128i upperLeft = LoadFour(row0 + column);
+                const __m128i upperRight = LoadFour(row0 + column + 1);
+                const __m128i lowerLeft = LoadFour(row1 + column);
+                const __m128i lowerRight = LoadFour(row1 + column + 1);
+                const __m128i upper01 = _mm_unpacklo_epi8(upperLeft, upperRight);
+                const __m128i upper23 = _mm_unpackhi_epi8(upperLeft, upperRight);
+                const __m128i lower01 = _mm_unpacklo_epi8(lowerLeft, lowerRight);
+                const __m128i lower23 = _mm_unpackhi_epi8(lowerLeft, lowerRight);
+                const auto weigh = [&](__m128i upper, __m128i lower) {
+                    const __m128i sum =
+                        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
+                    return _mm_srli_epi32(_mm_add_epi32(sum, half), 2 * TexelFractionBits);
+                };
+                const __m128i p0 = weigh(_mm_unpacklo_epi8(upper01, zero), _mm_unpacklo_epi8(lower01, zero));
+                const __m128i p1 = weigh(_mm_unpackhi_epi8(upper01, zero), _mm_unpackhi_epi8(lower01, zero));
+                const __m128i p2 = weigh(_mm_unpacklo_epi8(upper23, zero), _mm_unpacklo_epi8(lower23, zero));
+                const __m128i p3 = weigh(_mm_unpackhi_epi8(upper23, zero), _mm_unpackhi_epi8(lower23, zero));
+                const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+                StoreFour(out + i, _mm_or_si128(packed, fill));
+                i += 4;
+                continue;
+            }
+#endif
+            const std::int32_t next = AddressU::Index(left + i + 1, source.width);
+            out[i] = BlendBilinear(row0[column], row0[next], row1[column], row1[next], a, b) | source.alphaFill;
+            ++i;
         }
     }
 };
 
-template <class Filter, class AddressU>
-SampleFunction WithAddressV(D3DTEXTUREADDRESS mode, std::int32_t height) {
-    if (mode == D3DTADDRESS_CLAMP) return Filter::template Sample<AddressU, ClampToEdge>;
-    if ((height & (height - 1)) == 0) return Filter::template Sample<AddressU, WrapPowerOfTwo>;
-    return Filter::template Sample<AddressU, WrapAnySize>;
+template <class Filter, class AddressU, class AddressV>
+void Sample(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+    if (!c.stepped) {
+        for (int i = 0; i < count; ++i) out[i] = Filter::template Texel<AddressU, AddressV>(source, c.xs[i], c.ys[i]);
+        return;
+    }
+    if (AddressU::Wraps && c.dx == OneTexel && c.dy == 0) {
+        Filter::template Run<AddressU, AddressV>(source, c, out, count);
+        return;
+    }
+    std::int64_t x = c.x;
+    std::int64_t y = c.y;
+    for (int i = 0; i < count; ++i) {
+        out[i] = Filter::template Texel<AddressU, AddressV>(source, x, y);
+        x += c.dx;
+        y += c.dy;
+    }
 }
 
-template <class Sampler>
+template <class Filter, class AddressU>
+SampleFunction WithAddressV(D3DTEXTUREADDRESS mode, std::int32_t height) {
+    if (mode == D3DTADDRESS_CLAMP) return Sample<Filter, AddressU, ClampToEdge>;
+    if ((height & (height - 1)) == 0) return Sample<Filter, AddressU, WrapPowerOfTwo>;
+    return Sample<Filter, AddressU, WrapAnySize>;
+}
+
+template <class Filter>
 SampleFunction WithAddressModes(D3DTEXTUREADDRESS modeU, D3DTEXTUREADDRESS modeV, const SamplerSource& source) {
-    if (modeU == D3DTADDRESS_CLAMP) return WithAddressV<Sampler, ClampToEdge>(modeV, source.height);
-    if ((source.width & (source.width - 1)) == 0) {
-        return WithAddressV<Sampler, WrapPowerOfTwo>(modeV, source.height);
-    }
-    return WithAddressV<Sampler, WrapAnySize>(modeV, source.height);
+    if (modeU == D3DTADDRESS_CLAMP) return WithAddressV<Filter, ClampToEdge>(modeV, source.height);
+    if ((source.width & (source.width - 1)) == 0) return WithAddressV<Filter, WrapPowerOfTwo>(modeV, source.height);
+    return WithAddressV<Filter, WrapAnySize>(modeV, source.height);
 }
 
 // Channel operations on one byte of each argument; results are rounded to the nearest
@@ -139,6 +247,68 @@ void DotProduct3(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* 
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time; the last few go through the portable loop.
+template <class Operation, __m128i (*Vector)(__m128i, __m128i)>
+void PerChannelFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) StoreFour(out + i, Vector(LoadFour(a + i), LoadFour(b + i)));
+    PerChannel<Operation>(a + i, b + i, out + i, count - i);
+}
+
+__m128i ModulateFour(__m128i a, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const auto modulate = [&](__m128i x, __m128i y) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    return _mm_packus_epi16(modulate(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                            modulate(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+}
+__m128i AddFour(__m128i a, __m128i b) {
+    return _mm_adds_epu8(a, b);
+}
+__m128i SubtractFour(__m128i a, __m128i b) {
+    return _mm_subs_epu8(a, b);
+}
+__m128i SelectFirstFour(__m128i a, __m128i) {
+    return a;
+}
+__m128i SelectSecondFour(__m128i, __m128i b) {
+    return b;
+}
+
+void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    // Alpha lanes out, so each pixel's multiply-add pairs sum blue + green and red.
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128 byOneOver255 = _mm_set1_ps(1.0f / 255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const auto centred = [&](__m128i bytes) { return _mm_sub_epi16(_mm_slli_epi16(bytes, 1), full); };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i va = LoadFour(a + i);
+        const __m128i vb = LoadFour(b + i);
+        const __m128i sums01 = _mm_madd_epi16(centred(_mm_unpacklo_epi8(va, zero)),
+                                              _mm_and_si128(centred(_mm_unpacklo_epi8(vb, zero)), colourLanes));
+        const __m128i sums23 = _mm_madd_epi16(centred(_mm_unpackhi_epi8(va, zero)),
+                                              _mm_and_si128(centred(_mm_unpackhi_epi8(vb, zero)), colourLanes));
+        const __m128 even = _mm_shuffle_ps(_mm_castsi128_ps(sums01), _mm_castsi128_ps(sums23), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 odd = _mm_shuffle_ps(_mm_castsi128_ps(sums01), _mm_castsi128_ps(sums23), _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128i sums = _mm_add_epi32(_mm_castps_si128(even), _mm_castps_si128(odd));
+        // sum / 255 has no halves, so a float multiply rounds it exactly; the packs
+        // saturate below 0 and above 255.
+        const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), byOneOver255), half));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), zero);
+        const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+        StoreFour(out + i, _mm_unpacklo_epi16(pairs, pairs));
+    }
+    DotProduct3(a + i, b + i, out + i, count - i);
+}
+#endif
+
 void Complement(const std::uint32_t* in, std::uint32_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = ~in[i];
 }
@@ -154,7 +324,7 @@ void ConstantFactor(const std::uint32_t*, const std::uint32_t*, std::uint32_t* o
     for (int i = 0; i < count; ++i) out[i] = Word;
 }
 void SourceColourFactor(const std::uint32_t* source, const std::uint32_t*, std::uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = source[i];
+    std::memcpy(out, source, std::size_t(count) * sizeof *out);
 }
 void InverseSourceColourFactor(const std::uint32_t* source, const std::uint32_t*, std::uint32_t* out, int count) {
     Complement(source, out, count);
@@ -233,7 +403,7 @@ std::uint32_t BlendBilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t 
 #endif
 }
 
-CombineFunction CombineFor(D3DTEXTUREOP op) {
+CombineFunction PortableCombineFor(D3DTEXTUREOP op) {
     switch (op) {
         case D3DTOP_SELECTARG1:
             return PerChannel<SelectFirst>;
@@ -256,6 +426,28 @@ CombineFunction CombineFor(D3DTEXTUREOP op) {
         default:
             return nullptr;
     }
+}
+
+CombineFunction CombineFor(D3DTEXTUREOP op) {
+#if defined(__SSE2__)
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+            return PerChannelFour<SelectFirst, SelectFirstFour>;
+        case D3DTOP_SELECTARG2:
+            return PerChannelFour<SelectSecond, SelectSecondFour>;
+        case D3DTOP_MODULATE:
+            return PerChannelFour<Modulate, ModulateFour>;
+        case D3DTOP_ADD:
+            return PerChannelFour<Add, AddFour>;
+        case D3DTOP_SUBTRACT:
+            return PerChannelFour<Subtract, SubtractFour>;
+        case D3DTOP_DOTPRODUCT3:
+            return DotProduct3Four;
+        default:
+            break;
+    }
+#endif
+    return PortableCombineFor(op);
 }
 
 ModifyFunction ModifierFor(DWORD argument) {
@@ -312,10 +504,46 @@ void BlendWithFactors(const std::uint32_t* source, const std::uint32_t* sourceFa
 }
 
 void AddSpecular(const std::uint32_t* colour, const std::uint32_t* specular, std::uint32_t* out, int count) {
-    PerChannel<Add>(colour, specular, out, count);
+    CombineFor(D3DTOP_ADD)(colour, specular, out, count);
     MergeAlpha(colour, out, count);
 }
 
 void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (alphaSource[i] & 0xFF000000u);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i merged =
+            _mm_or_si128(_mm_andnot_si128(alpha, LoadFour(out + i)), _mm_and_si128(alpha, LoadFour(alphaSource + i)));
+        StoreFour(out + i, merged);
+    }
+#endif
+    for (; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (alphaSource[i] & 0xFF000000u);
+}
+
+void StoreColours(const std::uint32_t* colour, std::uint32_t* row, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colourOnly = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) StoreFour(row + i, _mm_and_si128(LoadFour(colour + i), colourOnly));
+#endif
+    for (; i < count; ++i) row[i] = colour[i] & 0x00FFFFFFu;
+}
+
+void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask) {
+    for (int i = 0; i < count; ++i) row[i] = ((colour[i] & mask) | (row[i] & ~mask)) & 0x00FFFFFFu;
+}
+
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {
+    // A pixel of four equal bytes (black, for one) is a byte fill.
+    if (value == (value & 0xFFu) * 0x01010101u) {
+        std::memset(pixels, static_cast<int>(value & 0xFFu), count * sizeof *pixels);
+        return;
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 4 <= count; i += 4) StoreFour(pixels + i, four);
+#endif
+    for (; i < count; ++i) pixels[i] = value;
 }

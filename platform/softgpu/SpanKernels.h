@@ -1,7 +1,8 @@
 // The per-mode loops that shade a span of pixels: texel fetch and filtering for each
 // address mode, the texture stage operations, argument modifiers, framebuffer blend
-// factors. Each works on whole spans of 32-bit A8R8G8B8 words, so a draw picks them once
-// and no pixel loop branches on device state.
+// factors and the final store. Each works on whole spans of 32-bit A8R8G8B8 words, so
+// a draw picks them once and no pixel loop branches on device state. Where the
+// processor has SSE2 the hot loops use it; the portable loops are the reference.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,36 @@
 // (128 - a)(128 - b) within a signed 16-bit lane, so four texels blend exactly in
 // 32-bit sums; texel centres and half-texel positions are exact.
 inline constexpr int TexelFractionBits = 7;
-inline constexpr std::int32_t TexelFractionOne = 1 << TexelFractionBits;
+inline constexpr std::uint32_t TexelFractionOne = 1u << TexelFractionBits;
+
+// Texel-space positions, x = u * width - 0.5 and y = v * height - 0.5, are carried in
+// 32.32 fixed point: stepping across the widest span drifts by far less than a weight
+// step, and positions are kept within +-2^22 texels.
+inline constexpr int PositionFractionBits = 32;
+inline constexpr double PositionOne = 4294967296.0;
+inline constexpr double PositionLimit = 4194304.0;
+
+// The fixed-point position of a texel-space coordinate; NaN and values beyond the
+// limit go to the nearest limit.
+inline std::int64_t TexelPosition(double texelCoordinate) {
+    double clamped = texelCoordinate > -PositionLimit ? texelCoordinate : -PositionLimit;
+    clamped = clamped < PositionLimit ? clamped : PositionLimit;
+    const double scaled = clamped * PositionOne + 0.5;
+    const auto truncated = static_cast<std::int64_t>(scaled);
+    return truncated - (static_cast<double>(truncated) > scaled ? 1 : 0);
+}
+
+// The positions of a span's pixels: stepped from the first pixel by a constant (an
+// affine span whose positions all lie within the limit) or one pair per pixel.
+struct TexelCoordinates {
+    bool stepped = false;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    const std::int64_t* xs = nullptr;
+    const std::int64_t* ys = nullptr;
+};
 
 // A texture level as the samplers read it.
 struct SamplerSource {
@@ -23,24 +53,11 @@ struct SamplerSource {
     std::uint32_t alphaFill;
 };
 
-// Texel-space coordinates (u * width - 0.5, v * height - 0.5) in fixed point with
-// TexelFractionBits fraction bits, one pair per pixel.
-using SampleFunction = void (*)(const SamplerSource& source, const std::int32_t* x, const std::int32_t* y,
-                                std::uint32_t* out, int count);
+using SampleFunction = void (*)(const SamplerSource& source, const TexelCoordinates& coordinates, std::uint32_t* out,
+                                int count);
 // Picks the sampler for a filter (POINT or LINEAR) and the two address modes.
 SampleFunction SamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS addressU, D3DTEXTUREADDRESS addressV,
                           const SamplerSource& source);
-
-// The fixed-point texel coordinate of a float one, rounded to the nearest step; NaN and
-// values beyond +-2^22 texels go to the nearest limit.
-inline std::int32_t TexelFixed(float texelCoordinate) {
-    constexpr float limit = 4194304.0f * TexelFractionOne;
-    float scaled = texelCoordinate * TexelFractionOne + 0.5f;
-    scaled = scaled > -limit ? scaled : -limit;
-    scaled = scaled < limit ? scaled : limit;
-    const std::int32_t truncated = static_cast<std::int32_t>(scaled);
-    return truncated - (static_cast<float>(truncated) > scaled ? 1 : 0);
-}
 
 // A channel value 0..255 (float) rounded to the nearest byte; NaN gives 0.
 inline std::uint32_t ChannelByte(float value) {
@@ -51,16 +68,17 @@ inline std::uint32_t ChannelByte(float value) {
 
 // The bilinear blend of four texels with weights a, b in 0..TexelFractionOne: t00 and
 // t10 are the upper pair (left, right), t01 and t11 the lower pair. Each channel is
-// rounded to the nearest byte. The portable form is the reference for the fast one.
+// rounded to the nearest byte, halves up.
 std::uint32_t BlendBilinearPortable(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                                     std::uint32_t a, std::uint32_t b);
 std::uint32_t BlendBilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t a,
                             std::uint32_t b);
 
-// A texture stage operation over two argument spans. Every operation but DOTPRODUCT3
-// works channel by channel on all four channels.
+// A texture stage operation over two argument spans; out differs from both. Every
+// operation but DOTPRODUCT3 works channel by channel on all four channels.
 using CombineFunction = void (*)(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
 CombineFunction CombineFor(D3DTEXTUREOP op);
+CombineFunction PortableCombineFor(D3DTEXTUREOP op);
 
 // Applies the COMPLEMENT and ALPHAREPLICATE modifiers of an argument.
 using ModifyFunction = void (*)(const std::uint32_t* in, std::uint32_t* out, int count);
@@ -78,3 +96,9 @@ void BlendWithFactors(const std::uint32_t* source, const std::uint32_t* sourceFa
 void AddSpecular(const std::uint32_t* colour, const std::uint32_t* specular, std::uint32_t* out, int count);
 // out keeps its red, green and blue and takes the alpha of alphaSource.
 void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count);
+// Writes colours to a row of an X8R8G8B8 target, whose pixels keep no alpha.
+void StoreColours(const std::uint32_t* colour, std::uint32_t* row, int count);
+// Likewise, writing only the channels of mask and keeping the others.
+void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask);
+// Sets count pixels to value.
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value);

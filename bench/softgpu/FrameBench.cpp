@@ -1,0 +1,155 @@
+// The demonstration's frame drawn through the software device (clear, the 256 x 256
+// square with DOT3 against the texture factor on stage 0, bilinear, and MODULATE with
+// a second texture on stage 1, one point, present to memory), as a ratio against a
+// floor measured in the same run: clearing the 640 x 480 target, copying 256 rows of
+// 1,024 bytes and copying the finished frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/CountedRef.h"
+#include "gfx/ResultCodes.h"
+#include "platform/softgpu/MemoryPresenter.h"
+#include "platform/softgpu/SoftDirectX.h"
+#include "scene/ScreenVertex.h"
+
+namespace {
+
+constexpr UINT Width = 640;
+constexpr UINT Height = 480;
+constexpr UINT Side = 256;
+
+std::vector<std::uint32_t> NoiseTexels(unsigned seed) {
+    std::mt19937 generator(seed);
+    std::vector<std::uint32_t> texels(Side * Side);
+    for (auto& texel : texels) texel = generator();
+    return texels;
+}
+
+void FloorFrame(benchmark::State& state) {
+    std::vector<std::uint32_t> target(Width * Height);
+    std::vector<std::uint32_t> shown(Width * Height);
+    const std::vector<std::uint32_t> texels = NoiseTexels(1);
+    for (auto _ : state) {
+        std::fill(target.begin(), target.end(), 0u);
+        for (UINT row = 0; row < Side; ++row) {
+            std::memcpy(target.data() + (112 + row) * Width + 192, texels.data() + row * Side, Side * 4);
+        }
+        std::memcpy(shown.data(), target.data(), target.size() * 4);
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FloorFrame);
+
+void DeviceFrame(benchmark::State& state) {
+    MemoryPresenter presenter;
+    MemoryPresenterSource source(presenter);
+    CountedRef<IDirectX8> root;
+    CountedRef<IDirect3D8> direct3D;
+    CountedRef<IDirect3DDevice8> device;
+    CountedRef<IDirect3DTexture8> textures[2];
+    static int windowMarker;
+    HWND window = reinterpret_cast<HWND>(&windowMarker);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = Width;
+    parameters.BackBufferHeight = Height;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_FLIP;
+    parameters.hDeviceWindow = window;
+    bool ready = CreateSoftDirectX8(&source, SoftDeviceOptions{}, root.Receive()) == D3D_OK &&
+                 root->Direct3DCreate8(direct3D.Receive()) == D3D_OK &&
+                 direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                        &parameters, device.Receive()) == D3D_OK;
+    for (unsigned t = 0; ready && t < 2; ++t) {
+        ready =
+            device->CreateTexture(Side, Side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, textures[t].Receive()) == D3D_OK;
+        D3DLOCKED_RECT locked{};
+        ready = ready && textures[t]->LockRect(0, &locked, nullptr, 0) == D3D_OK;
+        if (ready) std::memcpy(locked.pBits, NoiseTexels(t + 2).data(), Side * Side * 4);
+        ready = ready && textures[t]->UnlockRect(0) == D3D_OK;
+    }
+    ready = ready && device->SetVertexShader(FVF_SCREENVERTEX) == D3D_OK &&
+            device->SetRenderState(D3DRS_LIGHTING, 0) == D3D_OK &&
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR) == D3D_OK &&
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR) == D3D_OK &&
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0) == D3D_OK &&
+            device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR) == D3D_OK &&
+            device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR) == D3D_OK;
+    if (!ready) {
+        state.SkipWithError("the device could not be set up");
+        return;
+    }
+    const ScreenVertex2 square[4] = {{192, 112, 0, 1, 0x00FFFFFF, 0, 0, 0, 0, 0},
+                                     {448, 112, 0, 1, 0x00FFFFFF, 0, 1, 0, 1, 0},
+                                     {192, 368, 0, 1, 0x00FFFFFF, 0, 0, 1, 0, 1},
+                                     {448, 368, 0, 1, 0x00FFFFFF, 0, 1, 1, 1, 1}};
+    const ScreenVertex light{420.0f, 240.0f, 0.0f, 1.0f, 0xFFFFFFFF, 0, 0.0f, 0.0f};
+    for (auto _ : state) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->BeginScene();
+        device->SetVertexShader(FVF_SCREENVERTEX);
+        device->SetVertexShader(FVF_SCREENVERTEX2);
+        device->SetTexture(0, textures[0].Get());
+        device->SetTexture(1, textures[1].Get());
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x0080CFE3);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+        device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ScreenVertex2));
+        device->SetTexture(0, nullptr);
+        device->SetTexture(1, nullptr);
+        device->SetVertexShader(FVF_SCREENVERTEX);
+        device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &light, sizeof(ScreenVertex));
+        device->EndScene();
+        if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) {
+            state.SkipWithError("a frame failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(DeviceFrame);
+
+// Keeps each benchmark's time per iteration so that the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0) timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const std::string& measured, const std::string& baseline) const {
+        const auto m = timePerIteration_.find(measured);
+        const auto b = timePerIteration_.find(baseline);
+        if (m == timePerIteration_.end() || b == timePerIteration_.end() || b->second <= 0.0) return;
+        std::printf("%s / %s = %.2f (target: at most 3)\n", measured.c_str(), baseline.c_str(), m->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> timePerIteration_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("DeviceFrame", "FloorFrame");
+    benchmark::Shutdown();
+    return 0;
+}
