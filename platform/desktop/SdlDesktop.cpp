@@ -64,10 +64,18 @@ bool DisplayNamed(std::string* pWhy) {
     return false;
 }
 
+// Ends the video subsystem, and all of SDL when nothing else in the process uses it,
+// so that what SDL took from the system goes back.
+void StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 bool StartVideo(std::string* pWhy) {
     if (!DisplayNamed(pWhy)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (pWhy != nullptr) *pWhy = std::string("cannot reach the display: ") + SDL_GetError();
+        StopVideo();
         return false;
     }
     return true;
@@ -264,12 +272,12 @@ SdlDesktop::SdlDesktop() = default;
 SdlDesktop::~SdlDesktop() {
     for (const auto& presenter : presenters_) presenter->Detach();
     windows_.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    StopVideo();
 }
 
 bool SdlDesktop::DisplayAvailable(std::string* pWhy) {
     if (!StartVideo(pWhy)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    StopVideo();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/SdlDesktop.h"
+#include "tests/desktop/LibraryLeakScope.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(NoDisplayTest, AnUnreachableDisplayIsRefusedWithTheSystemsReason) {
     setenv("DISPLAY", ":1999", 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    const LibraryLeakScope startingSdl;
     std::string why;
     std::unique_ptr<SdlDesktop> desktop;
     EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);

@@ -13,6 +13,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/SdlDesktop.h"
+#include "tests/desktop/LibraryLeakScope.h"
 #include "tests/desktop/VirtualDisplay.h"
 
 namespace {
@@ -88,6 +89,11 @@ protected:
         }
         setenv("SDL_VIDEODRIVER", "x11", 1);
         unsetenv("WAYLAND_DISPLAY");
+        // The software renderer, drawing straight into the window, makes the frames
+        // the same on every machine, whatever graphics drivers it has.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        const LibraryLeakScope startingSdl;
         ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
         ASSERT_EQ(desktop->CreateMainWindow(WindowDescription{"Corvanti", 312, 213, false}, &events, &window), D3D_OK);
     }
