@@ -102,4 +102,14 @@ TEST(FrameCapture, MissingPicturesEndTheRunWithTheProgramsReport) {
     EXPECT_TRUE(pictures.frameRgb.empty());
 }
 
+TEST(FrameCapture, OutOfRangeRequestsAreRefusedBeforeTheProgramRuns) {
+    for (const auto& [frame, stages] : {std::pair{0, 8}, std::pair{-1, 8}, std::pair{1, 0}, std::pair{1, 9}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ", stages " << stages);
+        const CapturedPictures pictures = CapturePictures(OptionsFor(frame, stages));
+        EXPECT_FALSE(pictures.error.empty());
+        EXPECT_FALSE(pictures.programReported);
+        EXPECT_TRUE(pictures.frameRgb.empty());
+    }
+}
+
 }  // namespace

@@ -101,6 +101,11 @@ std::string WithoutTrailingSeparators(std::string folder) {
 
 CapturedPictures CapturePictures(const CaptureOptions& options) {
     CapturedPictures pictures;
+    if (options.frame < 1 || options.frame > LargestCaptureFrame || options.stages < 1 ||
+        options.stages > LargestStageCount) {
+        pictures.error = "the frame number or the stage count is out of range";
+        return pictures;
+    }
     HeadlessDesktop desktop;
     desktop.SetExitBehaviour(HeadlessDesktop::ExitBehaviour::Throw);
     if (!options.assetsFolder.empty()) desktop.SetProgramFolder(WithoutTrailingSeparators(options.assetsFolder));

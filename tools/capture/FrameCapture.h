@@ -26,6 +26,7 @@ struct CapturedPictures {
     std::vector<std::uint8_t> normalMapRgba;
 };
 
-// Runs the program once. The program's own exit status ends the run; any status but 0,
+// Runs the program once. A frame number or stage count outside the command line's bounds
+// is refused before anything runs. The program's own exit status ends the run; any status but 0,
 // or a run that ends before the frame, is a failure described in `error`.
 CapturedPictures CapturePictures(const CaptureOptions& options);
