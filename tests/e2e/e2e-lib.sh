@@ -114,7 +114,7 @@ outside_mean() {
     'BEGIN { printf "%.2f\n", m * w * h / (w * h - a) }'
 }
 
-# True when $1 compared by awk with the condition $2 holds, e.g. at_least "$mean" 30.
+# Number comparisons of decimals: at_least "$mean" 30 is true when the mean is 30 or more.
 at_least() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v >= t) }'; }
 at_most() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v <= t) }'; }
 
