@@ -2,13 +2,14 @@
 #include "platform/softgpu/DrawPipeline.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "gfx/ResultCodes.h"
 
 namespace {
 
-constexpr int WordBuffers = 3 + StageSlots + 2 + 4 + 5;
+constexpr std::uint32_t ColourChannelsMask = 0x00FFFFFFu;
 
 // Which of an operation's two arguments it reads.
 bool ReadsFirst(D3DTEXTUREOP op) {
@@ -37,61 +38,51 @@ std::uint32_t ChannelMask(DWORD colourWriteEnable) {
     return mask;
 }
 
+std::int64_t FixedStep(double texelsPerPixel) {
+    return static_cast<std::int64_t>(std::floor(texelsPerPixel * PositionOne + 0.5));
+}
+
 }  // namespace
 
 std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan) {
     std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(maxSpan));
     if (!pipeline || !pipeline->words_ || !pipeline->reciprocalW_ || !pipeline->positions_) return nullptr;
-    std::uint32_t* next = pipeline->words_.get();
-    const auto take = [&next, maxSpan]() {
-        std::uint32_t* buffer = next;
-        next += maxSpan;
-        return buffer;
-    };
-    pipeline->diffuse_ = take();
-    pipeline->specular_ = take();
-    pipeline->factor_ = take();
-    for (auto& texels : pipeline->texels_) texels = take();
-    for (auto& result : pipeline->results_) result = take();
-    for (auto& scratch : pipeline->scratch_) scratch = take();
-    pipeline->alphaScratch_ = take();
-    pipeline->finalScratch_ = take();
-    pipeline->sourceFactor_ = take();
-    pipeline->destinationFactor_ = take();
-    pipeline->blended_ = take();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        pipeline->buffers_[slot] = pipeline->words_.get() + std::size_t(slot) * maxSpan;
+        pipeline->spans_[slot] = pipeline->buffers_[slot];
+    }
     return pipeline;
 }
 
 DrawPipeline::DrawPipeline(int maxSpan)
     : maxSpan_(maxSpan),
-      words_(new (std::nothrow) std::uint32_t[std::size_t(maxSpan) * WordBuffers]),
+      words_(new (std::nothrow) std::uint32_t[std::size_t(maxSpan) * SlotCount]),
       reciprocalW_(new (std::nothrow) float[std::size_t(maxSpan)]),
       positions_(new (std::nothrow) std::int64_t[std::size_t(maxSpan) * 2 * StageSlots]) {}
 
-const std::uint32_t* DrawPipeline::SourceBuffer(DWORD argument, int stage, const std::uint32_t* current) {
+int DrawPipeline::SourceSlot(DWORD argument, int stage, int currentSlot) {
     switch (argument & D3DTA_SELECTMASK) {
         case D3DTA_DIFFUSE:
             needDiffuse_ = true;
-            return diffuse_;
+            return DiffuseSlot;
         case D3DTA_SPECULAR:
             needSpecular_ = true;
-            return specular_;
+            return SpecularSlot;
         case D3DTA_TFACTOR:
-            return factor_;
+            return FactorSlot;
         case D3DTA_TEXTURE:
-            return texels_[stage];
+            return FirstTextureSlot + stage;
         default:
-            if (current == diffuse_) needDiffuse_ = true;
-            return current;
+            if (currentSlot == DiffuseSlot) needDiffuse_ = true;
+            return currentSlot;
     }
 }
 
-DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, int stage, const std::uint32_t* current,
-                                                  int& scratchUsed) {
+DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, int stage, int currentSlot, int& scratchUsed) {
     Argument made;
-    made.source = SourceBuffer(argument, stage, current);
+    made.slot = SourceSlot(argument, stage, currentSlot);
     made.modify = ModifierFor(argument);
-    if (made.modify != nullptr) made.modified = scratch_[scratchUsed++];
+    if (made.modify != nullptr) made.modifiedSlot = FirstScratchSlot + scratchUsed++;
     return made;
 }
 
@@ -104,11 +95,11 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     stageCount_ = 0;
     flatShading_ = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
 
-    const std::uint32_t textureFactor = rs[D3DRS_TEXTUREFACTOR];
-    for (int i = 0; i < maxSpan_; ++i) factor_[i] = textureFactor;
+    textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
+    for (int i = 0; i < maxSpan_; ++i) buffers_[FactorSlot][i] = textureFactor_;
 
     // Stage 0's CURRENT is the diffuse colour; each stage after it reads the one before.
-    const std::uint32_t* current = diffuse_;
+    int current = DiffuseSlot;
     for (DWORD stage = 0; stage < inputs.stageCount; ++stage) {
         const auto colourOp = static_cast<D3DTEXTUREOP>(ss.At(stage, D3DTSS_COLOROP));
         if (colourOp == D3DTOP_DISABLE) break;
@@ -148,11 +139,19 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
 
         StagePlan& plan = stages_[stageCount_];
         int scratchUsed = 0;
-        plan.previous = current;
-        plan.out = results_[stageCount_ % 2];
+        plan = StagePlan{};
+        plan.previousSlot = current;
+        plan.outSlot = FirstResultSlot + stageCount_ % 2;
         plan.colourOp = CombineFor(colourOp);
         plan.colourArgs[0] = MakeArgument(colourArg1, static_cast<int>(stage), current, scratchUsed);
         plan.colourArgs[1] = MakeArgument(colourArg2, static_cast<int>(stage), current, scratchUsed);
+        if (colourOp == D3DTOP_DOTPRODUCT3) {
+            const bool firstIsFactor = colourArg1 == D3DTA_TFACTOR;
+            if (firstIsFactor || colourArg2 == D3DTA_TFACTOR) {
+                plan.dotWithFactor = DotProduct3WithColourFor();
+                plan.dotArgument = firstIsFactor ? 1 : 0;
+            }
+        }
         // An alpha operation identical to the colour one on the same alpha sources
         // already has its result in the colour operation's alpha channel.
         const DWORD sourceAndComplement = D3DTA_SELECTMASK | D3DTA_COMPLEMENT;
@@ -161,7 +160,7 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
                                   (colourArg2 & sourceAndComplement) == (alphaArg2 & sourceAndComplement);
         if (!alphaRuns) {
             plan.alpha = colourOp == D3DTOP_DOTPRODUCT3 ? AlphaResult::FromColourOp : AlphaResult::KeepPrevious;
-            if (plan.alpha == AlphaResult::KeepPrevious && current == diffuse_) needDiffuse_ = true;
+            if (plan.alpha == AlphaResult::KeepPrevious && current == DiffuseSlot) needDiffuse_ = true;
         } else if (sameAsColour) {
             plan.alpha = AlphaResult::FromColourOp;
         } else {
@@ -170,11 +169,11 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
             plan.alphaArgs[0] = MakeArgument(alphaArg1, static_cast<int>(stage), current, scratchUsed);
             plan.alphaArgs[1] = MakeArgument(alphaArg2, static_cast<int>(stage), current, scratchUsed);
         }
-        current = plan.out;
+        current = plan.outSlot;
         ++stageCount_;
     }
-    final_ = current;
-    if (final_ == diffuse_) needDiffuse_ = true;
+    finalSlot_ = current;
+    if (finalSlot_ == DiffuseSlot) needDiffuse_ = true;
 
     addSpecular_ = rs[D3DRS_SPECULARENABLE] != 0;
     if (addSpecular_) needSpecular_ = true;
@@ -186,12 +185,19 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
     // The target keeps no alpha, so the final alpha matters only to blend factors that
-    // read it; otherwise the last stage need not make it.
+    // read it; otherwise the last stage need not make it, and with nothing after it the
+    // last stage writes the target itself.
     const auto readsSourceAlpha = [](D3DBLEND factor) {
         return factor == D3DBLEND_SRCALPHA || factor == D3DBLEND_INVSRCALPHA;
     };
     const bool finalAlphaRead = blend_ && (readsSourceAlpha(sourceBlend) || readsSourceAlpha(destinationBlend));
-    if (!finalAlphaRead && stageCount_ > 0) stages_[stageCount_ - 1].alpha = AlphaResult::FromColourOp;
+    finalWritten_ = false;
+    if (stageCount_ > 0) {
+        StagePlan& last = stages_[stageCount_ - 1];
+        if (!finalAlphaRead) last.alpha = AlphaResult::FromColourOp;
+        finalWritten_ = !addSpecular_ && !blend_ && writeMask_ == ColourChannelsMask;
+        last.writesTarget = finalWritten_;
+    }
     return D3D_OK;
 }
 
@@ -202,8 +208,47 @@ bool DrawPipeline::SamplesLockedTexture() const {
     return false;
 }
 
+void DrawPipeline::PlanPositions(SamplerPlan& sampler) const {
+    const AttributePlane& u = planes_.u[sampler.coordinateSet];
+    const AttributePlane& v = planes_.v[sampler.coordinateSet];
+    const double width = sampler.source.width;
+    const double height = sampler.source.height;
+    sampler.fixedPlanes = false;
+    if (planes_.perspective) return;
+    // A plane's extremes over the primitive lie at the corners of its bounding box, and
+    // each of its terms stays within the limit across the box: no sum overflows.
+    const double xPerX = u.perX * width;
+    const double xPerY = u.perY * width;
+    const double yPerX = v.perX * height;
+    const double yPerY = v.perY * height;
+    const double extentX = planes_.maxX + 1 - baseX_;
+    const double extentY = planes_.maxY + 1 - baseY_;
+    const auto gentle = [](double gradient, double extent) { return std::fabs(gradient) * extent < PositionLimit / 4; };
+    if (!gentle(xPerX, extentX) || !gentle(yPerX, extentX) || !gentle(xPerY, extentY) || !gentle(yPerY, extentY)) {
+        return;
+    }
+    const double baseX = baseX_;
+    const double baseY = baseY_;
+    const double corners[4][2] = {
+        {baseX, baseY}, {planes_.maxX + 1, baseY}, {baseX, planes_.maxY + 1}, {planes_.maxX + 1, planes_.maxY + 1}};
+    const auto position = [this](const AttributePlane& plane, double size, double px, double py) {
+        return (plane.atOrigin + plane.perX * (px - planes_.originX) + plane.perY * (py - planes_.originY)) * size -
+               0.5;
+    };
+    for (const auto& corner : corners) {
+        const double atX = position(u, width, corner[0], corner[1]);
+        const double atY = position(v, height, corner[0], corner[1]);
+        if (!(std::fabs(atX) < PositionLimit / 2 && std::fabs(atY) < PositionLimit / 2)) return;
+    }
+    sampler.fixedPlanes = true;
+    sampler.x = PositionPlane{TexelPosition(position(u, width, baseX_, baseY_)), FixedStep(xPerX), FixedStep(xPerY)};
+    sampler.y = PositionPlane{TexelPosition(position(v, height, baseX_, baseY_)), FixedStep(yPerX), FixedStep(yPerY)};
+}
+
 void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
     planes_ = planes;
+    baseX_ = static_cast<std::int32_t>(std::floor(planes.minX));
+    baseY_ = static_cast<std::int32_t>(std::floor(planes.minY));
     for (int s = 0; s < samplerCount_; ++s) {
         SamplerPlan& sampler = samplers_[s];
         const AttributePlane& u = planes.u[sampler.coordinateSet];
@@ -228,9 +273,11 @@ void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
         const double height = sampler.source.height;
         const double alongX = dudx * dudx * width * width + dvdx * dvdx * height * height;
         const double alongY = dudy * dudy * width * width + dvdy * dvdy * height * height;
-        // A texel as large as a pixel or larger is magnified; a NaN footprint counts as magnified too.
+        // A texel as large as a pixel or larger is magnified; a NaN footprint counts as
+        // magnified too.
         const bool minified = alongX > 1.0 || alongY > 1.0;
         sampler.active = minified ? sampler.minify : sampler.magnify;
+        PlanPositions(sampler);
     }
 }
 
@@ -270,14 +317,24 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 // Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
 void DrawPipeline::FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
                                    std::int64_t* ys, TexelCoordinates& out) const {
+    out.xs = xs;
+    out.ys = ys;
+    if (sampler.fixedPlanes) {
+        const std::int64_t column = x - baseX_;
+        const std::int64_t row = y - baseY_;
+        out.stepped = true;
+        out.x = sampler.x.atBase + sampler.x.perX * column + sampler.x.perY * row;
+        out.y = sampler.y.atBase + sampler.y.perX * column + sampler.y.perY * row;
+        out.dx = sampler.x.perX;
+        out.dy = sampler.y.perX;
+        return;
+    }
     const AttributePlane& u = planes_.u[sampler.coordinateSet];
     const AttributePlane& v = planes_.v[sampler.coordinateSet];
     const double width = sampler.source.width;
     const double height = sampler.source.height;
-    out.xs = xs;
-    out.ys = ys;
+    out.stepped = false;
     if (planes_.perspective) {
-        out.stepped = false;
         const float startU = NarrowToFloat(PlaneAt(u, x, y) * width);
         const float stepU = NarrowToFloat(u.perX * width);
         const float startV = NarrowToFloat(PlaneAt(v, x, y) * height);
@@ -294,21 +351,17 @@ void DrawPipeline::FillCoordinates(const SamplerPlan& sampler, int x, int y, int
     const double stepX = u.perX * width;
     const double startY = PlaneAt(v, x, y) * height - 0.5;
     const double stepY = v.perX * height;
-    const double last = count - 1;
-    const auto inside = [](double position) { return position > -PositionLimit && position < PositionLimit; };
-    // Within the limit at both ends, every position between is too: step in fixed point.
-    out.stepped = inside(startX) && inside(startY) && inside(startX + last * stepX) && inside(startY + last * stepY);
-    if (out.stepped) {
-        out.x = TexelPosition(startX);
-        out.y = TexelPosition(startY);
-        out.dx = count > 1 ? static_cast<std::int64_t>(std::floor(stepX * PositionOne + 0.5)) : 0;
-        out.dy = count > 1 ? static_cast<std::int64_t>(std::floor(stepY * PositionOne + 0.5)) : 0;
-        return;
-    }
     for (int i = 0; i < count; ++i) {
         xs[i] = TexelPosition(startX + i * stepX);
         ys[i] = TexelPosition(startY + i * stepY);
     }
+}
+
+const std::uint32_t* DrawPipeline::ArgumentSpan(const Argument& argument, int count) {
+    const std::uint32_t* source = spans_[argument.slot];
+    if (argument.modify == nullptr) return source;
+    argument.modify(source, buffers_[argument.modifiedSlot], count);
+    return buffers_[argument.modifiedSlot];
 }
 
 void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) {
@@ -318,47 +371,51 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
         float* w = reciprocalW_.get();
         for (int i = 0; i < count; ++i) w[i] = 1.0f / (start + static_cast<float>(i) * step);
     }
-    if (needDiffuse_) FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, diffuse_);
-    if (needSpecular_) FillColour(planes_.specular, planes_.flatSpecular, x, y, count, specular_);
+    if (needDiffuse_) FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, buffers_[DiffuseSlot]);
+    if (needSpecular_) FillColour(planes_.specular, planes_.flatSpecular, x, y, count, buffers_[SpecularSlot]);
 
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
         std::int64_t* columns = positions_.get() + std::size_t(2 * s) * maxSpan_;
         TexelCoordinates coordinates;
         FillCoordinates(sampler, x, y, count, columns, columns + maxSpan_, coordinates);
-        sampler.active(sampler.source, coordinates, texels_[sampler.stage], count);
+        const int slot = FirstTextureSlot + sampler.stage;
+        spans_[slot] = sampler.active(sampler.source, coordinates, buffers_[slot], count);
     }
 
-    const auto argumentSpan = [count](const Argument& argument) -> const std::uint32_t* {
-        if (argument.modify == nullptr) return argument.source;
-        argument.modify(argument.source, argument.modified, count);
-        return argument.modified;
-    };
     for (int s = 0; s < stageCount_; ++s) {
         const StagePlan& plan = stages_[s];
-        plan.colourOp(argumentSpan(plan.colourArgs[0]), argumentSpan(plan.colourArgs[1]), plan.out, count);
+        std::uint32_t* out = plan.writesTarget ? targetRow : buffers_[plan.outSlot];
+        if (plan.dotWithFactor != nullptr) {
+            plan.dotWithFactor(ArgumentSpan(plan.colourArgs[plan.dotArgument], count), textureFactor_, out, count);
+        } else {
+            plan.colourOp(ArgumentSpan(plan.colourArgs[0], count), ArgumentSpan(plan.colourArgs[1], count), out, count);
+        }
         if (plan.alpha == AlphaResult::KeepPrevious) {
-            MergeAlpha(plan.previous, plan.out, count);
+            MergeAlpha(spans_[plan.previousSlot], out, count);
         } else if (plan.alpha == AlphaResult::OwnOp) {
-            plan.alphaOp(argumentSpan(plan.alphaArgs[0]), argumentSpan(plan.alphaArgs[1]), alphaScratch_, count);
-            MergeAlpha(alphaScratch_, plan.out, count);
+            plan.alphaOp(ArgumentSpan(plan.alphaArgs[0], count), ArgumentSpan(plan.alphaArgs[1], count),
+                         buffers_[AlphaSlot], count);
+            MergeAlpha(buffers_[AlphaSlot], out, count);
         }
     }
+    if (finalWritten_) return;
 
-    const std::uint32_t* colour = final_;
+    const std::uint32_t* colour = spans_[finalSlot_];
     if (addSpecular_) {
-        AddSpecular(colour, specular_, finalScratch_, count);
-        colour = finalScratch_;
+        AddSpecular(colour, spans_[SpecularSlot], buffers_[SpecularSumSlot], count);
+        colour = buffers_[SpecularSumSlot];
     }
     if (blend_) {
         // The target's pixels are the destination colour.
-        sourceFactorFunction_(colour, targetRow, sourceFactor_, count);
-        destinationFactorFunction_(colour, targetRow, destinationFactor_, count);
-        BlendWithFactors(colour, sourceFactor_, targetRow, destinationFactor_, blended_, count);
-        colour = blended_;
+        sourceFactorFunction_(colour, targetRow, buffers_[SourceFactorSlot], count);
+        destinationFactorFunction_(colour, targetRow, buffers_[DestinationFactorSlot], count);
+        BlendWithFactors(colour, buffers_[SourceFactorSlot], targetRow, buffers_[DestinationFactorSlot],
+                         buffers_[BlendedSlot], count);
+        colour = buffers_[BlendedSlot];
     }
-    if (writeMask_ == 0x00FFFFFFu) {
-        StoreColours(colour, targetRow, count);
+    if (writeMask_ == ColourChannelsMask) {
+        std::memcpy(targetRow, colour, std::size_t(count) * sizeof *targetRow);
     } else {
         StoreMaskedColours(colour, targetRow, count, writeMask_);
     }

@@ -31,6 +31,11 @@ struct PrimitivePlanes {
     // A point inside the primitive, where the texture footprint is judged.
     double centreX = 0.0;
     double centreY = 0.0;
+    // The bounding box of the primitive, in pixels.
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
     bool perspective = false;
     AttributePlane rhw;
     // Channels in memory order: blue, green, red, alpha; values 0..255.
@@ -64,23 +69,52 @@ public:
     // Takes the planes of the next primitive and picks each stage's filter for it.
     void BeginPrimitive(const PrimitivePlanes& planes);
     // Shades pixels x .. x + count - 1 of row y and writes them to targetRow[0..count).
+    // The top byte of the written pixels carries no meaning.
     void ShadeSpan(int x, int y, int count, std::uint32_t* targetRow);
 
 private:
+    // The spans a stage reads and writes, by index: each has a buffer of its own, and a
+    // texture's span may instead lie in the texture.
+    enum Slot : int {
+        DiffuseSlot,
+        SpecularSlot,
+        FactorSlot,
+        FirstTextureSlot,
+        FirstResultSlot = FirstTextureSlot + StageSlots,
+        FirstScratchSlot = FirstResultSlot + 2,
+        AlphaSlot = FirstScratchSlot + 4,
+        SpecularSumSlot,
+        SourceFactorSlot,
+        DestinationFactorSlot,
+        BlendedSlot,
+        SlotCount
+    };
     struct Argument {
-        const std::uint32_t* source = nullptr;
+        int slot = DiffuseSlot;
         ModifyFunction modify = nullptr;
-        std::uint32_t* modified = nullptr;
+        int modifiedSlot = DiffuseSlot;
     };
     enum class AlphaResult { FromColourOp, KeepPrevious, OwnOp };
     struct StagePlan {
         Argument colourArgs[2];
         CombineFunction colourOp = nullptr;
+        // A dot product of one argument against the texture factor runs as this instead.
+        DotWithColourFunction dotWithFactor = nullptr;
+        int dotArgument = 0;
         AlphaResult alpha = AlphaResult::FromColourOp;
         Argument alphaArgs[2];
         CombineFunction alphaOp = nullptr;
-        const std::uint32_t* previous = nullptr;
-        std::uint32_t* out = nullptr;
+        int previousSlot = DiffuseSlot;
+        int outSlot = FirstResultSlot;
+        // The last stage may write straight into the target row.
+        bool writesTarget = false;
+    };
+    // A texel position x = u * size - 0.5 as a fixed-point plane over the primitive,
+    // relative to a whole pixel near its corner.
+    struct PositionPlane {
+        std::int64_t atBase = 0;
+        std::int64_t perX = 0;
+        std::int64_t perY = 0;
     };
     struct SamplerPlan {
         int stage = 0;
@@ -90,11 +124,18 @@ private:
         SampleFunction magnify = nullptr;
         SampleFunction minify = nullptr;
         SampleFunction active = nullptr;
+        // Set for a primitive whose positions all lie within the limit and interpolate
+        // without perspective: spans then step through the planes.
+        bool fixedPlanes = false;
+        PositionPlane x;
+        PositionPlane y;
     };
 
     explicit DrawPipeline(int maxSpan);
-    const std::uint32_t* SourceBuffer(DWORD argument, int stage, const std::uint32_t* current);
-    Argument MakeArgument(DWORD argument, int stage, const std::uint32_t* current, int& scratchUsed);
+    int SourceSlot(DWORD argument, int stage, int currentSlot);
+    Argument MakeArgument(DWORD argument, int stage, int currentSlot, int& scratchUsed);
+    const std::uint32_t* ArgumentSpan(const Argument& argument, int count);
+    void PlanPositions(SamplerPlan& sampler) const;
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
     void FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs, std::int64_t* ys,
@@ -105,33 +146,27 @@ private:
     std::unique_ptr<std::uint32_t[]> words_;
     std::unique_ptr<float[]> reciprocalW_;
     std::unique_ptr<std::int64_t[]> positions_;
-
-    // Span buffers inside words_.
-    std::uint32_t* diffuse_;
-    std::uint32_t* specular_;
-    std::uint32_t* factor_;
-    std::uint32_t* texels_[StageSlots];
-    std::uint32_t* results_[2];
-    std::uint32_t* scratch_[4];
-    std::uint32_t* alphaScratch_;
-    std::uint32_t* finalScratch_;
-    std::uint32_t* sourceFactor_;
-    std::uint32_t* destinationFactor_;
-    std::uint32_t* blended_;
+    std::uint32_t* buffers_[SlotCount] = {};
+    const std::uint32_t* spans_[SlotCount] = {};
 
     PrimitivePlanes planes_;
+    std::int32_t baseX_ = 0;
+    std::int32_t baseY_ = 0;
     bool flatShading_ = false;
     bool needDiffuse_ = false;
     bool needSpecular_ = false;
+    std::uint32_t textureFactor_ = 0;
     int samplerCount_ = 0;
     SamplerPlan samplers_[StageSlots];
     int stageCount_ = 0;
     StagePlan stages_[StageSlots];
-    const std::uint32_t* final_ = nullptr;
+    // The slot of the finished colour, unless the last stage wrote the target itself.
+    int finalSlot_ = DiffuseSlot;
+    bool finalWritten_ = false;
     bool addSpecular_ = false;
     bool blend_ = false;
     FactorFunction sourceFactorFunction_ = nullptr;
     FactorFunction destinationFactorFunction_ = nullptr;
-    // The channels written; all three take the plain store.
+    // The channels written: red, green and blue take a plain copy.
     std::uint32_t writeMask_ = 0;
 };

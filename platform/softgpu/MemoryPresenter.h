@@ -18,10 +18,9 @@ public:
 
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
-    // Pixel (x, y) of the last frame as the device gave it (the software device leaves
-    // the top byte of X8R8G8B8 pixels clear).
-    std::uint32_t Pixel(UINT x, UINT y) const { return pixels_[std::size_t(y) * width_ + x]; }
-    // Row 0 first, Width() pixels a row.
+    // The red, green and blue of pixel (x, y) of the last frame, top byte clear.
+    std::uint32_t Pixel(UINT x, UINT y) const { return pixels_[std::size_t(y) * width_ + x] & 0x00FFFFFFu; }
+    // Row 0 first, Width() pixels a row, as presented: the top byte is not meaningful.
     const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
     UINT FramesPresented() const { return framesPresented_; }
     UINT LastPresentationInterval() const { return lastInterval_; }

@@ -2,6 +2,7 @@
 // and last covered pixel, and attribute planes for the pipeline.
 #include "platform/softgpu/Rasteriser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -175,6 +176,10 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     planes.originY = double(y[0]) / SubpixelOne;
     planes.centreX = double(x[0] + x[1] + x[2]) / (3.0 * SubpixelOne);
     planes.centreY = double(y[0] + y[1] + y[2]) / (3.0 * SubpixelOne);
+    planes.minX = double(std::min({x[0], x[1], x[2]})) / SubpixelOne;
+    planes.minY = double(std::min({y[0], y[1], y[2]})) / SubpixelOne;
+    planes.maxX = double(std::max({x[0], x[1], x[2]})) / SubpixelOne;
+    planes.maxY = double(std::max({y[0], y[1], y[2]})) / SubpixelOne;
     PlaneSolver solver;
     solver.ex1 = double(x[1] - x[0]) / SubpixelOne;
     solver.ey1 = double(y[1] - y[0]) / SubpixelOne;
@@ -224,6 +229,10 @@ void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderT
     planes.originY = py;
     planes.centreX = px;
     planes.centreY = py;
+    planes.minX = px;
+    planes.minY = py;
+    planes.maxX = px;
+    planes.maxY = py;
     for (int channel = 0; channel < ColourChannels; ++channel) {
         planes.diffuse[channel].atOrigin = Channel(vertex.diffuse, channel);
         planes.specular[channel].atOrigin = Channel(vertex.specular, channel);

@@ -202,6 +202,7 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     // There is no depth or stencil buffer to clear.
     if (Flags != D3DCLEAR_TARGET || (Count == 0) != (pRects == nullptr)) return D3DERR_INVALIDCALL;
     const RenderTarget target = BackBuffer();
+    // X8R8G8B8 pixels keep no alpha.
     const std::uint32_t pixel = Color & 0x00FFFFFFu;
     const D3DRECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
     const DWORD rectangles = Count == 0 ? 1 : Count;

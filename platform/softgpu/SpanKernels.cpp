@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -45,6 +47,120 @@ void StoreFour(std::uint32_t* words, __m128i value) {
 }
 #endif
 
+// Blends count pixels whose texel pairs lie side by side, with the same weights a and
+// b: pixel k from columns k and k + 1 of the two rows.
+using RowBlendFunction = void (*)(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a,
+                                  std::uint32_t b, std::uint32_t alphaFill, std::uint32_t* out, int count);
+
+// The weights of the left and right texel of the upper and the lower row, packed two
+// to a word with the left one low, as the multiply-adds take them.
+std::uint32_t UpperWeights(std::uint32_t a, std::uint32_t b) {
+    return ((TexelFractionOne - a) * (TexelFractionOne - b)) | (a * (TexelFractionOne - b)) << 16;
+}
+std::uint32_t LowerWeights(std::uint32_t a, std::uint32_t b) {
+    return ((TexelFractionOne - a) * b) | (a * b) << 16;
+}
+
+void BlendRowsOneByOne(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
+                       std::uint32_t alphaFill, std::uint32_t* out, int count) {
+    for (int k = 0; k < count; ++k) {
+        out[k] = BlendBilinear(row0[k], row0[k + 1], row1[k], row1[k + 1], a, b) | alphaFill;
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: each texel is paired with its right neighbour channel by
+// channel, and one multiply-add weighs a pair.
+void BlendRowsFour(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
+                   std::uint32_t alphaFill, std::uint32_t* out, int count) {
+    const __m128i upperPair = _mm_set1_epi32(static_cast<int>(UpperWeights(a, b)));
+    const __m128i lowerPair = _mm_set1_epi32(static_cast<int>(LowerWeights(a, b)));
+    const __m128i half = _mm_set1_epi32(1 << (2 * TexelFractionBits - 1));
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(alphaFill));
+    const __m128i zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i upperLeft = LoadFour(row0 + k);
+        const __m128i upperRight = LoadFour(row0 + k + 1);
+        const __m128i lowerLeft = LoadFour(row1 + k);
+        const __m128i lowerRight = LoadFour(row1 + k + 1);
+        const __m128i upper01 = _mm_unpacklo_epi8(upperLeft, upperRight);
+        const __m128i upper23 = _mm_unpackhi_epi8(upperLeft, upperRight);
+        const __m128i lower01 = _mm_unpacklo_epi8(lowerLeft, lowerRight);
+        const __m128i lower23 = _mm_unpackhi_epi8(lowerLeft, lowerRight);
+        const auto weigh = [&](__m128i upper, __m128i lower) {
+            const __m128i sum = _mm_add_epi32(_mm_madd_epi16(upper, upperPair), _mm_madd_epi16(lower, lowerPair));
+            return _mm_srli_epi32(_mm_add_epi32(sum, half), 2 * TexelFractionBits);
+        };
+        const __m128i p0 = weigh(_mm_unpacklo_epi8(upper01, zero), _mm_unpacklo_epi8(lower01, zero));
+        const __m128i p1 = weigh(_mm_unpackhi_epi8(upper01, zero), _mm_unpackhi_epi8(lower01, zero));
+        const __m128i p2 = weigh(_mm_unpacklo_epi8(upper23, zero), _mm_unpacklo_epi8(lower23, zero));
+        const __m128i p3 = weigh(_mm_unpackhi_epi8(upper23, zero), _mm_unpackhi_epi8(lower23, zero));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        StoreFour(out + k, _mm_or_si128(packed, fill));
+    }
+    BlendRowsOneByOne(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
+}
+#endif
+
+#if defined(__x86_64__)
+// The same eight pixels at a time where the processor has AVX2. Its byte and word
+// interleaves work within 128-bit halves, and the packs put the pixels back in order.
+__attribute__((target("avx2"))) void BlendRowsEight(const std::uint32_t* row0, const std::uint32_t* row1,
+                                                    std::uint32_t a, std::uint32_t b, std::uint32_t alphaFill,
+                                                    std::uint32_t* out, int count) {
+    const __m256i upperPair = _mm256_set1_epi32(static_cast<int>(UpperWeights(a, b)));
+    const __m256i lowerPair = _mm256_set1_epi32(static_cast<int>(LowerWeights(a, b)));
+    const __m256i half = _mm256_set1_epi32(1 << (2 * TexelFractionBits - 1));
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(alphaFill));
+    const __m256i zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i upperLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + k));
+        const __m256i upperRight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + k + 1));
+        const __m256i lowerLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + k));
+        const __m256i lowerRight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + k + 1));
+        const __m256i upperA = _mm256_unpacklo_epi8(upperLeft, upperRight);
+        const __m256i upperB = _mm256_unpackhi_epi8(upperLeft, upperRight);
+        const __m256i lowerA = _mm256_unpacklo_epi8(lowerLeft, lowerRight);
+        const __m256i lowerB = _mm256_unpackhi_epi8(lowerLeft, lowerRight);
+        const __m256i p0 = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(upperA, zero), upperPair),
+                                            _mm256_madd_epi16(_mm256_unpacklo_epi8(lowerA, zero), lowerPair));
+        const __m256i p1 = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(upperA, zero), upperPair),
+                                            _mm256_madd_epi16(_mm256_unpackhi_epi8(lowerA, zero), lowerPair));
+        const __m256i p2 = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(upperB, zero), upperPair),
+                                            _mm256_madd_epi16(_mm256_unpacklo_epi8(lowerB, zero), lowerPair));
+        const __m256i p3 = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(upperB, zero), upperPair),
+                                            _mm256_madd_epi16(_mm256_unpackhi_epi8(lowerB, zero), lowerPair));
+        const int shift = 2 * TexelFractionBits;
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(p0, half), shift),
+                                                   _mm256_srli_epi32(_mm256_add_epi32(p1, half), shift)),
+                                _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(p2, half), shift),
+                                                   _mm256_srli_epi32(_mm256_add_epi32(p3, half), shift)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(packed, fill));
+    }
+    // The SSE2 code that finishes the span must not find the upper halves in use.
+    _mm256_zeroupper();
+    BlendRowsFour(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
+}
+
+bool HasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+RowBlendFunction FastestRowBlend() {
+#if defined(__x86_64__)
+    return HasAvx2() ? BlendRowsEight : BlendRowsFour;
+#elif defined(__SSE2__)
+    return BlendRowsFour;
+#else
+    return BlendRowsOneByOne;
+#endif
+}
+
 // Point sampling takes the texel whose square holds the coordinate: floor(u * W), which
 // is floor(x + 0.5) for the texel-centred x = u * W - 0.5.
 struct PointFilter {
@@ -57,16 +173,20 @@ struct PointFilter {
 
     // A span that advances one texel a pixel along a row copies the row, wrapping.
     template <class AddressU, class AddressV>
-    static void Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+    static const std::uint32_t* Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out,
+                                    int count) {
         const std::int32_t row = AddressV::Index(WholeTexels(c.y + PositionHalf), source.height);
         const std::uint32_t* texels = source.texels + row * source.width;
         std::int32_t column = AddressU::Index(WholeTexels(c.x + PositionHalf), source.width);
+        // Opaque texels that do not wrap within the span are read where they lie.
+        if (source.alphaFill == 0 && count <= source.width - column) return texels + column;
         for (int done = 0; done < count;) {
             const int run = count - done < source.width - column ? count - done : source.width - column;
             for (int i = 0; i < run; ++i) out[done + i] = texels[column + i] | source.alphaFill;
             done += run;
             column = 0;
         }
+        return out;
     }
 };
 
@@ -93,7 +213,8 @@ struct LinearFilter {
     // A span that advances one texel a pixel along a row keeps its weights: four pixels
     // at a time blend neighbouring texels of the same two rows.
     template <class AddressU, class AddressV>
-    static void Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+    static const std::uint32_t* Run(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out,
+                                    int count) {
         const std::int64_t roundedX = c.x + WeightHalf;
         const std::int64_t roundedY = c.y + WeightHalf;
         const auto a =
@@ -104,64 +225,33 @@ struct LinearFilter {
         const std::uint32_t* row0 = source.texels + AddressV::Index(top, source.height) * source.width;
         const std::uint32_t* row1 = source.texels + AddressV::Index(top + 1, source.height) * source.width;
         const std::int32_t left = WholeTexels(roundedX);
-#if defined(__SSE2__)
-        const std::uint32_t w00 = (TexelFractionOne - a) * (TexelFractionOne - b);
-        const std::uint32_t w10 = a * (TexelFractionOne - b);
-        const std::uint32_t w01 = (TexelFractionOne - a) * b;
-        const std::uint32_t w11 = a * b;
-        const __m128i upperWeights = _mm_set1_epi32(static_cast<int>(w00 | (w10 << 16)));
-        const __m128i lowerWeights = _mm_set1_epi32(static_cast<int>(w01 | (w11 << 16)));
-        const __m128i half = _mm_set1_epi32(1 << (2 * TexelFractionBits - 1));
-        const __m128i fill = _mm_set1_epi32(static_cast<int>(source.alphaFill));
-        const __m128i zero = _mm_setzero_si128();
-#endif
+        const RowBlendFunction blendRows = FastestRowBlend();
         int i = 0;
         while (i < count) {
             const std::int32_t column = AddressU::Index(left + i, source.width);
-#if defined(__SSE2__)
-            // Texels column .. column + 4 of both rows lie side by side: pair each with its
-            // right neighbour channel by channel and weigh the pairs.
-            if (i + 4 <= count && column + 4 < source.width) {
-                const __m128i upperLeft = LoadFour(row0 + column);
-                const __m128i upperRight = LoadFour(row0 + column + 1);
-                const __m128i lowerLeft = LoadFour(row1 + column);
-                const __m128i lowerRight = LoadFour(row1 + column + 1);
-                const __m128i upper01 = _mm_unpacklo_epi8(upperLeft, upperRight);
-                const __m128i upper23 = _mm_unpackhi_epi8(upperLeft, upperRight);
-                const __m128i lower01 = _mm_unpacklo_epi8(lowerLeft, lowerRight);
-                const __m128i lower23 = _mm_unpackhi_epi8(lowerLeft, lowerRight);
-                const auto weigh = [&](__m128i upper, __m128i lower) {
-                    const __m128i sum =
-                        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
-                    return _mm_srli_epi32(_mm_add_epi32(sum, half), 2 * TexelFractionBits);
-                };
-                const __m128i p0 = weigh(_mm_unpacklo_epi8(upper01, zero), _mm_unpacklo_epi8(lower01, zero));
-                const __m128i p1 = weigh(_mm_unpackhi_epi8(upper01, zero), _mm_unpackhi_epi8(lower01, zero));
-                const __m128i p2 = weigh(_mm_unpacklo_epi8(upper23, zero), _mm_unpacklo_epi8(lower23, zero));
-                const __m128i p3 = weigh(_mm_unpackhi_epi8(upper23, zero), _mm_unpackhi_epi8(lower23, zero));
-                const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-                StoreFour(out + i, _mm_or_si128(packed, fill));
-                i += 4;
+            // Pixels whose two columns lie side by side, short of the row's end.
+            const int beside = count - i < source.width - 1 - column ? count - i : source.width - 1 - column;
+            if (beside > 0) {
+                blendRows(row0 + column, row1 + column, a, b, source.alphaFill, out + i, beside);
+                i += beside;
                 continue;
             }
-#endif
             const std::int32_t next = AddressU::Index(left + i + 1, source.width);
             out[i] = BlendBilinear(row0[column], row0[next], row1[column], row1[next], a, b) | source.alphaFill;
             ++i;
         }
+        return out;
     }
 };
 
 template <class Filter, class AddressU, class AddressV>
-void Sample(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
+const std::uint32_t* Sample(const SamplerSource& source, const TexelCoordinates& c, std::uint32_t* out, int count) {
     if (!c.stepped) {
         for (int i = 0; i < count; ++i) out[i] = Filter::template Texel<AddressU, AddressV>(source, c.xs[i], c.ys[i]);
-        return;
+        return out;
     }
-    if (AddressU::Wraps && c.dx == OneTexel && c.dy == 0) {
-        Filter::template Run<AddressU, AddressV>(source, c, out, count);
-        return;
-    }
+    if (AddressU::Wraps && c.dx == OneTexel && c.dy == 0)
+        return Filter::template Run<AddressU, AddressV>(source, c, out, count);
     std::int64_t x = c.x;
     std::int64_t y = c.y;
     for (int i = 0; i < count; ++i) {
@@ -169,6 +259,7 @@ void Sample(const SamplerSource& source, const TexelCoordinates& c, std::uint32_
         x += c.dx;
         y += c.dy;
     }
+    return out;
 }
 
 template <class Filter, class AddressU>
@@ -247,6 +338,25 @@ void DotProduct3(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* 
     }
 }
 
+// The dot product against one colour k is linear in a: sum(a * 2(2k - 255)) - 255 *
+// sum(2k - 255), with the same rounding and saturation as DotProduct3.
+void DotProduct3WithColourLoop(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
+    std::int32_t weight[3];
+    std::int32_t offset = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
+        weight[c] = 2 * centred;
+        offset -= 255 * centred;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t sum = static_cast<std::int32_t>(a[i] & 0xFF) * weight[0] +
+                                 static_cast<std::int32_t>((a[i] >> 8) & 0xFF) * weight[1] +
+                                 static_cast<std::int32_t>((a[i] >> 16) & 0xFF) * weight[2] + offset;
+        const std::int32_t rounded = sum <= 0 ? 0 : (sum + 127) / 255;
+        out[i] = static_cast<std::uint32_t>(rounded < 255 ? rounded : 255) * 0x01010101u;
+    }
+}
+
 #if defined(__SSE2__)
 // Four pixels at a time; the last few go through the portable loop.
 template <class Operation, __m128i (*Vector)(__m128i, __m128i)>
@@ -306,6 +416,95 @@ void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32
         StoreFour(out + i, _mm_unpacklo_epi16(pairs, pairs));
     }
     DotProduct3(a + i, b + i, out + i, count - i);
+}
+
+void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
+    std::int16_t weight[3];
+    std::int32_t offset = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
+        weight[c] = static_cast<std::int16_t>(2 * centred);
+        offset -= 255 * centred;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set_epi16(0, weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0]);
+    const __m128i offsets = _mm_set1_epi32(offset);
+    const __m128 byOneOver255 = _mm_set1_ps(1.0f / 255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i va = LoadFour(a + i);
+        const __m128i sums01 = _mm_madd_epi16(_mm_unpacklo_epi8(va, zero), weights);
+        const __m128i sums23 = _mm_madd_epi16(_mm_unpackhi_epi8(va, zero), weights);
+        const __m128 even = _mm_shuffle_ps(_mm_castsi128_ps(sums01), _mm_castsi128_ps(sums23), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 odd = _mm_shuffle_ps(_mm_castsi128_ps(sums01), _mm_castsi128_ps(sums23), _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128i sums = _mm_add_epi32(_mm_add_epi32(_mm_castps_si128(even), _mm_castps_si128(odd)), offsets);
+        const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), byOneOver255), half));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), zero);
+        const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+        StoreFour(out + i, _mm_unpacklo_epi16(pairs, pairs));
+    }
+    DotProduct3WithColourLoop(a + i, colour, out + i, count - i);
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ModulateEight(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                                                   int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i low =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero)), half);
+        __m256i high =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero)), half);
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    // The SSE2 code that finishes the span must not find the upper halves in use.
+    _mm256_zeroupper();
+    PerChannelFour<Modulate, ModulateFour>(a + i, b + i, out + i, count - i);
+}
+
+__attribute__((target("avx2"))) void DotProduct3WithColourEight(const std::uint32_t* a, std::uint32_t colour,
+                                                                std::uint32_t* out, int count) {
+    std::int16_t weight[3];
+    std::int32_t offset = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
+        weight[c] = static_cast<std::int16_t>(2 * centred);
+        offset -= 255 * centred;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights = _mm256_set_epi16(0, weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0], 0,
+                                             weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0]);
+    const __m256i offsets = _mm256_set1_epi32(offset);
+    const __m256 byOneOver255 = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i sumsA = _mm256_madd_epi16(_mm256_unpacklo_epi8(va, zero), weights);
+        const __m256i sumsB = _mm256_madd_epi16(_mm256_unpackhi_epi8(va, zero), weights);
+        const __m256 even =
+            _mm256_shuffle_ps(_mm256_castsi256_ps(sumsA), _mm256_castsi256_ps(sumsB), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 odd =
+            _mm256_shuffle_ps(_mm256_castsi256_ps(sumsA), _mm256_castsi256_ps(sumsB), _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256i sums =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_castps_si256(even), _mm256_castps_si256(odd)), offsets);
+        const __m256i rounded =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), byOneOver255), half));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(rounded, rounded), zero);
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_unpacklo_epi16(pairs, pairs));
+    }
+    // The SSE2 code that finishes the span must not find the upper halves in use.
+    _mm256_zeroupper();
+    DotProduct3WithColourFour(a + i, colour, out + i, count - i);
 }
 #endif
 
@@ -428,6 +627,20 @@ CombineFunction PortableCombineFor(D3DTEXTUREOP op) {
     }
 }
 
+void DotProduct3WithColourPortable(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
+    DotProduct3WithColourLoop(a, colour, out, count);
+}
+
+DotWithColourFunction DotProduct3WithColourFor() {
+#if defined(__x86_64__)
+    return HasAvx2() ? DotProduct3WithColourEight : DotProduct3WithColourFour;
+#elif defined(__SSE2__)
+    return DotProduct3WithColourFour;
+#else
+    return DotProduct3WithColourLoop;
+#endif
+}
+
 CombineFunction CombineFor(D3DTEXTUREOP op) {
 #if defined(__SSE2__)
     switch (op) {
@@ -435,8 +648,13 @@ CombineFunction CombineFor(D3DTEXTUREOP op) {
             return PerChannelFour<SelectFirst, SelectFirstFour>;
         case D3DTOP_SELECTARG2:
             return PerChannelFour<SelectSecond, SelectSecondFour>;
+#if defined(__x86_64__)
+        case D3DTOP_MODULATE:
+            return HasAvx2() ? ModulateEight : PerChannelFour<Modulate, ModulateFour>;
+#else
         case D3DTOP_MODULATE:
             return PerChannelFour<Modulate, ModulateFour>;
+#endif
         case D3DTOP_ADD:
             return PerChannelFour<Add, AddFour>;
         case D3DTOP_SUBTRACT:
@@ -521,17 +739,8 @@ void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count)
     for (; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (alphaSource[i] & 0xFF000000u);
 }
 
-void StoreColours(const std::uint32_t* colour, std::uint32_t* row, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i colourOnly = _mm_set1_epi32(0x00FFFFFF);
-    for (; i + 4 <= count; i += 4) StoreFour(row + i, _mm_and_si128(LoadFour(colour + i), colourOnly));
-#endif
-    for (; i < count; ++i) row[i] = colour[i] & 0x00FFFFFFu;
-}
-
 void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask) {
-    for (int i = 0; i < count; ++i) row[i] = ((colour[i] & mask) | (row[i] & ~mask)) & 0x00FFFFFFu;
+    for (int i = 0; i < count; ++i) row[i] = (colour[i] & mask) | (row[i] & ~mask);
 }
 
 void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {

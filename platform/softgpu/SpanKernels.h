@@ -2,7 +2,8 @@
 // address mode, the texture stage operations, argument modifiers, framebuffer blend
 // factors and the final store. Each works on whole spans of 32-bit A8R8G8B8 words, so
 // a draw picks them once and no pixel loop branches on device state. Where the
-// processor has SSE2 the hot loops use it; the portable loops are the reference.
+// processor has SSE2 (or AVX2, found at run time) the hot loops use it; the portable
+// loops are the reference.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,10 @@ struct SamplerSource {
     std::uint32_t alphaFill;
 };
 
-using SampleFunction = void (*)(const SamplerSource& source, const TexelCoordinates& coordinates, std::uint32_t* out,
-                                int count);
+// Gives the span's texels: written to out, or, for a span that reads a row of opaque
+// texels one to one, that row of the texture itself.
+using SampleFunction = const std::uint32_t* (*)(const SamplerSource& source, const TexelCoordinates& coordinates,
+                                                std::uint32_t* out, int count);
 // Picks the sampler for a filter (POINT or LINEAR) and the two address modes.
 SampleFunction SamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS addressU, D3DTEXTUREADDRESS addressV,
                           const SamplerSource& source);
@@ -80,6 +83,11 @@ using CombineFunction = void (*)(const std::uint32_t* a, const std::uint32_t* b,
 CombineFunction CombineFor(D3DTEXTUREOP op);
 CombineFunction PortableCombineFor(D3DTEXTUREOP op);
 
+// DOTPRODUCT3 of a span against one colour, such as the texture factor.
+using DotWithColourFunction = void (*)(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
+DotWithColourFunction DotProduct3WithColourFor();
+void DotProduct3WithColourPortable(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
+
 // Applies the COMPLEMENT and ALPHAREPLICATE modifiers of an argument.
 using ModifyFunction = void (*)(const std::uint32_t* in, std::uint32_t* out, int count);
 ModifyFunction ModifierFor(DWORD argument);
@@ -96,9 +104,7 @@ void BlendWithFactors(const std::uint32_t* source, const std::uint32_t* sourceFa
 void AddSpecular(const std::uint32_t* colour, const std::uint32_t* specular, std::uint32_t* out, int count);
 // out keeps its red, green and blue and takes the alpha of alphaSource.
 void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count);
-// Writes colours to a row of an X8R8G8B8 target, whose pixels keep no alpha.
-void StoreColours(const std::uint32_t* colour, std::uint32_t* row, int count);
-// Likewise, writing only the channels of mask and keeping the others.
+// Writes only the channels of mask to a row and keeps the others.
 void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask);
 // Sets count pixels to value.
 void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
