@@ -1,7 +1,9 @@
 // What colour a covered pixel gets: texel filtering and addressing, the stage
 // operations and their arguments, the cascade's end, interpolation, blending and the
 // demonstration's two-stage frame.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/softgpu/SpanKernels.h"
 #include "tests/softgpu/SoftDeviceFixture.h"
@@ -85,6 +87,142 @@ TEST_F(ShadingTest, PortableAndFastBilinearBlendsAgree) {
     }
     // Halfway both ways the four texels average, the half rounding up.
     EXPECT_EQ(BlendBilinearPortable(0x01020304, 0x02030405, 0x00000000, 0x00000001, 64, 64), 0x01010203u);
+}
+
+std::vector<std::uint32_t> NoiseTexels(std::size_t count, std::uint32_t seed) {
+    std::vector<std::uint32_t> texels(count);
+    for (auto& texel : texels) {
+        seed = seed * 1664525u + 1013904223u;
+        texel = seed;
+    }
+    return texels;
+}
+
+TEST_F(ShadingTest, SpanOperationsMatchTheirPortableForms) {
+    const D3DTEXTUREOP ops[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE,
+                                D3DTOP_MODULATE2X, D3DTOP_MODULATE4X, D3DTOP_ADD,
+                                D3DTOP_ADDSIGNED,  D3DTOP_SUBTRACT,   D3DTOP_DOTPRODUCT3};
+    const auto a = NoiseTexels(61, 1);
+    const auto b = NoiseTexels(61, 2);
+    // Lengths around the four- and eight-pixel blocks, so that every tail is taken.
+    for (int count : {1, 3, 4, 7, 8, 9, 17, 61}) {
+        for (D3DTEXTUREOP op : ops) {
+            std::vector<std::uint32_t> fast(count);
+            std::vector<std::uint32_t> portable(count);
+            CombineFor(op)(a.data(), b.data(), fast.data(), count);
+            PortableCombineFor(op)(a.data(), b.data(), portable.data(), count);
+            ASSERT_EQ(fast, portable) << "op " << op << ", " << count << " pixels";
+        }
+        for (std::uint32_t colour : {0xDD333333u, 0x008080FFu, 0xFFFFFFFFu, 0u, b[5]}) {
+            std::vector<std::uint32_t> fast(count);
+            std::vector<std::uint32_t> portable(count);
+            DotProduct3WithColourFor()(a.data(), colour, fast.data(), count);
+            DotProduct3WithColourPortable(a.data(), colour, portable.data(), count);
+            ASSERT_EQ(fast, portable) << "colour " << colour << ", " << count << " pixels";
+            PortableCombineFor(D3DTOP_DOTPRODUCT3)(a.data(), std::vector<std::uint32_t>(count, colour).data(),
+                                                   portable.data(), count);
+            ASSERT_EQ(fast, portable) << "colour " << colour << ", " << count << " pixels";
+        }
+    }
+}
+
+struct UnscaledCase {
+    const char* name;
+    DWORD filter;
+    D3DFORMAT format;
+    // The texel-space offset of the square's left edge: u starts at offset / 256.
+    float offset;
+};
+
+class UnscaledSquareTest : public ShadingTest, public ::testing::WithParamInterface<UnscaledCase> {};
+
+// The demonstration's square maps a 256 x 256 texture texel for texel; every pixel must
+// be the reference blend (or texel) of the texels around its centre, the wrapped first
+// row and column included.
+TEST_P(UnscaledSquareTest, MatchesTheReferenceAtEveryPixel) {
+    const UnscaledCase& c = GetParam();
+    const auto texels = NoiseTexels(256 * 256, 3);
+    auto texture = MakeTexture(256, 256, texels, c.format);
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MAGFILTER, c.filter);
+    SetStage(0, D3DTSS_MINFILTER, c.filter);
+    const float u0 = c.offset / 256.0f;
+    const ScreenVertex strip[4] = {{192, 112, 0, 1, 0, 0, u0, 0},
+                                   {448, 112, 0, 1, 0, 0, u0 + 1, 0},
+                                   {192, 368, 0, 1, 0, 0, u0, 1},
+                                   {448, 368, 0, 1, 0, 0, u0 + 1, 1}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::uint32_t fill = c.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    const auto texel = [&](int column, int row) { return texels[(row & 255) * 256 + (column & 255)] | fill; };
+    // x = u * 256 - 0.5 at pixel centre px is (px - 192) + offset - 0.5.
+    const int fraction = static_cast<int>(std::lround((c.offset + 0.5f) * TexelFractionOne)) % 128;
+    for (int py = 112; py < 368; ++py) {
+        for (int px = 192; px < 448; ++px) {
+            const int column = px - 192 + static_cast<int>(std::floor(c.offset - 0.5f));
+            const int row = py - 113;
+            std::uint32_t expected;
+            if (c.filter == D3DTEXF_POINT) {
+                expected = texel(px - 192 + static_cast<int>(std::floor(c.offset)), py - 112);
+            } else {
+                expected = BlendBilinearPortable(texel(column, row), texel(column + 1, row), texel(column, row + 1),
+                                                 texel(column + 1, row + 1), static_cast<std::uint32_t>(fraction), 64);
+            }
+            ASSERT_EQ(presenter_.Pixel(px, py), expected & 0x00FFFFFFu) << px << "," << py;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnscaledSquareTest,
+                         ::testing::Values(UnscaledCase{"Linear", D3DTEXF_LINEAR, D3DFMT_A8R8G8B8, 0.0f},
+                                           UnscaledCase{"LinearQuarterOn", D3DTEXF_LINEAR, D3DFMT_A8R8G8B8, 0.25f},
+                                           UnscaledCase{"LinearWithoutAlpha", D3DTEXF_LINEAR, D3DFMT_X8R8G8B8, 0.0f},
+                                           UnscaledCase{"Point", D3DTEXF_POINT, D3DFMT_A8R8G8B8, 0.0f},
+                                           UnscaledCase{"PointWrapping", D3DTEXF_POINT, D3DFMT_A8R8G8B8, 100.0f},
+                                           UnscaledCase{"PointWithoutAlpha", D3DTEXF_POINT, D3DFMT_X8R8G8B8, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MinifyCase {
+    const char* name;
+    DWORD magnify;
+    DWORD minify;
+    std::uint32_t expected;
+};
+
+class MinifyTest : public ShadingTest, public ::testing::WithParamInterface<MinifyCase> {};
+
+// Four texels (blue 0, 40, 80, 200) over two pixels are minified: the second pixel's
+// centre lies at x = 1.5 texels, halfway between texels 1 and 2.
+TEST_P(MinifyTest, MinifiedPrimitivesUseTheMinificationFilter) {
+    const MinifyCase& c = GetParam();
+    auto texture = MakeTexture(4, 1, {0xFF000000, 0xFF000028, 0xFF000050, 0xFF0000C8});
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MAGFILTER, c.magnify);
+    SetStage(0, D3DTSS_MINFILTER, c.minify);
+    SetStage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    const ScreenVertex strip[4] = {{0, 0, 0, 1, 0, 0, 0, 0.5f},
+                                   {2, 0, 0, 1, 0, 0, 1, 0.5f},
+                                   {0, 2, 0, 1, 0, 0, 0, 0.5f},
+                                   {2, 2, 0, 1, 0, 0, 1, 0.5f}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(1, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinifyTest,
+                         ::testing::Values(MinifyCase{"LinearWhenMinified", D3DTEXF_POINT, D3DTEXF_LINEAR, 0x3C},
+                                           MinifyCase{"PointWhenMinified", D3DTEXF_LINEAR, D3DTEXF_POINT, 0x50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadingTest, WrapsTexturesOfAnySize) {
+    // Three texels: at u = 0 texel 2 and texel 0 blend; at u = -1/6 texel 2 is hit.
+    auto texture = MakeTexture(3, 1, {0xFF000010, 0xFF000020, 0xFF000090});
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    DrawPoint(10, 10, 0.0f, 0.5f);
+    SetStage(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    DrawPoint(11, 10, -1.0f / 6.0f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x50u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x90u);
 }
 
 struct OperationCase {
