@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -26,8 +29,12 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        // The child ends with the test even when the test is killed.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         setpgid(0, 0);
         const int nowhere = open("/dev/null", O_RDWR);
         if (nowhere >= 0) {
@@ -136,6 +143,21 @@ bool ParseWindowDump(const std::string& data, Screenshot* pShot, std::string* pW
 
 }  // namespace
 
+void EndChildProcessesOfThisProgram() {
+    std::ifstream ownName("/proc/self/comm");
+    std::string programName;
+    std::getline(ownName, programName);
+    const std::string self = std::to_string(getpid());
+    std::ifstream children("/proc/self/task/" + self + "/children");
+    pid_t child = 0;
+    while (children >> child) {
+        std::ifstream childName("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        std::getline(childName, name);
+        if (name == programName) kill(child, SIGKILL);
+    }
+}
+
 bool ProgramInstalled(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (path == nullptr) return false;
@@ -151,17 +173,40 @@ bool ProgramInstalled(const std::string& name) {
     return false;
 }
 
+// The output goes to an unlinked temporary file, not a pipe: a process that this one
+// forks meanwhile (SDL shows its message box in one) would keep a pipe open and the
+// read would never end.
 bool RunCommand(const std::string& commandLine, std::string* pOutput) {
-    const std::string limited = "timeout -k 2 10 " + commandLine + " 2>/dev/null";
-    FILE* pipe = popen(limited.c_str(), "r");
-    if (pipe == nullptr) return false;
+    char path[] = "/tmp/quillmere-desktop-test-XXXXXX";
+    const int file = mkostemp(path, O_CLOEXEC);
+    if (file < 0) return false;
+    unlink(path);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, file, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string limited = "timeout -k 2 10 " + commandLine;
+    std::string shell = "sh";
+    std::string option = "-c";
+    char* argv[] = {shell.data(), option.data(), limited.data(), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (started) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
     std::string output;
     char buffer[65536];
-    std::size_t length = 0;
-    while ((length = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, length);
-    const int status = pclose(pipe);
+    ssize_t length = 0;
+    if (lseek(file, 0, SEEK_SET) == 0) {
+        while ((length = read(file, buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<std::size_t>(length));
+    }
+    close(file);
     if (pOutput != nullptr) *pOutput = std::move(output);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool TakeScreenshot(Screenshot* pShot, std::string* pWhy) {

@@ -32,6 +32,10 @@ private:
     std::string name_;
 };
 
+// Ends the processes that this process forked and that run this same program, the
+// servers and tools it started aside.
+void EndChildProcessesOfThisProgram();
+
 // True when the program is found on PATH.
 bool ProgramInstalled(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -263,6 +264,37 @@ TEST_F(XServerTest, MotionAndAClickReachTheHandlersInClientPixels) {
     EXPECT_EQ(events.clicks, 1);
 }
 
+TEST_F(XServerTest, MotionReportsButtonsAndShiftAndAnyButtonClicks) {
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
+    const std::string windowId = FindWindow(true);
+
+    // Shift held, the right button down, then a move.
+    ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + windowId + " keydown shift mousedown 3 " +
+                               "mousemove --sync " + std::to_string(geometry.x + 120) + " " +
+                               std::to_string(geometry.y + 60),
+                           nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return events.lastX == 120.0f && events.lastY == 60.0f; }));
+    EXPECT_EQ(events.lastButton, 2);
+    EXPECT_EQ(events.lastShift, 1);
+    EXPECT_EQ(events.clicks, 0);
+
+    // Releasing the right button inside the window is a click too.
+    ASSERT_TRUE(RunCommand("xdotool mouseup 3 keyup shift", nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
+    EXPECT_EQ(events.clicks, 1);
+}
+
+TEST_F(XServerWithWindowManagerTest, ARequestToCloseTheWindowCountsAsAClick) {
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(ScreenWidth, ScreenHeight, &geometry));
+    // The window manager's key for closing the active window asks the window to close.
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + FindWindow(true) + " key alt+F4", nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
+    EXPECT_EQ(events.clicks, 1);
+    EXPECT_FALSE(FindWindow(true).empty());
+}
+
 TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
     Geometry geometry;
     ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
@@ -279,21 +311,26 @@ TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
 
 TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPressed) {
     ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
-    // The box blocks this thread; another presses its default button once it is up.
-    // The window manager makes the box the active window; after a few seconds Return
-    // is pressed all the same, so that the test does not wait for ever.
-    std::thread pressReturn([] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The box blocks this thread. Another presses Return, the box's default button,
+    // whenever the box is the active window, until the box is gone; if it is still up
+    // after a few seconds, it ends the box's process so that the test fails rather
+    // than waits for ever.
+    std::atomic<bool> boxClosed = false;
+    std::thread pressReturn([&boxClosed] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string activeName;
-        while (std::chrono::steady_clock::now() < deadline &&
-               !(RunCommand("xdotool getactivewindow getwindowname", &activeName) && activeName == "Quillmere\n")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!boxClosed && std::chrono::steady_clock::now() < deadline) {
+            if (RunCommand("xdotool getactivewindow getwindowname", &activeName) && activeName == "Quillmere\n") {
+                RunCommand("xdotool key Return", nullptr);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        RunCommand("xdotool key Return", nullptr);
+        if (!boxClosed) EndChildProcessesOfThisProgram();
     });
     testing::internal::CaptureStderr();
     const HRESULT result = desktop->MessageBox(window, "Your device cannot do this, exiting.", "Quillmere");
     const std::string written = testing::internal::GetCapturedStderr();
+    boxClosed = true;
     pressReturn.join();
     EXPECT_EQ(result, D3D_OK);
     EXPECT_EQ(written, "");
