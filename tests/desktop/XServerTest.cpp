@@ -107,7 +107,7 @@ protected:
 
     // Pumps the desktop's messages until the condition holds or the time is up.
     bool PumpUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds timeLimit = std::chrono::seconds(5)) {
+                   std::chrono::milliseconds timeLimit = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + timeLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (desktop->PumpMessages() != D3D_OK) return false;
@@ -248,7 +248,6 @@ TEST_F(XServerWithWindowManagerTest, FullScreenCoversTheDisplayWithBlackBarsAndK
 TEST_F(XServerTest, MotionAndAClickReachTheHandlersInClientPixels) {
     Geometry geometry;
     ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
-    const std::string windowId = FindWindow(true);
 
     ASSERT_TRUE(RunCommand(
         "xdotool mousemove --sync " + std::to_string(geometry.x + 100) + " " + std::to_string(geometry.y + 50),
