@@ -52,6 +52,14 @@ void StoreFour(std::uint32_t* words, __m128i value) {
 using RowBlendFunction = void (*)(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a,
                                   std::uint32_t b, std::uint32_t alphaFill, std::uint32_t* out, int count);
 
+void BlendRowsOneByOne(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
+                       std::uint32_t alphaFill, std::uint32_t* out, int count) {
+    for (int k = 0; k < count; ++k) {
+        out[k] = BlendBilinear(row0[k], row0[k + 1], row1[k], row1[k + 1], a, b) | alphaFill;
+    }
+}
+
+#if defined(__SSE2__)
 // The weights of the left and right texel of the upper and the lower row, packed two
 // to a word with the left one low, as the multiply-adds take them.
 std::uint32_t UpperWeights(std::uint32_t a, std::uint32_t b) {
@@ -61,14 +69,6 @@ std::uint32_t LowerWeights(std::uint32_t a, std::uint32_t b) {
     return ((TexelFractionOne - a) * b) | (a * b) << 16;
 }
 
-void BlendRowsOneByOne(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
-                       std::uint32_t alphaFill, std::uint32_t* out, int count) {
-    for (int k = 0; k < count; ++k) {
-        out[k] = BlendBilinear(row0[k], row0[k + 1], row1[k], row1[k + 1], a, b) | alphaFill;
-    }
-}
-
-#if defined(__SSE2__)
 // Four pixels at a time: each texel is paired with its right neighbour channel by
 // channel, and one multiply-add weighs a pair.
 void BlendRowsFour(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
@@ -178,7 +178,8 @@ struct PointFilter {
         const std::int32_t row = AddressV::Index(WholeTexels(c.y + PositionHalf), source.height);
         const std::uint32_t* texels = source.texels + row * source.width;
         std::int32_t column = AddressU::Index(WholeTexels(c.x + PositionHalf), source.width);
-        // Opaque texels that do not wrap within the span are read where they lie.
+        // Texels that need no alpha fill and do not wrap within the span are read where
+        // they lie.
         if (source.alphaFill == 0 && count <= source.width - column) return texels + column;
         for (int done = 0; done < count;) {
             const int run = count - done < source.width - column ? count - done : source.width - column;

@@ -54,8 +54,8 @@ struct SamplerSource {
     std::uint32_t alphaFill;
 };
 
-// Gives the span's texels: written to out, or, for a span that reads a row of opaque
-// texels one to one, that row of the texture itself.
+// Gives the span's texels: written to out, or, for a span that reads a row one texel
+// a pixel without wrapping or alpha fill, that row of the texture itself.
 using SampleFunction = const std::uint32_t* (*)(const SamplerSource& source, const TexelCoordinates& coordinates,
                                                 std::uint32_t* out, int count);
 // Picks the sampler for a filter (POINT or LINEAR) and the two address modes.
