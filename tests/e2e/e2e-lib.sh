@@ -19,6 +19,13 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# A desktop session gives every program a private runtime folder, and the display
+# libraries complain on standard error without one; give the program one as a session would.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="$work_dir/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -9,7 +9,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BitmapSpec {
+struct BitmapLayout {
     std::uint32_t headerBytes = 40;
     std::int32_t width = 2;
     std::int32_t height = 2;
@@ -33,43 +33,43 @@ inline void PutLittle(Bytes& out, std::uint32_t value, int byteCount) {
     for (int i = 0; i < byteCount; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-inline Bytes BuildBitmap(const BitmapSpec& spec) {
+inline Bytes BuildBitmap(const BitmapLayout& layout) {
     Bytes header;
-    PutLittle(header, spec.headerBytes, 4);
-    if (spec.headerBytes == 12) {
-        PutLittle(header, static_cast<std::uint32_t>(spec.width), 2);
-        PutLittle(header, static_cast<std::uint32_t>(spec.height), 2);
-        PutLittle(header, spec.planes, 2);
-        PutLittle(header, spec.bitCount, 2);
+    PutLittle(header, layout.headerBytes, 4);
+    if (layout.headerBytes == 12) {
+        PutLittle(header, static_cast<std::uint32_t>(layout.width), 2);
+        PutLittle(header, static_cast<std::uint32_t>(layout.height), 2);
+        PutLittle(header, layout.planes, 2);
+        PutLittle(header, layout.bitCount, 2);
     } else {
-        PutLittle(header, static_cast<std::uint32_t>(spec.width), 4);
-        PutLittle(header, static_cast<std::uint32_t>(spec.height), 4);
-        PutLittle(header, spec.planes, 2);
-        PutLittle(header, spec.bitCount, 2);
-        PutLittle(header, spec.compression, 4);
-        PutLittle(header, static_cast<std::uint32_t>(spec.pixels.size()), 4);
+        PutLittle(header, static_cast<std::uint32_t>(layout.width), 4);
+        PutLittle(header, static_cast<std::uint32_t>(layout.height), 4);
+        PutLittle(header, layout.planes, 2);
+        PutLittle(header, layout.bitCount, 2);
+        PutLittle(header, layout.compression, 4);
+        PutLittle(header, static_cast<std::uint32_t>(layout.pixels.size()), 4);
         PutLittle(header, 2835, 4);
         PutLittle(header, 2835, 4);
-        PutLittle(header, spec.coloursUsed, 4);
+        PutLittle(header, layout.coloursUsed, 4);
         PutLittle(header, 0, 4);
-        const bool masksInHeader = spec.headerBytes > 40;
+        const bool masksInHeader = layout.headerBytes > 40;
         if (masksInHeader) {
-            for (std::uint32_t mask : spec.masks) PutLittle(header, mask, 4);
+            for (std::uint32_t mask : layout.masks) PutLittle(header, mask, 4);
         }
-        while (header.size() < spec.headerBytes) header.push_back(0);
+        while (header.size() < layout.headerBytes) header.push_back(0);
         if (!masksInHeader) {
-            for (std::uint32_t mask : spec.masks) PutLittle(header, mask, 4);
+            for (std::uint32_t mask : layout.masks) PutLittle(header, mask, 4);
         }
     }
-    for (std::uint32_t entry : spec.palette) PutLittle(header, entry, spec.headerBytes == 12 ? 3 : 4);
+    for (std::uint32_t entry : layout.palette) PutLittle(header, entry, layout.headerBytes == 12 ? 3 : 4);
 
-    const std::uint32_t offset = spec.pixelOffset.value_or(static_cast<std::uint32_t>(14 + header.size()));
+    const std::uint32_t offset = layout.pixelOffset.value_or(static_cast<std::uint32_t>(14 + header.size()));
     Bytes file = {'B', 'M'};
-    PutLittle(file, static_cast<std::uint32_t>(14 + header.size() + spec.pixels.size()), 4);
+    PutLittle(file, static_cast<std::uint32_t>(14 + header.size() + layout.pixels.size()), 4);
     PutLittle(file, 0, 4);
     PutLittle(file, offset, 4);
     file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), layout.pixels.begin(), layout.pixels.end());
     return file;
 }
 

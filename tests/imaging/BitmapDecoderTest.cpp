@@ -27,7 +27,7 @@ constexpr std::uint32_t Opaque(std::uint32_t rgb) {
 
 struct DecodeCase {
     const char* name;
-    BitmapSpec spec;
+    BitmapLayout layout;
     UINT width;
     UINT height;
     // Top row first.
@@ -201,7 +201,7 @@ class DecodesVariant : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodesVariant, ToItsTexels) {
     const DecodeCase& c = GetParam();
-    const Bytes file = BuildBitmap(c.spec);
+    const Bytes file = BuildBitmap(c.layout);
     Image image;
     BitmapFacts facts;
     ASSERT_EQ(DecodeBitmap(file.data(), file.size(), image, facts), D3D_OK);
@@ -217,17 +217,17 @@ INSTANTIATE_TEST_SUITE_P(Bitmap, DecodesVariant, testing::ValuesIn(DecodeCases()
                          [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 // A sound 2 x 2, 8-bit file with four colours, for the refused cases to spoil.
-BitmapSpec SoundEightBit() {
+BitmapLayout SoundEightBit() {
     return {.coloursUsed = 4, .palette = FourColours, .pixels = PaddedRows({{0, 1}, {2, 3}})};
 }
 
-BitmapSpec SoundRunLength(Bytes stream) {
+BitmapLayout SoundRunLength(Bytes stream) {
     return {.width = 4, .compression = 1, .coloursUsed = 4, .palette = FourColours, .pixels = std::move(stream)};
 }
 
-BitmapSpec With(BitmapSpec spec, auto change) {
-    change(spec);
-    return spec;
+BitmapLayout With(BitmapLayout layout, auto change) {
+    change(layout);
+    return layout;
 }
 
 Bytes Truncated(Bytes file, std::size_t size) {
@@ -244,37 +244,37 @@ std::vector<RefusedCase> RefusedCases() {
     const Bytes sound = BuildBitmap(SoundEightBit());
     Bytes wrongSignature = sound;
     wrongSignature[1] = 'A';
-    const auto spec = [](auto change) { return BuildBitmap(With(SoundEightBit(), change)); };
+    const auto layout = [](auto change) { return BuildBitmap(With(SoundEightBit(), change)); };
     return {
         {"Empty", {}},
         {"TruncatedFileHeader", Truncated(sound, 10)},
         {"WrongSignature", wrongSignature},
         {"TruncatedInfoHeader", Truncated(sound, 30)},
-        {"UnknownHeaderSize", spec([](BitmapSpec& s) { s.headerBytes = 20; })},
-        {"ZeroWidth", spec([](BitmapSpec& s) { s.width = 0; })},
-        {"NegativeWidth", spec([](BitmapSpec& s) { s.width = -2; })},
-        {"ZeroHeight", spec([](BitmapSpec& s) { s.height = 0; })},
-        {"MostNegativeHeight", spec([](BitmapSpec& s) { s.height = INT_MIN; })},
-        {"WidthAboveLimit", spec([](BitmapSpec& s) { s.width = 16385; })},
-        {"TopDownHeightAboveLimit", spec([](BitmapSpec& s) { s.height = -16385; })},
-        {"DecodedSizeAboveLimit", spec([](BitmapSpec& s) { s.width = s.height = 16384; })},
+        {"UnknownHeaderSize", layout([](BitmapLayout& s) { s.headerBytes = 20; })},
+        {"ZeroWidth", layout([](BitmapLayout& s) { s.width = 0; })},
+        {"NegativeWidth", layout([](BitmapLayout& s) { s.width = -2; })},
+        {"ZeroHeight", layout([](BitmapLayout& s) { s.height = 0; })},
+        {"MostNegativeHeight", layout([](BitmapLayout& s) { s.height = INT_MIN; })},
+        {"WidthAboveLimit", layout([](BitmapLayout& s) { s.width = 16385; })},
+        {"TopDownHeightAboveLimit", layout([](BitmapLayout& s) { s.height = -16385; })},
+        {"DecodedSizeAboveLimit", layout([](BitmapLayout& s) { s.width = s.height = 16384; })},
         {"RunLengthDecodedSizeAboveLimit", BuildBitmap(With(SoundRunLength({0, 1}),
-                                                            [](BitmapSpec& s) {
+                                                            [](BitmapLayout& s) {
                                                                 s.width = 16384;
                                                                 s.height = 4097;
                                                             }))},
-        {"TwoPlanes", spec([](BitmapSpec& s) { s.planes = 2; })},
-        {"ZeroBitsPerPixel", spec([](BitmapSpec& s) { s.bitCount = 0; })},
-        {"ThreeBitsPerPixel", spec([](BitmapSpec& s) { s.bitCount = 3; })},
-        {"SixtyFourBitsPerPixel", spec([](BitmapSpec& s) { s.bitCount = 64; })},
-        {"EmbeddedJpeg", spec([](BitmapSpec& s) { s.compression = 4; })},
-        {"EmbeddedPng", spec([](BitmapSpec& s) { s.compression = 5; })},
-        {"AlphaBitFieldsCode", spec([](BitmapSpec& s) { s.compression = 6; })},
+        {"TwoPlanes", layout([](BitmapLayout& s) { s.planes = 2; })},
+        {"ZeroBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 0; })},
+        {"ThreeBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 3; })},
+        {"SixtyFourBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 64; })},
+        {"EmbeddedJpeg", layout([](BitmapLayout& s) { s.compression = 4; })},
+        {"EmbeddedPng", layout([](BitmapLayout& s) { s.compression = 5; })},
+        {"AlphaBitFieldsCode", layout([](BitmapLayout& s) { s.compression = 6; })},
         {"RunLengthEightAtTwentyFourBits",
-         BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapSpec& s) { s.bitCount = 24; }))},
+         BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.bitCount = 24; }))},
         {"RunLengthFourAtEightBits",
-         BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapSpec& s) { s.compression = 2; }))},
-        {"RunLengthTopDown", BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapSpec& s) { s.height = -2; }))},
+         BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.compression = 2; }))},
+        {"RunLengthTopDown", BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.height = -2; }))},
         {"BitFieldsAtTwentyFourBits",
          BuildBitmap({.bitCount = 24, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = Bytes(16)})},
         {"BitFieldsInSecondOs2Header", BuildBitmap({.headerBytes = 64,
@@ -291,33 +291,33 @@ std::vector<RefusedCase> RefusedCases() {
          BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF8000, 0x07E0, 0x001F}, .pixels = Bytes(8)})},
         {"MissingMasks",
          Truncated(BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}), 60)},
-        {"MoreColoursThanIndices", spec([](BitmapSpec& s) {
+        {"MoreColoursThanIndices", layout([](BitmapLayout& s) {
              s.bitCount = 1;
              s.coloursUsed = 3;
              s.palette = {Black, Red, Green};
              s.pixels = PaddedRows({{0x40}, {0x80}});
          })},
         {"TruncatedPalette", Truncated(sound, 14 + 40 + 10)},
-        {"PixelsBeforePalette", spec([](BitmapSpec& s) { s.pixelOffset = 14 + 40 + 8; })},
-        {"PixelsBeyondFile", spec([](BitmapSpec& s) { s.pixelOffset = 4096; })},
+        {"PixelsBeforePalette", layout([](BitmapLayout& s) { s.pixelOffset = 14 + 40 + 8; })},
+        {"PixelsBeyondFile", layout([](BitmapLayout& s) { s.pixelOffset = 4096; })},
         {"TruncatedPixels", Truncated(sound, sound.size() - 1)},
-        {"EightBitIndexOutsidePalette", spec([](BitmapSpec& s) {
+        {"EightBitIndexOutsidePalette", layout([](BitmapLayout& s) {
              s.pixels = PaddedRows({{0, 1}, {4, 3}});
          })},
-        {"OneBitIndexOutsidePalette", spec([](BitmapSpec& s) {
+        {"OneBitIndexOutsidePalette", layout([](BitmapLayout& s) {
              s.bitCount = 1;
              s.coloursUsed = 1;
              s.palette = {Grey};
              s.pixels = PaddedRows({{0x00}, {0x40}});
          })},
-        {"FourBitIndexOutsidePalette", spec([](BitmapSpec& s) {
+        {"FourBitIndexOutsidePalette", layout([](BitmapLayout& s) {
              s.bitCount = 4;
              s.pixels = PaddedRows({{0x01}, {0x25}});
          })},
         {"RunIndexOutsidePalette", BuildBitmap(SoundRunLength({2, 4, 0, 1}))},
         {"LiteralIndexOutsidePalette", BuildBitmap(SoundRunLength({0, 3, 1, 2, 9, 0, 0, 1}))},
         {"FourBitRunLowNibbleOutsidePalette", BuildBitmap(With(SoundRunLength({2, 0x19, 0, 1}),
-                                                               [](BitmapSpec& s) {
+                                                               [](BitmapLayout& s) {
                                                                    s.bitCount = 4;
                                                                    s.compression = 2;
                                                                }))},

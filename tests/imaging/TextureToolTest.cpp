@@ -17,8 +17,8 @@
 namespace {
 
 // A 3 x 5, 24-bit file whose texels all differ.
-BitmapSpec OddSizedPicture() {
-    BitmapSpec spec{.width = 3, .height = 5, .bitCount = 24};
+BitmapLayout OddSizedPicture() {
+    BitmapLayout layout{.width = 3, .height = 5, .bitCount = 24};
     for (int row = 0; row < 5; ++row) {
         Bytes bytes;
         for (int column = 0; column < 3; ++column) {
@@ -27,9 +27,9 @@ BitmapSpec OddSizedPicture() {
             bytes.push_back(static_cast<std::uint8_t>(17 * (row + column)));
         }
         const Bytes padded = PaddedRows({bytes});
-        spec.pixels.insert(spec.pixels.end(), padded.begin(), padded.end());
+        layout.pixels.insert(layout.pixels.end(), padded.begin(), padded.end());
     }
-    return spec;
+    return layout;
 }
 
 class TextureTool : public testing::Test {
@@ -111,8 +111,8 @@ TEST_F(TextureTool, AnySizeEndsAsTheRequestedSizeWithNineLevels) {
 }
 
 TEST_F(TextureTool, EqualSizeKeepsTheFileBitForBit) {
-    BitmapSpec spec = OddSizedPicture();
-    const std::string path = Write("small.bmp", BuildBitmap(spec));
+    BitmapLayout layout = OddSizedPicture();
+    const std::string path = Write("small.bmp", BuildBitmap(layout));
     IDirect3DTexture8* texture = nullptr;
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(
