@@ -4,13 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/support/RatioMain.h"
 #include "bump/NormalMapPasses.h"
 
 namespace {
@@ -56,35 +54,8 @@ void NormalMapPasses(benchmark::State& state) {
 }
 BENCHMARK(NormalMapPasses);
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0) timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const std::string& measured, const std::string& baseline) const {
-        const auto m = timePerIteration_.find(measured);
-        const auto b = timePerIteration_.find(baseline);
-        if (m == timePerIteration_.end() || b == timePerIteration_.end() || b->second <= 0.0) return;
-        std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> timePerIteration_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("NormalMapPasses", "CopyAndSumLevel");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatio(argc, argv, "NormalMapPasses", "CopyAndSumLevel");
 }
