@@ -4,10 +4,10 @@
 #include "platform/imaging/TextureTool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "gfx/CountedObject.h"
 #include "gfx/ResultCodes.h"
 #include "platform/imaging/BitmapDecoder.h"
 #include "platform/imaging/Resample.h"
@@ -60,15 +60,8 @@ HRESULT WriteChain(IDirect3DTexture8* texture, UINT levels, Image level, DWORD m
     return D3D_OK;
 }
 
-class TextureTool final : public ID3DX8 {
+class TextureTool final : public CountedObject<ID3DX8> {
 public:
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
-
     HRESULT CreateTextureFromFileEx(IDirect3DDevice8* pDevice, const char* pSrcFile, UINT Width, UINT Height,
                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
@@ -134,11 +127,6 @@ public:
         *ppTexture = texture;
         return D3D_OK;
     }
-
-private:
-    ~TextureTool() = default;
-
-    std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "gfx/CountedObject.h"
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/SoftDevice.h"
 
@@ -22,17 +23,10 @@ HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE deviceType) {
     return D3DERR_INVALIDCALL;
 }
 
-class SoftDirect3D final : public IDirect3D8 {
+class SoftDirect3D final : public CountedObject<IDirect3D8> {
 public:
     SoftDirect3D(IPresenterSource* presenters, const SoftDeviceOptions& options)
         : presenters_(presenters), options_(options) {}
-
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                               D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
@@ -92,24 +86,14 @@ public:
     }
 
 private:
-    ~SoftDirect3D() = default;
-
-    ULONG references_ = 1;
     IPresenterSource* presenters_;
     SoftDeviceOptions options_;
 };
 
-class SoftRoot final : public IDirectX8 {
+class SoftRoot final : public CountedObject<IDirectX8> {
 public:
     SoftRoot(IPresenterSource* presenters, const SoftDeviceOptions& options)
         : presenters_(presenters), options_(options) {}
-
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
 
     HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override {
         if (ppDirect3D == nullptr) return D3DERR_INVALIDCALL;
@@ -118,9 +102,6 @@ public:
     }
 
 private:
-    ~SoftRoot() = default;
-
-    ULONG references_ = 1;
     IPresenterSource* presenters_;
     SoftDeviceOptions options_;
 };

@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/CountedObject.h"
 #include "gfx/D3D8.h"
 #include "gfx/ResultCodes.h"
 
 // Extra bytes at the end of every row, so that a writer ignoring the pitch is caught.
 inline constexpr UINT RowPaddingBytes = 12;
 
-class MemoryTexture final : public IDirect3DTexture8 {
+class MemoryTexture final : public CountedObject<IDirect3DTexture8> {
 public:
     struct Level {
         UINT width = 0;
@@ -45,12 +46,6 @@ public:
         }
     }
 
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* description) override {
         if (level >= levels_.size() || description == nullptr) return D3DERR_INVALIDCALL;
@@ -80,7 +75,6 @@ public:
 private:
     ~MemoryTexture() { --*alive_; }
 
-    ULONG references_ = 1;
     std::shared_ptr<int> alive_;
     UINT failingLockLevel_;
     std::vector<Level> levels_;
