@@ -169,3 +169,22 @@ check_frame() {
   at_least "$deviation" 8 || fail "the square is not textured (deviation $deviation)"
   at_most "$outside" 2 || fail "the screen around the square is not black (mean $outside)"
 }
+
+# Starts the program on the display made by start_display, checks that its first frame
+# shows the lit square on black, clicks in the middle of the screen and expects status 0.
+# Argument: the folder that holds the program.
+show_frame_then_end_with_click() {
+  local bin_dir="$1"
+  locate_square
+  local started_at
+  started_at="$(now_ms)"
+  start_program "$bin_dir/quillmere" "$work_dir/stderr"
+  wait_for_window 10
+  wait_for_frame 20 "$started_at"
+  echo "first frame on screen after $first_frame_ms ms"
+  check_frame "$shot"
+
+  xdotool mousemove $((screen_width / 2)) $((screen_height / 2)) sleep 0.1 click 1
+  wait_for_exit 5
+  [ "$program_status" -eq 0 ] || fail "the click ended the program with status $program_status: $(cat "$work_dir/stderr")"
+}
