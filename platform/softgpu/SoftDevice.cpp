@@ -116,16 +116,6 @@ HRESULT SoftDevice::Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& p
     return D3D_OK;
 }
 
-ULONG SoftDevice::AddRef() {
-    return ++references_;
-}
-
-ULONG SoftDevice::Release() {
-    const ULONG remaining = --references_;
-    if (remaining == 0) delete this;
-    return remaining;
-}
-
 HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
     if (pCaps == nullptr) return D3DERR_INVALIDCALL;
     *pCaps = caps_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
 #include "platform/softgpu/DeviceState.h"
@@ -16,7 +17,7 @@
 // What a device with that many blend stages can do.
 D3DCAPS8 SoftDeviceCaps(UINT stageCount);
 
-class SoftDevice final : public IDirect3DDevice8 {
+class SoftDevice final : public CountedObject<IDirect3DDevice8> {
 public:
     static constexpr UINT MaxBackBufferSide = 4096;
     static constexpr UINT MaxPrimitiveCount = 0xFFFFF;
@@ -27,8 +28,6 @@ public:
     static HRESULT Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters, UINT stageCount,
                           SoftDevice** device);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                           IDirect3DTexture8** ppTexture) override;
@@ -50,10 +49,9 @@ public:
 
 private:
     SoftDevice() = default;
-    ~SoftDevice() = default;
+    ~SoftDevice() override = default;
     RenderTarget BackBuffer() const;
 
-    ULONG references_ = 1;
     IPresenter* presenter_ = nullptr;
     D3DCAPS8 caps_{};
     UINT stageCount_ = 0;

@@ -65,16 +65,6 @@ SoftTexture* SoftTexture::FromBase(IDirect3DBaseTexture8* texture) {
     return dynamic_cast<SoftTexture*>(texture);
 }
 
-ULONG SoftTexture::AddRef() {
-    return ++references_;
-}
-
-ULONG SoftTexture::Release() {
-    const ULONG remaining = --references_;
-    if (remaining == 0) delete this;
-    return remaining;
-}
-
 DWORD SoftTexture::GetLevelCount() {
     return levelCount_;
 }

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "gfx/CountedObject.h"
 #include "gfx/D3D8.h"
 
-class SoftTexture final : public IDirect3DTexture8 {
+class SoftTexture final : public CountedObject<IDirect3DTexture8> {
 public:
     static constexpr UINT MaxSide = 4096;
     static constexpr UINT MaxLevels = 13;
@@ -23,8 +24,6 @@ public:
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     DWORD GetLevelCount() override;
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
@@ -41,9 +40,8 @@ public:
 
 private:
     SoftTexture() = default;
-    ~SoftTexture() = default;
+    ~SoftTexture() override = default;
 
-    ULONG references_ = 1;
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
     D3DPOOL pool_ = D3DPOOL_MANAGED;
     UINT width_ = 0;
