@@ -99,15 +99,16 @@ HRESULT HeadlessDesktop::DestroyWindow(HWND window) {
 HRESULT HeadlessDesktop::PumpMessages() {
     ++pumpCount_;
     // The due events leave the script before any handler runs, so that a handler may
-    // queue further events; those wait for a later pump.
-    dueEvents_.clear();
+    // queue further events; those wait for a later pump. They are this pump's own, so
+    // a handler that pumps again leaves them as they are.
+    std::vector<ScriptedEvent> dueEvents;
     const unsigned passedPumps = pumpCount_ - 1;
     for (const ScriptedEvent& event : script_) {
-        if (event.afterPumps <= passedPumps) dueEvents_.push_back(event);
+        if (event.afterPumps <= passedPumps) dueEvents.push_back(event);
     }
     std::erase_if(script_, [passedPumps](const ScriptedEvent& event) { return event.afterPumps <= passedPumps; });
 
-    for (const ScriptedEvent& event : dueEvents_) {
+    for (const ScriptedEvent& event : dueEvents) {
         // Looked up for every event: a handler may have destroyed the window.
         const auto target =
             std::find_if(windows_.begin(), windows_.end(), [](const auto& window) { return !window->state.destroyed; });
@@ -119,7 +120,6 @@ HRESULT HeadlessDesktop::PumpMessages() {
             events->MouseMove(event.button, event.shift, event.x, event.y);
         }
     }
-    dueEvents_.clear();
     return D3D_OK;
 }
 

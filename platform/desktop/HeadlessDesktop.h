@@ -110,7 +110,6 @@ private:
     // devices may still hold, stay valid and their handles are never reused.
     std::vector<std::unique_ptr<Window>> windows_;
     std::vector<ScriptedEvent> script_;
-    std::vector<ScriptedEvent> dueEvents_;
     unsigned pumpCount_ = 0;
     bool programFolderSet_ = false;
     std::string programFolder_;

@@ -71,6 +71,20 @@ TEST_F(HeadlessDesktopTest, AnEventQueuedByAHandlerWaitsForTheNextPump) {
     EXPECT_THAT(events.lines, ElementsAre("click@1", "click@2"));
 }
 
+// A handler may pump again itself; the inner pump dispatches what is due by then, and
+// the outer one still delivers the rest of its own events, each once.
+TEST_F(HeadlessDesktopTest, AHandlerThatPumpsAgainKeepsTheOuterPumpsEvents) {
+    events.onClick = [this] {
+        if (events.lines.size() == 1) Pump(1);
+    };
+    desktop.QueueClick(0);
+    desktop.QueueClick(0);
+    for (int move = 0; move < 3; ++move) desktop.QueueMouseMove(1, 0, 0, static_cast<float>(move), 0.0f);
+    Pump(1);
+    EXPECT_THAT(events.lines,
+                ElementsAre("click@1", "move 0 0 0 0@2", "move 0 0 1 0@2", "move 0 0 2 0@2", "click@2"));
+}
+
 TEST_F(HeadlessDesktopTest, PumpingWithNothingDueDispatchesNothing) {
     desktop.QueueClick(5);
     Pump(5);
