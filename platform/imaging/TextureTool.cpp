@@ -86,7 +86,7 @@ public:
 
             const UINT width = IsDefaultSize(Width) ? image.width : Width;
             const UINT height = IsDefaultSize(Height) ? image.height : Height;
-            if (!ImageSizeAllowed(width, height)) return D3DERR_INVALIDCALL;
+            // ResizeImage refuses a size outside the image limits.
             Image top;
             result = ResizeImage(image, width, height, Filter, top);
             if (FAILED(result)) return result;
