@@ -5,16 +5,6 @@ RecordingTextureTool::RecordingTextureTool(ID3DX8* inner) {
     *inner_.Receive() = inner;
 }
 
-ULONG RecordingTextureTool::AddRef() {
-    return ++references_;
-}
-
-ULONG RecordingTextureTool::Release() {
-    const ULONG remaining = --references_;
-    if (remaining == 0) delete this;
-    return remaining;
-}
-
 HRESULT RecordingTextureTool::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, const char* pSrcFile, UINT Width,
                                                       UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
                                                       D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,

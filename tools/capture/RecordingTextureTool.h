@@ -3,20 +3,17 @@
 // map, so the capture tool can read the normal map while the program runs.
 #pragma once
 
-#include <atomic>
-
+#include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3DX8.h"
 
-class RecordingTextureTool final : public ID3DX8 {
+class RecordingTextureTool final : public CountedObject<ID3DX8> {
 public:
     // Adopts the caller's reference to `inner`; the new object starts with one reference.
     explicit RecordingTextureTool(ID3DX8* inner);
     RecordingTextureTool(const RecordingTextureTool&) = delete;
     RecordingTextureTool& operator=(const RecordingTextureTool&) = delete;
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateTextureFromFileEx(IDirect3DDevice8* pDevice, const char* pSrcFile, UINT Width, UINT Height,
                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
@@ -28,9 +25,8 @@ public:
     IDirect3DTexture8* LastBlankTexture() const { return lastBlank_.Get(); }
 
 private:
-    ~RecordingTextureTool() = default;
+    ~RecordingTextureTool() override = default;
 
     CountedRef<ID3DX8> inner_;
     CountedRef<IDirect3DTexture8> lastBlank_;
-    std::atomic<ULONG> references_{1};
 };
