@@ -5,6 +5,7 @@
 // 1,024 bytes and copying the finished frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -91,26 +92,25 @@ void DeviceFrame(benchmark::State& state) {
                                      {448, 368, 0, 1, 0x00FFFFFF, 0, 1, 1, 1, 1}};
     const ScreenVertex light{420.0f, 240.0f, 0.0f, 1.0f, 0xFFFFFFFF, 0, 0.0f, 0.0f};
     for (auto _ : state) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        device->BeginScene();
-        device->SetVertexShader(FVF_SCREENVERTEX);
-        device->SetVertexShader(FVF_SCREENVERTEX2);
-        device->SetTexture(0, textures[0].Get());
-        device->SetTexture(1, textures[1].Get());
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x0080CFE3);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ScreenVertex2));
-        device->SetTexture(0, nullptr);
-        device->SetTexture(1, nullptr);
-        device->SetVertexShader(FVF_SCREENVERTEX);
-        device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &light, sizeof(ScreenVertex));
-        device->EndScene();
-        if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) {
+        // A call that failed would leave a cheaper frame to time: every result counts.
+        const bool drawn =
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0) == D3D_OK && device->BeginScene() == D3D_OK &&
+            device->SetVertexShader(FVF_SCREENVERTEX) == D3D_OK &&
+            device->SetVertexShader(FVF_SCREENVERTEX2) == D3D_OK &&
+            device->SetTexture(0, textures[0].Get()) == D3D_OK && device->SetTexture(1, textures[1].Get()) == D3D_OK &&
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x0080CFE3) == D3D_OK &&
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE) == D3D_OK &&
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3) == D3D_OK &&
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR) == D3D_OK &&
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE) == D3D_OK &&
+            device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT) == D3D_OK &&
+            device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE) == D3D_OK &&
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ScreenVertex2)) == D3D_OK &&
+            device->SetTexture(0, nullptr) == D3D_OK && device->SetTexture(1, nullptr) == D3D_OK &&
+            device->SetVertexShader(FVF_SCREENVERTEX) == D3D_OK &&
+            device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &light, sizeof(ScreenVertex)) == D3D_OK &&
+            device->EndScene() == D3D_OK && device->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK;
+        if (!drawn) {
             state.SkipWithError("a frame failed");
             return;
         }
