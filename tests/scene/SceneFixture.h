@@ -1,5 +1,5 @@
-// A frmMain on the recording doubles, for the scene's suites: the form, its platform and
-// the device, textures and names the frame steps use.
+// A frmMain on the recording doubles, for the scene's suites: the form and the platform
+// it was made on, whose call log the suites read.
 #pragma once
 
 #include "app/frmMain.h"
