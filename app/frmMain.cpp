@@ -18,8 +18,8 @@ template <typename Step>
 void IgnoringFailure(Step&& step) {
     try {
         step();
-    } catch (const ResultError&) {
     } catch (const std::exception&) {
+        // A ResultError is one of these too.
     }
 }
 
