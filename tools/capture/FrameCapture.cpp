@@ -72,8 +72,9 @@ std::string CopyNormalMap(IDirect3DTexture8* normalMap, CapturedPictures& pictur
     D3DLOCKED_RECT locked{};
     if (FAILED(normalMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return "the normal map could not be locked";
     if (locked.pBits == nullptr || locked.Pitch < static_cast<INT>(description.Width * 4)) {
-        normalMap->UnlockRect(0);
-        return "the normal map's level 0 is not laid out as its size says";
+        const bool unlocked = SUCCEEDED(normalMap->UnlockRect(0));
+        return unlocked ? "the normal map's level 0 is not laid out as its size says"
+                        : "the normal map's level 0 is not laid out as its size says, and could not be unlocked";
     }
     pictures.normalMapWidth = static_cast<int>(description.Width);
     pictures.normalMapHeight = static_cast<int>(description.Height);
