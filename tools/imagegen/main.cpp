@@ -1,7 +1,9 @@
 // quillmere-imagegen OUTDIR: writes the demonstration's heightmap.bmp (8-bit grey) and
 // texturemap.bmp (24-bit colour) into OUTDIR.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/imagegen/BmpWriter.h"
 #include "tools/imagegen/WallPicture.h"
@@ -13,9 +15,17 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const WallPictures pictures = DrawWallPictures();
+    const std::vector<std::uint8_t> heightMap = EncodeGreyBmp(pictures.heights);
+    const std::vector<std::uint8_t> colourMap = EncodeColourBmp(pictures.colours);
+    // The encoders answer a picture whose size disagrees with its pixels with no bytes;
+    // an empty file would pass for a written one.
+    if (heightMap.empty() || colourMap.empty()) {
+        std::fprintf(stderr, "quillmere-imagegen: the pictures could not be encoded\n");
+        return 1;
+    }
     std::string error;
-    if (!WriteFileBytes(folder + "/heightmap.bmp", EncodeGreyBmp(pictures.heights), &error) ||
-        !WriteFileBytes(folder + "/texturemap.bmp", EncodeColourBmp(pictures.colours), &error)) {
+    if (!WriteFileBytes(folder + "/heightmap.bmp", heightMap, &error) ||
+        !WriteFileBytes(folder + "/texturemap.bmp", colourMap, &error)) {
         std::fprintf(stderr, "quillmere-imagegen: %s\n", error.c_str());
         return 1;
     }
