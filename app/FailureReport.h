@@ -15,10 +15,8 @@ inline constexpr const char* ApplicationTitle = "Quillmere";
 
 // "0x88760868 (D3DERR_DEVICELOST)", or the hexadecimal alone for a code without a name.
 inline std::string DescribeResultCode(HRESULT code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
     const char* name = ResultCodeName(code);
-    return name != nullptr ? std::string(hex) + " (" + name + ")" : std::string(hex);
+    return name != nullptr ? HexResultCode(code) + " (" + name + ")" : HexResultCode(code);
 }
 
 // A failure that is not a ResultError, given the code that fits it best.

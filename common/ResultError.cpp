@@ -2,16 +2,15 @@
 #include "common/ResultError.h"
 
 #include <cstdio>
+#include <utility>
 
-namespace {
-
-std::string DescribeFailure(HRESULT code, const std::string& operation) {
+std::string HexResultCode(HRESULT code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
-    return operation + " failed with " + hex;
+    return hex;
 }
 
-}  // namespace
-
 ResultError::ResultError(HRESULT code, std::string operation)
-    : std::runtime_error(DescribeFailure(code, operation)), code_(code), operation_(std::move(operation)) {}
+    : std::runtime_error(operation + " failed with " + HexResultCode(code)),
+      code_(code),
+      operation_(std::move(operation)) {}

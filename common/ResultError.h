@@ -34,6 +34,9 @@ private:
     std::string operation_;
 };
 
+// The code as "0x" and eight upper-case hexadecimal digits, for example "0x88760868".
+std::string HexResultCode(HRESULT code);
+
 // Raises a ResultError when the code is a failure; a success passes through.
 inline void CheckResult(HRESULT code, const char* operation) {
     if (FAILED(code)) throw ResultError(code, operation);

@@ -1,5 +1,5 @@
 // Number conversions round half to even and overflow outside their range; arithmetic
-// checks turn non-finite results into coded errors.
+// checks turn non-finite results into coded errors; the coded error and its code in hex.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +78,19 @@ TEST(ResultError, CarriesCodeAndOperation) {
     }
     EXPECT_NO_THROW(CheckResult(0, "success"));
     EXPECT_NO_THROW(CheckResult(1, "a positive code is a success too"));
+}
+
+TEST(HexResultCode, GivesEightUpperCaseDigits) {
+    const struct {
+        HRESULT code;
+        const char* text;
+    } cases[] = {
+        {0, "0x00000000"},
+        {1, "0x00000001"},
+        {ERR_FLOAT_DIVIDE_BY_ZERO, "0xC000008E"},
+        {-1, "0xFFFFFFFF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HexResultCode(c.code), c.text);
 }
 
 }  // namespace
