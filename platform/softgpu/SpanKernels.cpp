@@ -340,19 +340,29 @@ void DotProduct3(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* 
 }
 
 // The dot product against one colour k is linear in a: sum(a * 2(2k - 255)) - 255 *
-// sum(2k - 255), with the same rounding and saturation as DotProduct3.
-void DotProduct3WithColourLoop(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
-    std::int32_t weight[3];
-    std::int32_t offset = 0;
+// sum(2k - 255). The weights (blue, green, red) fit 16-bit lanes.
+struct DotWithColourTerms {
+    std::int16_t weight[3];
+    std::int32_t offset;
+};
+
+DotWithColourTerms TermsOfDotWith(std::uint32_t colour) {
+    DotWithColourTerms terms{};
     for (int c = 0; c < 3; ++c) {
         const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
-        weight[c] = 2 * centred;
-        offset -= 255 * centred;
+        terms.weight[c] = static_cast<std::int16_t>(2 * centred);
+        terms.offset -= 255 * centred;
     }
+    return terms;
+}
+
+// With the same rounding and saturation as DotProduct3.
+void DotProduct3WithColourLoop(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
+    const DotWithColourTerms terms = TermsOfDotWith(colour);
     for (int i = 0; i < count; ++i) {
-        const std::int32_t sum = static_cast<std::int32_t>(a[i] & 0xFF) * weight[0] +
-                                 static_cast<std::int32_t>((a[i] >> 8) & 0xFF) * weight[1] +
-                                 static_cast<std::int32_t>((a[i] >> 16) & 0xFF) * weight[2] + offset;
+        const std::int32_t sum = static_cast<std::int32_t>(a[i] & 0xFF) * terms.weight[0] +
+                                 static_cast<std::int32_t>((a[i] >> 8) & 0xFF) * terms.weight[1] +
+                                 static_cast<std::int32_t>((a[i] >> 16) & 0xFF) * terms.weight[2] + terms.offset;
         const std::int32_t rounded = sum <= 0 ? 0 : (sum + 127) / 255;
         out[i] = static_cast<std::uint32_t>(rounded < 255 ? rounded : 255) * 0x01010101u;
     }
@@ -420,16 +430,11 @@ void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32
 }
 
 void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
-    std::int16_t weight[3];
-    std::int32_t offset = 0;
-    for (int c = 0; c < 3; ++c) {
-        const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
-        weight[c] = static_cast<std::int16_t>(2 * centred);
-        offset -= 255 * centred;
-    }
+    const DotWithColourTerms terms = TermsOfDotWith(colour);
+    const std::int16_t* weight = terms.weight;
     const __m128i zero = _mm_setzero_si128();
     const __m128i weights = _mm_set_epi16(0, weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0]);
-    const __m128i offsets = _mm_set1_epi32(offset);
+    const __m128i offsets = _mm_set1_epi32(terms.offset);
     const __m128 byOneOver255 = _mm_set1_ps(1.0f / 255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     int i = 0;
@@ -473,17 +478,12 @@ __attribute__((target("avx2"))) void ModulateEight(const std::uint32_t* a, const
 
 __attribute__((target("avx2"))) void DotProduct3WithColourEight(const std::uint32_t* a, std::uint32_t colour,
                                                                 std::uint32_t* out, int count) {
-    std::int16_t weight[3];
-    std::int32_t offset = 0;
-    for (int c = 0; c < 3; ++c) {
-        const std::int32_t centred = static_cast<std::int32_t>((colour >> (8 * c)) & 0xFF) * 2 - 255;
-        weight[c] = static_cast<std::int16_t>(2 * centred);
-        offset -= 255 * centred;
-    }
+    const DotWithColourTerms terms = TermsOfDotWith(colour);
+    const std::int16_t* weight = terms.weight;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weights = _mm256_set_epi16(0, weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0], 0,
                                              weight[2], weight[1], weight[0], 0, weight[2], weight[1], weight[0]);
-    const __m256i offsets = _mm256_set1_epi32(offset);
+    const __m256i offsets = _mm256_set1_epi32(terms.offset);
     const __m256 byOneOver255 = _mm256_set1_ps(1.0f / 255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
     int i = 0;
