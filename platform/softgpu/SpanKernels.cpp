@@ -586,12 +586,8 @@ std::uint32_t BlendBilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t 
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t00)), _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
     const __m128i lower = _mm_unpacklo_epi8(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t01)), _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
-    const std::uint32_t w00 = (TexelFractionOne - a) * (TexelFractionOne - b);
-    const std::uint32_t w10 = a * (TexelFractionOne - b);
-    const std::uint32_t w01 = (TexelFractionOne - a) * b;
-    const std::uint32_t w11 = a * b;
-    const __m128i upperWeights = _mm_set1_epi32(static_cast<int>(w00 | (w10 << 16)));
-    const __m128i lowerWeights = _mm_set1_epi32(static_cast<int>(w01 | (w11 << 16)));
+    const __m128i upperWeights = _mm_set1_epi32(static_cast<int>(UpperWeights(a, b)));
+    const __m128i lowerWeights = _mm_set1_epi32(static_cast<int>(LowerWeights(a, b)));
     constexpr int shift = 2 * TexelFractionBits;
     __m128i sum = _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
     sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (shift - 1))), shift);
