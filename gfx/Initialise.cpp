@@ -1,6 +1,7 @@
 // frmMain::Initialise: the DirectX objects, the two capability checks, the full-screen
 // device with its fixed state, the textures, the normal map, the number of blend stages
-// and the geometry. Any failure ends set-up with one line on standard error.
+// and the geometry. A missing capability ends the process after a message box; any other
+// failure ends set-up with one line on standard error.
 #include <cstdint>
 #include <exception>
 
