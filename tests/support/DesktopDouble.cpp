@@ -24,7 +24,6 @@ HRESULT DesktopDouble::CreateMainWindow(const WindowDescription& description, IW
                                           {}});
     if (FAILED(injected)) return injected;
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    description_ = description;
     events_ = events;
     *pWindow = Window();
     return D3D_OK;

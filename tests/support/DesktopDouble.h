@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,8 @@ public:
     HRESULT GetProgramFolder(std::string* pFolder) override;
     [[noreturn]] void ExitProcess(int status) override;
 
-    // Events for pump `pump` (1 = the first), or for the next pump.
+    // Events for pump `pump` (1 = the first).
     void QueueClick(int pump);
-    void QueueClickNow() { QueueClick(pumps_ + 1); }
     void QueueMouseMove(int pump, std::int16_t button, std::int16_t shift, float x, float y);
     // Runs `action` at the start of pump `pump`, before its events.
     void AtPump(int pump, std::function<void()> action);
@@ -45,7 +43,6 @@ public:
     // The handle CreateMainWindow hands out; the log calls it "window".
     HWND Window() const;
     int Pumps() const { return pumps_; }
-    const std::optional<WindowDescription>& Description() const { return description_; }
     IWindowEvents* Events() const { return events_; }
 
     std::string programFolder = "/opt/quillmere";
@@ -54,7 +51,6 @@ private:
     CallLog& log_;
     // Its address is the window handle; the byte itself is never used.
     char windowToken_ = 0;
-    std::optional<WindowDescription> description_;
     IWindowEvents* events_ = nullptr;
     int pumps_ = 0;
     std::map<int, std::vector<std::function<void(IWindowEvents&)>>> eventsByPump_;
