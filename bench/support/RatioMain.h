@@ -10,11 +10,14 @@
 #include <vector>
 
 // Keeps each benchmark's time per iteration so that the ratio can be printed at the end.
+// A run that stopped with an error has no time worth comparing, so it gives no ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.iterations > 0) timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations > 0 && !run.error_occurred) {
+                timePerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
