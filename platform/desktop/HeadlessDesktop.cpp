@@ -3,6 +3,7 @@
 #include "platform/desktop/HeadlessDesktop.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "gfx/ResultCodes.h"
@@ -76,7 +77,11 @@ HeadlessDesktop::Window* HeadlessDesktop::FindLive(HWND window) const {
 HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
-    windows_.push_back(std::make_unique<Window>(*this, description, events));
+    try {
+        windows_.push_back(std::make_unique<Window>(*this, description, events));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *pWindow = windows_.back().get();
     return D3D_OK;
 }
@@ -125,8 +130,12 @@ HRESULT HeadlessDesktop::PumpMessages() {
 
 HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
     if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
-    messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
-    return WriteMessageToStandardError(title, text);
+    try {
+        messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
+        return WriteMessageToStandardError(title, text);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
@@ -149,10 +158,15 @@ IPresenter* HeadlessDesktop::PresenterForWindow(HWND window) {
 HRESULT HeadlessDesktop::Present(Window& window, const FrameView& frame, UINT presentationInterval) {
     if (displayLost_ || window.state.destroyed) return D3DERR_DEVICELOST;
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    // A resize that fails leaves the previous frame whole, its size included.
+    try {
+        lastFrame_.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     lastFrame_.width = frame.width;
     lastFrame_.height = frame.height;
     lastFrame_.presentationInterval = presentationInterval;
-    lastFrame_.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (UINT row = 0; row < frame.height; ++row) {
         const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
         std::copy(source, source + frame.width,
