@@ -43,7 +43,8 @@ struct PrimitivePlanes {
     AttributePlane specular[ColourChannels];
     AttributePlane u[CoordinateSets];
     AttributePlane v[CoordinateSets];
-    // The first vertex's colours, for flat shading.
+    // The colours of the vertex that flat shading takes: a triangle's first, a fan
+    // triangle's second, a point's own.
     std::uint32_t flatDiffuse = 0;
     std::uint32_t flatSpecular = 0;
 };
