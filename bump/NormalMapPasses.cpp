@@ -2,6 +2,7 @@
 // row by row, columns innermost, with a byte offset that grows by 4 per texel.
 #include "bump/NormalMapPasses.h"
 
+#include "common/ColourWord.h"
 #include "common/Conversions.h"
 #include "gfx/Helpers.h"
 
@@ -9,8 +10,6 @@ namespace {
 
 // A rise of 64 height levels between neighbouring texels is a slope of 45 degrees.
 constexpr double HeightScale = 64.0;
-constexpr float ComponentScale = 127.0f;
-constexpr float ComponentOffset = 128.0f;
 
 float ScaledHeight(std::uint8_t height) { return static_cast<float>(height / HeightScale); }
 
@@ -58,7 +57,7 @@ void ComputeNormalField(ConstTexelHeights heightField, TexelNormals normalField)
 }
 
 std::uint8_t EncodeNormalComponent(float component) {
-    return ConvertToByte(double{component} * ComponentScale + ComponentOffset);
+    return ConvertToByte(double{component} * DirectionChannelScale + DirectionChannelOffset);
 }
 
 void EncodeNormalTexels(ConstTexelNormals normalField, ConstTexelHeights heightField, LevelBytes normalTexels) {

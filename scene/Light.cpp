@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frmMain.h"
+#include "common/ColourWord.h"
 #include "common/Conversions.h"
 #include "gfx/Helpers.h"
 #include "scene/SceneConstants.h"
@@ -43,12 +44,12 @@ void frmMain::AdvanceLight(float& LightAngle) {
 }
 
 ColourWord frmMain::EncodeVector(const Vector3& direction, float height) {
-    const int red =
-        ConvertToInteger16(CheckArithmetic(double{direction.x} * EncodeScale + EncodeOffset, "encoding of x"));
-    const int green =
-        ConvertToInteger16(CheckArithmetic(double{direction.y} * EncodeScale + EncodeOffset, "encoding of y"));
-    const int blue =
-        ConvertToInteger16(CheckArithmetic(double{direction.z} * EncodeScale + EncodeOffset, "encoding of z"));
+    const int red = ConvertToInteger16(
+        CheckArithmetic(double{direction.x} * DirectionChannelScale + DirectionChannelOffset, "encoding of x"));
+    const int green = ConvertToInteger16(
+        CheckArithmetic(double{direction.y} * DirectionChannelScale + DirectionChannelOffset, "encoding of y"));
+    const int blue = ConvertToInteger16(
+        CheckArithmetic(double{direction.z} * DirectionChannelScale + DirectionChannelOffset, "encoding of z"));
     const int alpha = ConvertToInteger16(CheckArithmetic(double{height} * EncodeHeightScale, "encoding of height"));
     return ColourARGB(alpha, red, green, blue);
 }

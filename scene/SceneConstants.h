@@ -20,8 +20,6 @@ inline constexpr double LightOrbitRadius = 200.0;
 // A planar light direction no longer than this gets a z that completes a unit vector.
 inline constexpr float PlanarLengthLimit = 1.0f;
 
-// A direction component -1..1 becomes the byte component * 127 + 128; a height 0..1
-// becomes height * 255.
-inline constexpr float EncodeScale = 127.0f;
-inline constexpr float EncodeOffset = 128.0f;
+// A height 0..1 becomes the byte height * 255; a direction component goes into its
+// channel as the normal map's do (DirectionChannelScale, DirectionChannelOffset).
 inline constexpr float EncodeHeightScale = 255.0f;
