@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "gfx/ResultCodes.h"
@@ -313,14 +314,28 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         description.clientHeight > static_cast<int>(LargestFrameSide)) {
         return E_INVALIDARG;
     }
+    // Room in both lists first, so that once the window exists nothing can fail but
+    // the two objects that take it.
+    try {
+        presenters_.reserve(presenters_.size() + 1);
+        windows_.reserve(windows_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!description.showInTaskBar) flags |= SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* sdlWindow =
         SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          description.clientWidth, description.clientHeight, flags);
     if (sdlWindow == nullptr) return E_FAIL;
-    presenters_.push_back(std::make_unique<Presenter>(sdlWindow));
-    windows_.push_back(std::make_unique<Window>(sdlWindow, events, presenters_.back().get()));
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow));
+    std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
+    if (!made) {
+        SDL_DestroyWindow(sdlWindow);
+        return E_OUTOFMEMORY;
+    }
+    presenters_.push_back(std::move(presenter));
+    windows_.push_back(std::move(made));
     *pWindow = windows_.back().get();
     return D3D_OK;
 }

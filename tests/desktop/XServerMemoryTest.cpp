@@ -1,0 +1,56 @@
+// The SDL desktop on a virtual X server when memory runs out: the window request gives
+// E_OUTOFMEMORY and leaves no window behind. Skipped where no virtual X server is
+// installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/SdlDesktop.h"
+#include "tests/desktop/LibraryLeakScope.h"
+#include "tests/desktop/RefusingAllocator.h"
+#include "tests/desktop/VirtualDisplay.h"
+
+namespace {
+
+class NoEvents final : public IWindowEvents {
+public:
+    void Click() override {}
+    void MouseMove(std::int16_t, std::int16_t, float, float) override {}
+};
+
+TEST(XServerMemoryTest, WindowWithoutMemoryIsNotMadeAndLeavesNoWindow) {
+    for (const char* program : {"Xvfb", "xdotool", "timeout"}) {
+        if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed; this test needs an X server";
+    }
+    VirtualDisplay display;
+    std::string why;
+    ASSERT_TRUE(display.Start(640, 480, &why)) << why;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::unique_ptr<SdlDesktop> desktop;
+    {
+        const LibraryLeakScope startingSdl;
+        ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
+    }
+    const WindowDescription description{"Corvanti", 312, 213, false};
+    NoEvents events;
+    HWND window = nullptr;
+    HRESULT result = D3D_OK;
+    {
+        const AllocationRefusal refusal(1);
+        result = desktop->CreateMainWindow(description, &events, &window);
+    }
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_EQ(window, nullptr);
+    std::string found;
+    EXPECT_FALSE(RunCommand("xdotool search --name '^Corvanti$'", &found)) << "window " << found;
+
+    EXPECT_EQ(desktop->CreateMainWindow(description, &events, &window), D3D_OK);
+    EXPECT_NE(desktop->PresenterForWindow(window), nullptr);
+    desktop.reset();
+    display.Stop();
+}
+
+}  // namespace
