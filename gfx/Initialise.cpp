@@ -8,11 +8,9 @@
 #include "app/ExitStatus.h"
 #include "app/FailureReport.h"
 #include "app/frmMain.h"
+#include "scene/SceneConstants.h"
 
 namespace {
-
-constexpr UINT DisplayWidth = 640;
-constexpr UINT DisplayHeight = 480;
 
 constexpr const char* NoTextureFormatMessage =
     "Your primary hardware device does not support 32 bit 8888 textures, exiting.";
@@ -27,11 +25,11 @@ bool frmMain::Initialise() {
         CheckResult(DxRoot->Direct3DCreate8(Direct3D.Receive()), "IDirectX8::Direct3DCreate8");
         CheckResult(DirectX.CreateD3DX8(TextureTool.Receive()), "IDirectXFactory::CreateD3DX8");
 
-        // Full screen at a fixed mode, one flipped back buffer, no depth buffer; every
-        // field not set here stays zero.
+        // Full screen at the fixed mode the scene is laid out for, one flipped back
+        // buffer, no depth buffer; every field not set here stays zero.
         D3DPRESENT_PARAMETERS PresentParams{};
-        PresentParams.BackBufferWidth = DisplayWidth;
-        PresentParams.BackBufferHeight = DisplayHeight;
+        PresentParams.BackBufferWidth = static_cast<UINT>(DisplayWidth);
+        PresentParams.BackBufferHeight = static_cast<UINT>(DisplayHeight);
         PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
         PresentParams.BackBufferCount = 1;
         PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
