@@ -3,10 +3,13 @@
 #include <string>
 
 #include "app/frmMain.h"
+#include "bump/NormalMapPasses.h"
 
 namespace {
 
-constexpr UINT TextureSide = 256;
+// The normal map is built from the height image's level 0 texel for texel, by passes
+// made for levels of exactly this side.
+constexpr UINT TextureSide = NormalMapSize;
 constexpr const char* HeightMapFile = "heightmap.bmp";
 constexpr const char* ColourMapFile = "texturemap.bmp";
 
