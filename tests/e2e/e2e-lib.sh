@@ -88,7 +88,7 @@ wait_for_window() {
 
 # Where the presenter puts the 640 x 480 frame's square (192,112)-(448,368) on this
 # screen: the frame scaled to fit, aspect kept, centred. Sets square_left, square_top,
-# square_right, square_bottom (screen pixels, rounded).
+# square_right, square_bottom (screen pixels, the fractions dropped).
 locate_square() {
   read -r square_left square_top square_right square_bottom < <(awk -v w="$screen_width" -v h="$screen_height" 'BEGIN {
     s = (w / 640 < h / 480) ? w / 640 : h / 480
