@@ -6,8 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCHMARKS=OFF
 cmake --build build -j "$(nproc)"
-if [ ! -x build/bin/quillmere ]; then
-  echo "The demonstration program is not built yet." >&2
-  exit 1
-fi
 exec build/bin/quillmere
