@@ -288,7 +288,12 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // event for the last window would only repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!StartVideo(pWhy)) return E_FAIL;
-    pDesktop->reset(new SdlDesktop());
+    SdlDesktop* made = new (std::nothrow) SdlDesktop();
+    if (made == nullptr) {
+        StopVideo();
+        return E_OUTOFMEMORY;
+    }
+    pDesktop->reset(made);
     return D3D_OK;
 }
 

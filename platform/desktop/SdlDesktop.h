@@ -16,7 +16,8 @@ public:
     // SDL_VIDEODRIVER names a video driver to use all the same.
     static bool DisplayAvailable(std::string* pWhy);
     // Starts the window system's video. E_FAIL with one line in *pWhy when no display
-    // can be reached; E_INVALIDARG for a null pDesktop.
+    // can be reached; E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs
+    // out.
     static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
 
     SdlDesktop(const SdlDesktop&) = delete;

@@ -1,6 +1,6 @@
-// The SDL desktop on a virtual X server when memory runs out: the window request gives
-// E_OUTOFMEMORY and leaves no window behind. Skipped where no virtual X server is
-// installed.
+// The SDL desktop on a virtual X server when memory runs out: making the desktop or its
+// window gives E_OUTOFMEMORY and leaves nothing behind. Skipped where no virtual X
+// server is installed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,18 +20,45 @@ public:
     void MouseMove(std::int16_t, std::int16_t, float, float) override {}
 };
 
-TEST(XServerMemoryTest, WindowWithoutMemoryIsNotMadeAndLeavesNoWindow) {
-    for (const char* program : {"Xvfb", "xdotool", "timeout"}) {
-        if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed; this test needs an X server";
+class XServerMemoryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* program : {"Xvfb", "xdotool", "timeout"}) {
+            if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed; this test needs an X server";
+        }
+        std::string why;
+        ASSERT_TRUE(display.Start(640, 480, &why)) << why;
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("WAYLAND_DISPLAY");
     }
+
+    void TearDown() override {
+        // The desktop lets go of the server before the server ends.
+        desktop.reset();
+        display.Stop();
+    }
+
     VirtualDisplay display;
-    std::string why;
-    ASSERT_TRUE(display.Start(640, 480, &why)) << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
     std::unique_ptr<SdlDesktop> desktop;
+};
+
+TEST_F(XServerMemoryTest, DesktopWithoutMemoryIsNotMade) {
+    const LibraryLeakScope startingSdl;
+    std::string why;
+    HRESULT result = D3D_OK;
+    {
+        const AllocationRefusal refusal(1);
+        result = SdlDesktop::Create(&desktop, &why);
+    }
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_EQ(desktop, nullptr);
+    EXPECT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
+}
+
+TEST_F(XServerMemoryTest, WindowWithoutMemoryIsNotMadeAndLeavesNoWindow) {
     {
         const LibraryLeakScope startingSdl;
+        std::string why;
         ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
     }
     const WindowDescription description{"Corvanti", 312, 213, false};
@@ -49,8 +76,6 @@ TEST(XServerMemoryTest, WindowWithoutMemoryIsNotMadeAndLeavesNoWindow) {
 
     EXPECT_EQ(desktop->CreateMainWindow(description, &events, &window), D3D_OK);
     EXPECT_NE(desktop->PresenterForWindow(window), nullptr);
-    desktop.reset();
-    display.Stop();
 }
 
 }  // namespace
