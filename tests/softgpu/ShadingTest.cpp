@@ -351,6 +351,23 @@ TEST_F(ShadingTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
     EXPECT_EQ(presenter_.Pixel(100, 25), 0x123456u);
 }
 
+// Flat shading takes a strip triangle's vertex k, its first in either winding, and a
+// fan triangle's vertex k + 1, never the centre.
+TEST_F(ShadingTest, FlatTakesAStripTrianglesVertexKAndAFanTrianglesSecond) {
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    const ColourVertex strip[4] = {
+        {0, 0, 0, 1, 0x000011}, {100, 0, 0, 1, 0x000022}, {0, 100, 0, 1, 0x000033}, {100, 100, 0, 1, 0x000044}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_COLOURVERTEX), D3D_OK);
+    const ColourVertex fan[4] = {
+        {300, 200, 0, 1, 0x110000}, {200, 100, 0, 1, 0x220000}, {400, 100, 0, 1, 0x330000}, {400, 300, 0, 1, 0x440000}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLEFAN, 2, fan, FVF_COLOURVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x000011u);
+    EXPECT_EQ(presenter_.Pixel(90, 90), 0x000022u);
+    EXPECT_EQ(presenter_.Pixel(300, 133), 0x220000u);
+    EXPECT_EQ(presenter_.Pixel(366, 200), 0x330000u);
+}
+
 TEST_F(ShadingTest, TextureCoordinatesArePerspectiveCorrect) {
     // Ten texels with blue 0, 10, ..., 90; the right edge is four times as far away.
     std::vector<std::uint32_t> texels;
