@@ -7,7 +7,7 @@
 #include "gfx/D3D8Types.h"
 
 // Writes "<title>: <text>" and a line break to standard error. E_FAIL when the write
-// fails.
+// fails, E_OUTOFMEMORY when there is no memory to make the line.
 HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text);
 
 // Flushes standard output and standard error (the C and the C++ streams) and ends the

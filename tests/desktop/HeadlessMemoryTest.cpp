@@ -1,5 +1,5 @@
-// The headless desktop when memory runs out: each call gives E_OUTOFMEMORY, throws
-// nothing, and keeps what it held before.
+// The headless desktop and the message line of the desktops when memory runs out: each
+// call gives E_OUTOFMEMORY, throws nothing, and keeps what it held before.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/StandardStreams.h"
 #include "tests/desktop/RefusingAllocator.h"
 
 namespace {
@@ -74,6 +75,17 @@ TEST(HeadlessDesktopMemoryTest, MessageBoxWithoutMemoryIsNotRecorded) {
     }
     EXPECT_EQ(result, E_OUTOFMEMORY);
     EXPECT_TRUE(desktop.MessageBoxes().empty());
+}
+
+// The line that a message box shown nowhere else becomes, as the SDL desktop writes it.
+TEST(StandardStreamsMemoryTest, MessageLineWithoutMemoryIsRefused) {
+    const std::string text = "a text longer than any string kept in place";
+    HRESULT result = D3D_OK;
+    {
+        const AllocationRefusal refusal(1);
+        result = WriteMessageToStandardError("Quillmere", text);
+    }
+    EXPECT_EQ(result, E_OUTOFMEMORY);
 }
 
 }  // namespace
