@@ -132,10 +132,10 @@ HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const s
     if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
     try {
         messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
-        return WriteMessageToStandardError(title, text);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    return WriteMessageToStandardError(title, text);
 }
 
 HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
