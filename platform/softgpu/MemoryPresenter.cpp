@@ -2,6 +2,7 @@
 #include "platform/softgpu/MemoryPresenter.h"
 
 #include <cstring>
+#include <new>
 
 #include "gfx/ResultCodes.h"
 
