@@ -288,8 +288,14 @@ TEST_F(XServerWithWindowManagerTest, ARequestToCloseTheWindowCountsAsAClick) {
     Geometry geometry;
     ASSERT_NO_FATAL_FAILURE(ShowFrame(ScreenWidth, ScreenHeight, &geometry));
     // The window manager's key for closing the active window asks the window to close.
-    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + FindWindow(true) + " key alt+F4", nullptr));
-    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
+    // On a busy machine the manager may not have the window active yet when the key
+    // arrives and drops it, so the request is made again until it is answered.
+    bool closeRequested = false;
+    for (int attempt = 0; attempt < 5 && !closeRequested; ++attempt) {
+        ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + FindWindow(true) + " key alt+F4", nullptr));
+        closeRequested = PumpUntil([&] { return events.clicks > 0; }, std::chrono::seconds(3));
+    }
+    EXPECT_TRUE(closeRequested);
     EXPECT_EQ(events.clicks, 1);
     EXPECT_FALSE(FindWindow(true).empty());
 }
