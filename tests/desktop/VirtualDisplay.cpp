@@ -255,16 +255,22 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
 }
 
 bool VirtualDisplay::StartWindowManager(std::string* pWhy) {
-    windowManager_ = Spawn({"openbox"});
+    // openbox announces itself on the root window before it has read its key bindings and
+    // settled; the command it runs once started is the sign that it is ready for windows.
+    const std::string readyFile = "/tmp/quillmere-openbox-ready-" + std::to_string(getpid()) + "-" + name_.substr(1);
+    unlink(readyFile.c_str());
+    windowManager_ = Spawn({"openbox", "--sm-disable", "--startup", "touch " + readyFile});
     const Clock::time_point deadline = Clock::now() + StartTimeLimit;
     std::string property;
     while (Clock::now() < deadline) {
-        if (RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &property) &&
+        if (access(readyFile.c_str(), F_OK) == 0 && RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &property) &&
             property.find("window id") != std::string::npos) {
+            unlink(readyFile.c_str());
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    unlink(readyFile.c_str());
     *pWhy = "openbox did not start";
     return false;
 }

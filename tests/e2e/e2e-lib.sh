@@ -54,13 +54,16 @@ start_display() {
   fail "Xvfb did not start: $(cat "$work_dir/xvfb.log")"
 }
 
-# Starts openbox and waits until it has taken charge of the display.
+# Starts openbox and waits until it has taken charge of the display. openbox announces
+# itself on the root window before it has read its key bindings and settled; the command
+# it runs once started is the sign that it is ready for windows.
 start_window_manager() {
-  openbox --sm-disable >"$work_dir/openbox.log" 2>&1 &
+  local ready="$work_dir/openbox-ready"
+  openbox --sm-disable --startup "touch $ready" >"$work_dir/openbox.log" 2>&1 &
   started_pids+=("$!")
   local tries
   for ((tries = 0; tries < 100; tries++)); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then return 0; fi
+    if [ -e "$ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then return 0; fi
     sleep 0.1
   done
   fail "openbox did not start: $(cat "$work_dir/openbox.log")"
