@@ -9,7 +9,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/HeadlessDesktop.h"
 #include "platform/desktop/StandardStreams.h"
-#include "tests/desktop/RefusingAllocator.h"
+#include "tests/support/ReplacedAllocator.h"
 
 namespace {
 

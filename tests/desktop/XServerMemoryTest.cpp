@@ -9,7 +9,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "tests/desktop/LibraryLeakScope.h"
-#include "tests/desktop/RefusingAllocator.h"
+#include "tests/support/ReplacedAllocator.h"
 #include "tests/desktop/VirtualDisplay.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // A whole frame of the demonstration allocates nothing once the device exists and the
 // first frame is shown, counted by this executable's allocation functions.
-#include "tests/softgpu/CountingAllocator.h"
+#include "tests/support/ReplacedAllocator.h"
 #include "tests/softgpu/SoftDeviceFixture.h"
 
 namespace {

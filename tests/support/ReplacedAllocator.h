@@ -1,8 +1,12 @@
-// Global allocation functions that can be told to refuse, for the executable that links
-// RefusingAllocator.cpp: they show what code does when memory runs out.
+// Global allocation functions that count every allocation and can be told to refuse,
+// for a test executable that lists tests/support/ReplacedAllocator.cpp among its
+// sources: they show whether code allocates, and what it does when memory runs out.
 #pragma once
 
 #include <cstddef>
+
+// Allocations made through operator new (any form) since the program started.
+long AllocationCount();
 
 // While it lives, every operator new of at least smallestRefused bytes fails: the
 // throwing forms throw std::bad_alloc, the others give null.
