@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "app/FailureReport.h"
-#include "app/frmMain.h"
+#include "form/FailureReport.h"
+#include "form/frmMain.h"
 
 namespace {
 

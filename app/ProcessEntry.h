@@ -4,7 +4,7 @@
 // ExitUnhandledError, without the orderly teardown.
 #pragma once
 
-#include "app/ExitStatus.h"
+#include "form/ExitStatus.h"
 #include "gfx/Desktop.h"
 #include "gfx/DirectX8.h"
 

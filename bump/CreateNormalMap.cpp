@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 #include "bump/NormalMapPasses.h"
 #include "gfx/Helpers.h"
 #include "gfx/ResultCodes.h"

@@ -8,9 +8,10 @@
 #include <span>
 
 #include "common/Vector3.h"
+#include "form/SceneConstants.h"
 
-// Texels along each side of the height and normal textures.
-inline constexpr int NormalMapSize = 256;
+// Texels along each side of the height and normal textures: the side all three share.
+inline constexpr int NormalMapSize = TextureSide;
 inline constexpr std::size_t NormalMapTexelCount = std::size_t{NormalMapSize} * NormalMapSize;
 // A level handled as packed rows: 4 bytes a texel (blue, green, red, alpha), no padding.
 inline constexpr std::size_t NormalMapLevelBytes = NormalMapTexelCount * 4;

@@ -11,8 +11,9 @@
 // File names are joined to the program folder with this separator.
 inline constexpr char PathSeparator = '/';
 
-// What the window is made with. The frame is fixed (not resizable), with no system
-// menu, no close, minimise or maximise button.
+// What the window is made with. The frame is fixed (not resizable). A window system
+// may still give it a title bar with a close button (SDL cannot remove it); a close
+// request counts as a click, so it ends the program as a click does.
 struct WindowDescription {
     std::string caption;
     int clientWidth = 0;

@@ -1,8 +1,8 @@
 // The square in the middle of the display as two four-corner strips: QuadVerts for the
 // one-stage set-up, QuadVerts2 (two texture-coordinate sets) for the two-stage one.
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 #include "gfx/Helpers.h"
-#include "scene/SceneConstants.h"
+#include "form/SceneConstants.h"
 
 namespace {
 

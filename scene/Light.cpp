@@ -3,11 +3,11 @@
 // direction into a colour laid out like a normal-map texel.
 #include <cmath>
 
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 #include "common/ColourWord.h"
 #include "common/Conversions.h"
 #include "gfx/Helpers.h"
-#include "scene/SceneConstants.h"
+#include "form/SceneConstants.h"
 
 void frmMain::AdvanceLight(float& LightAngle) {
     LightAngle = static_cast<float>(CheckArithmetic(double{LightAngle} + LightAngleStep, "light angle step"));

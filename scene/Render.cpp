@@ -1,7 +1,7 @@
 // frmMain::Render: one frame. Clears, draws the square lit per pixel by the dot product
 // of the normal map with the light colour (times the colour map where the device has
 // two stages), draws the light's point and presents. Any failing call ends the frame.
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 
 namespace {
 

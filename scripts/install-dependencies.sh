@@ -5,8 +5,9 @@ set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 run_packages=()
-# Tests, sanitizers, the fuzzer, benchmarks and the end-to-end tests under a virtual display.
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+# Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
+# and the layers' check.
+test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils)
 
 case "${1:-}" in

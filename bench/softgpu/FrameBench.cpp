@@ -16,7 +16,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/MemoryPresenter.h"
 #include "platform/softgpu/SoftDirectX.h"
-#include "scene/ScreenVertex.h"
+#include "form/ScreenVertex.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "common/ResultError.h"
-#include "scene/SceneConstants.h"
+#include "form/SceneConstants.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {

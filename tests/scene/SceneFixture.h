@@ -2,7 +2,7 @@
 // it was made on, whose call log the suites read.
 #pragma once
 
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/frmMainTestAccess.h"
 

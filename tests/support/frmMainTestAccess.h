@@ -2,7 +2,7 @@
 // step on its own and look at the state it leaves.
 #pragma once
 
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 
 class frmMainTestAccess {
 public:

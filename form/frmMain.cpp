@@ -1,10 +1,10 @@
 // frmMain's shell: the window it is made with and the Load handler (set-up, the frame
 // loop and the teardown).
-#include "app/frmMain.h"
+#include "form/frmMain.h"
 
 #include <exception>
 
-#include "app/ExitStatus.h"
+#include "form/ExitStatus.h"
 
 namespace {
 

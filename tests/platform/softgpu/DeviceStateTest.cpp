@@ -3,7 +3,7 @@
 #include <bit>
 #include <string>
 
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

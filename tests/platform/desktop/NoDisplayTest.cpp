@@ -4,7 +4,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/SdlDesktop.h"
-#include "tests/desktop/LibraryLeakScope.h"
+#include "tests/platform/desktop/LibraryLeakScope.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

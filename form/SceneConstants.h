@@ -1,5 +1,5 @@
 // The fixed numbers of the scene: the display the square is centred on, the square's
-// size, and the light's orbit and colour encoding.
+// size, the side of its textures, and the light's orbit and colour encoding.
 #pragma once
 
 // The display the scene is laid out for, in pixels.
@@ -8,6 +8,10 @@ inline constexpr double DisplayHeight = 480.0;
 
 // Half the side of the 256 x 256 pixel square drawn in the middle of the display.
 inline constexpr double QuadHalfSize = 128.0;
+
+// Texels along each side of the three textures. The normal map is built from the height
+// image's level 0 texel for texel, by passes made for levels of exactly this side.
+inline constexpr int TextureSide = 256;
 
 // The light moves this many degrees each frame, whatever the frame rate.
 inline constexpr double LightAngleStep = 0.05;

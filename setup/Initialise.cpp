@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/ExitStatus.h"
-#include "app/FailureReport.h"
-#include "app/frmMain.h"
-#include "scene/SceneConstants.h"
+#include "form/ExitStatus.h"
+#include "form/FailureReport.h"
+#include "form/frmMain.h"
+#include "form/SceneConstants.h"
 
 namespace {
 

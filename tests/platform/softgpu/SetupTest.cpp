@@ -2,7 +2,7 @@
 // the device creations that are refused.
 #include <string>
 
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

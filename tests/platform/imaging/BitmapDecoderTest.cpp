@@ -10,7 +10,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/imaging/BitmapDecoder.h"
-#include "tests/imaging/BitmapBuilder.h"
+#include "tests/platform/imaging/BitmapBuilder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Starts and ends Xvfb and openbox for the tests, runs X programs and reads the screen.
-#include "tests/desktop/VirtualDisplay.h"
+#include "tests/platform/desktop/VirtualDisplay.h"
 
 #include <fcntl.h>
 #include <poll.h>

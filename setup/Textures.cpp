@@ -2,14 +2,13 @@
 // program's folder at 256 x 256 with a full mip chain, and the blank normal map.
 #include <string>
 
-#include "app/frmMain.h"
-#include "bump/NormalMapPasses.h"
+#include "form/frmMain.h"
+#include "form/SceneConstants.h"
 
 namespace {
 
-// The normal map is built from the height image's level 0 texel for texel, by passes
-// made for levels of exactly this side.
-constexpr UINT TextureSide = NormalMapSize;
+// The three textures share one side, the one the normal-map passes work on.
+constexpr UINT TexelsPerSide = static_cast<UINT>(TextureSide);
 constexpr const char* HeightMapFile = "heightmap.bmp";
 constexpr const char* ColourMapFile = "texturemap.bmp";
 
@@ -26,7 +25,7 @@ void frmMain::MakeTextures() {
     // made from the one above (0 asks for the whole chain), no colour key. A failure
     // names the file, so that the report says which image is missing.
     auto load = [this](const std::string& path, CountedRef<IDirect3DTexture8>& texture) {
-        CheckResult(TextureTool->CreateTextureFromFileEx(Device.Get(), path.c_str(), TextureSide, TextureSide, 0, 0,
+        CheckResult(TextureTool->CreateTextureFromFileEx(Device.Get(), path.c_str(), TexelsPerSide, TexelsPerSide, 0, 0,
                                                          D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR,
                                                          D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture.Receive()),
                     path.c_str());
@@ -34,7 +33,7 @@ void frmMain::MakeTextures() {
     load(heightMapPath, HeightMap);
     load(colourMapPath, ColourMap);
 
-    CheckResult(TextureTool->CreateTexture(Device.Get(), TextureSide, TextureSide, 1, 0, D3DFMT_A8R8G8B8,
+    CheckResult(TextureTool->CreateTexture(Device.Get(), TexelsPerSide, TexelsPerSide, 1, 0, D3DFMT_A8R8G8B8,
                                            D3DPOOL_MANAGED, NormalMap.Receive()),
                 "ID3DX8::CreateTexture");
 }

@@ -1,7 +1,7 @@
 // A whole frame of the demonstration allocates nothing once the device exists and the
 // first frame is shown, counted by this executable's allocation functions.
 #include "tests/support/ReplacedAllocator.h"
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/MemoryPresenter.h"
 #include "platform/softgpu/SoftDirectX.h"
-#include "scene/ScreenVertex.h"
+#include "form/ScreenVertex.h"
 
 // Any non-null window: the memory presenter source gives its presenter for all of them.
 inline HWND TestWindow() {

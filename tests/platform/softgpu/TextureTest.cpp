@@ -1,5 +1,5 @@
 // Texture creation, level layout, the lock protocol, and the references that stages hold.
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitStatus.h"
-#include "app/frmMain.h"
+#include "form/ExitStatus.h"
+#include "form/frmMain.h"
 #include "gfx/ResultCodes.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/frmMainTestAccess.h"

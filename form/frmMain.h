@@ -1,6 +1,6 @@
 // The one window of the program and the object that holds all of its state. The whole
 // life of the program runs inside its Load handler: set-up, the frame loop, teardown.
-// Its methods are defined in the folders that own them: app/ (the shell), gfx/
+// Its methods are defined in the folders that own them: form/ (the shell), setup/
 // (Initialise and the textures), bump/ (the normal map) and scene/ (geometry, light,
 // frame).
 #pragma once
@@ -15,7 +15,7 @@
 #include "gfx/D3DX8.h"
 #include "gfx/Desktop.h"
 #include "gfx/DirectX8.h"
-#include "scene/ScreenVertex.h"
+#include "form/ScreenVertex.h"
 
 class frmMain final : public IWindowEvents {
 public:
@@ -32,8 +32,7 @@ public:
     void Render();
     // Stops the frame loop at its next test, and does nothing else.
     // The two handlers are defined here so that the class has no key function: its
-    // type information then comes with every folder that defines one of its methods,
-    // and no library needs app/ to link.
+    // type information then comes with every folder that defines one of its methods.
     void Click() override { Running = BooleanFalse; }
     // Shows the window, sets up, runs the frame loop and tears down. Ends the process
     // through the desktop and so never returns.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/softgpu/SpanKernels.h"
-#include "tests/softgpu/SoftDeviceFixture.h"
+#include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/imaging/BitmapDecoder.h"
 #include "platform/imaging/Resample.h"
 #include "platform/imaging/TextureTool.h"
-#include "tests/imaging/BitmapBuilder.h"
-#include "tests/imaging/MemoryDevice.h"
+#include "tests/platform/imaging/BitmapBuilder.h"
+#include "tests/platform/imaging/MemoryDevice.h"
 
 namespace {
 

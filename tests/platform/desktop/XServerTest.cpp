@@ -14,8 +14,8 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/SdlDesktop.h"
-#include "tests/desktop/LibraryLeakScope.h"
-#include "tests/desktop/VirtualDisplay.h"
+#include "tests/platform/desktop/LibraryLeakScope.h"
+#include "tests/platform/desktop/VirtualDisplay.h"
 
 namespace {
 
