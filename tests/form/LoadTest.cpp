@@ -113,6 +113,30 @@ TEST_F(LoadTest, EachFrameAdvancesTheLightBeforeItIsDrawn) {
     EXPECT_EQ(markers[1].x, frmMainTestAccess::LightMarker(form).x);
 }
 
+TEST_F(LoadTest, TheFirstFrameShowsTheLightOneStepPastAngleZero) {
+    platform.desktop.QueueClick(1);
+    RunLoad();
+    // The angle starts at 0 and takes its first step before the first frame is drawn, so
+    // the light stands 0.05 degrees below the right of the centre; a second step would
+    // put it at y 240.349.
+    const RecordedCall* marker = nullptr;
+    for (const RecordedCall& call : log().Calls()) {
+        if (call.name == "IDirect3DDevice8::DrawPrimitiveUP" && call.args[0] == "1") {
+            marker = &call;
+            break;
+        }
+    }
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NEAR(marker->BytesAs<ScreenVertex>().x, 520.0f, 1e-3);
+    EXPECT_NEAR(marker->BytesAs<ScreenVertex>().y, 240.1745f, 1e-3);
+    Texts factors;
+    for (const std::string& text : log().Texts(0, "IDirect3DDevice8::SetRenderState")) {
+        if (text.starts_with("IDirect3DDevice8::SetRenderState(60,")) factors.push_back(text);
+    }
+    ASSERT_EQ(factors.size(), 1u);
+    EXPECT_EQ(factors[0], "IDirect3DDevice8::SetRenderState(60, 0x0080CFE3)");
+}
+
 TEST_F(LoadTest, MouseMovesChangeNothing) {
     TestPlatform still;
     still.ProvideImages();

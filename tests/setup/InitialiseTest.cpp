@@ -38,14 +38,6 @@ protected:
         return status.value_or(-1);
     }
     CallLog& log() { return platform.log(); }
-    // The calls Initialise made, but for the texture locks the normal map makes.
-    Texts SetUpCalls() {
-        Texts calls;
-        for (const std::string& text : log().Texts(mark)) {
-            if (!text.starts_with("IDirect3DTexture8::")) calls.push_back(text);
-        }
-        return calls;
-    }
     DeviceDouble& Device() { return *static_cast<DeviceDouble*>(frmMainTestAccess::Device(form).Get()); }
 
     TestPlatform platform;
@@ -59,28 +51,34 @@ TEST_F(InitialiseTest, MakesItsCallsInOrderWithTheirArguments) {
     platform.ProvideImages();
     ASSERT_TRUE(Initialise());
     EXPECT_EQ(standardError, "");
-    EXPECT_EQ(SetUpCalls(), (Texts{
-                                "IDirectXFactory::CreateDirectX8()",
-                                "IDirectX8::Direct3DCreate8()",
-                                "IDirectXFactory::CreateD3DX8()",
-                                "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)",
-                                "IDirect3D8::GetDeviceCaps(0, 1)",
-                                "IDirect3D8::CreateDevice(0, 1, window, 0x00000020, ptr)",
-                                "IDirect3DDevice8::SetVertexShader(0x000001C4)",
-                                "IDirect3DDevice8::SetRenderState(137, 0x00000000)",
-                                "IDirect3DDevice8::SetRenderState(19, 0x00000003)",
-                                "IDirect3DDevice8::SetRenderState(20, 0x00000009)",
-                                "IDirect3DDevice8::SetRenderState(27, 0x00000000)",
-                                "IDirect3DDevice8::SetTextureStageState(0, 16, 0x00000002)",
-                                "IDirect3DDevice8::SetTextureStageState(0, 17, 0x00000002)",
-                                "IDesktop::GetProgramFolder()",
-                                "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/heightmap.bmp\", 256, 256, 0, "
-                                "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
-                                "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/texturemap.bmp\", 256, 256, 0, "
-                                "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
-                                "ID3DX8::CreateTexture(device, 256, 256, 1, 0x00000000, 21, 1)",
-                                "IDirect3DDevice8::GetDeviceCaps()",
-                            }));
+    EXPECT_EQ(log().Texts(mark),
+              (Texts{
+                  "IDirectXFactory::CreateDirectX8()",
+                  "IDirectX8::Direct3DCreate8()",
+                  "IDirectXFactory::CreateD3DX8()",
+                  "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)",
+                  "IDirect3D8::GetDeviceCaps(0, 1)",
+                  "IDirect3D8::CreateDevice(0, 1, window, 0x00000020, ptr)",
+                  "IDirect3DDevice8::SetVertexShader(0x000001C4)",
+                  "IDirect3DDevice8::SetRenderState(137, 0x00000000)",
+                  "IDirect3DDevice8::SetRenderState(19, 0x00000003)",
+                  "IDirect3DDevice8::SetRenderState(20, 0x00000009)",
+                  "IDirect3DDevice8::SetRenderState(27, 0x00000000)",
+                  "IDirect3DDevice8::SetTextureStageState(0, 16, 0x00000002)",
+                  "IDirect3DDevice8::SetTextureStageState(0, 17, 0x00000002)",
+                  "IDesktop::GetProgramFolder()",
+                  "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/heightmap.bmp\", 256, 256, 0, "
+                  "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
+                  "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/texturemap.bmp\", 256, 256, 0, "
+                  "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
+                  "ID3DX8::CreateTexture(device, 256, 256, 1, 0x00000000, 21, 1)",
+                  // The normal map: the height image's top level read, then the normal map's one level written.
+                  "IDirect3DTexture8::LockRect(heightmap.bmp, 0, null, 0x00000000)",
+                  "IDirect3DTexture8::UnlockRect(heightmap.bmp, 0)",
+                  "IDirect3DTexture8::LockRect(blank, 0, null, 0x00000000)",
+                  "IDirect3DTexture8::UnlockRect(blank, 0)",
+                  "IDirect3DDevice8::GetDeviceCaps()",
+              }));
 }
 
 TEST_F(InitialiseTest, TheDeviceIsFullScreenOnTheMainWindow) {
@@ -182,20 +180,29 @@ TEST_F(InitialiseTest, WithoutTheFormatTheDotProductIsNeverAsked) {
 }
 
 struct StagesCase {
+    const char* name;
     DWORD maxTextureBlendStages;
+    DWORD maxSimultaneousTextures;
     Boolean twoStage;
 };
 
 class BlendStagesTest : public InitialiseTest, public testing::WithParamInterface<StagesCase> {};
 
-// Compared as a signed number: a count with the top bit set reads as negative.
+// Compared as a signed number: a count with the top bit set reads as negative. Only the
+// blend stages count; how many textures one pass can bind plays no part.
 INSTANTIATE_TEST_SUITE_P(Initialise, BlendStagesTest,
-                         testing::Values(StagesCase{0, BooleanFalse}, StagesCase{1, BooleanFalse},
-                                         StagesCase{2, BooleanTrue}, StagesCase{8, BooleanTrue},
-                                         StagesCase{0x80000000u, BooleanFalse}));
+                         testing::Values(StagesCase{"NoStage", 0, 0, BooleanFalse},
+                                         StagesCase{"OneStage", 1, 1, BooleanFalse},
+                                         StagesCase{"TwoStages", 2, 2, BooleanTrue},
+                                         StagesCase{"EightStages", 8, 8, BooleanTrue},
+                                         StagesCase{"TopBitSet", 0x80000000u, 8, BooleanFalse},
+                                         StagesCase{"OneStageEightTextures", 1, 8, BooleanFalse},
+                                         StagesCase{"EightStagesOneTexture", 8, 1, BooleanTrue}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(BlendStagesTest, TwoStagesOrMoreChooseTheTwoStageSetUp) {
     platform.state.caps.maxTextureBlendStages = GetParam().maxTextureBlendStages;
+    platform.state.caps.maxSimultaneousTextures = GetParam().maxSimultaneousTextures;
     ASSERT_TRUE(Initialise());
     EXPECT_EQ(frmMainTestAccess::TwoStage(form), GetParam().twoStage);
 }

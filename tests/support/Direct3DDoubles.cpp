@@ -33,7 +33,7 @@ D3DCAPS8 CapsOf(const DeviceCapabilities& caps) {
     filled.DeviceType = D3DDEVTYPE_HAL;
     filled.TextureOpCaps = caps.textureOpCaps;
     filled.MaxTextureBlendStages = caps.maxTextureBlendStages;
-    filled.MaxSimultaneousTextures = caps.maxTextureBlendStages;
+    filled.MaxSimultaneousTextures = caps.maxSimultaneousTextures;
     return filled;
 }
 

@@ -25,6 +25,7 @@ struct DeviceCapabilities {
     DWORD textureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                           D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_DOTPRODUCT3;
     DWORD maxTextureBlendStages = 8;
+    DWORD maxSimultaneousTextures = 8;
 };
 
 // A texel image the texture tool's loader finds under its path: the bytes of a 256 x 256

@@ -29,8 +29,8 @@ CaptureOptions OptionsFor(int frame, int stages) {
     return options;
 }
 
-// Every pixel of the square (192,112)-(448,368) satisfies the test; pixels outside it,
-// but for the light's point, are black.
+// Every pixel of the square (192,112)-(448,368) satisfies the test, given the pixel and
+// its position; pixels outside it, but for the light's point, are black.
 template <typename PixelTest>
 void ExpectSquareOnBlack(const CapturedPictures& pictures, Rgb lightPoint, int lightX, int lightY, PixelTest test) {
     bool allInside = true;
@@ -39,7 +39,7 @@ void ExpectSquareOnBlack(const CapturedPictures& pictures, Rgb lightPoint, int l
         for (int x = 0; x < FrameWidth; ++x) {
             const Rgb pixel = PixelAt(pictures, x, y);
             if (x >= 192 && x < 448 && y >= 112 && y < 368) {
-                allInside = allInside && test(pixel);
+                allInside = allInside && test(pixel, x, y);
             } else if (x == lightX && y == lightY) {
                 EXPECT_EQ(pixel, lightPoint);
             } else {
@@ -60,11 +60,16 @@ TEST(FrameCapture, FirstFrameAndNormalMapOfTheTwoStageSetUp) {
     ASSERT_EQ(pictures.frameHeight, FrameHeight);
     ASSERT_EQ(pictures.frameRgb.size(), std::size_t{FrameWidth} * FrameHeight * 3);
 
-    // After one step of 0.05 degrees the light stands just right of (520, 240).
+    // After one step of 0.05 degrees the light stands just right of (520, 240). The
+    // second stage multiplies the lit relief of the one-stage frame with the colour
+    // picture, which can only darken it, channel by channel.
+    const CapturedPictures relief = CapturePictures(OptionsFor(1, 1));
+    ASSERT_TRUE(relief.error.empty()) << relief.error;
     bool someColour = false;
-    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240, [&](const Rgb& pixel) {
+    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240, [&](const Rgb& pixel, int x, int y) {
         someColour = someColour || pixel.red != pixel.blue;
-        return true;
+        const Rgb grey = PixelAt(relief, x, y);
+        return pixel.red <= grey.red && pixel.green <= grey.green && pixel.blue <= grey.blue;
     });
     EXPECT_TRUE(someColour);
     EXPECT_NE(PixelAt(pictures, 320, 160), (Rgb{0, 0, 0}));
@@ -88,8 +93,9 @@ TEST(FrameCapture, FirstFrameAndNormalMapOfTheTwoStageSetUp) {
 TEST(FrameCapture, OneStageSetUpShowsTheReliefInGrey) {
     const CapturedPictures pictures = CapturePictures(OptionsFor(1, 1));
     ASSERT_TRUE(pictures.error.empty()) << pictures.error;
-    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240,
-                        [](const Rgb& pixel) { return pixel.red == pixel.green && pixel.green == pixel.blue; });
+    ExpectSquareOnBlack(pictures, {255, 255, 255}, 520, 240, [](const Rgb& pixel, int, int) {
+        return pixel.red == pixel.green && pixel.green == pixel.blue;
+    });
     EXPECT_TRUE(pictures.normalMapRgba.empty());
 }
 
