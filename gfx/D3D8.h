@@ -24,7 +24,7 @@ public:
     // Locks a level for the caller to read and write. With pRect null the whole level
     // is locked; pLockedRect->pBits then addresses its first texel (row 0, column 0)
     // and Pitch is the distance in bytes between rows. A locked level is locked until
-    // UnlockRect; locking it again, or unlocking an unlocked level, is refused.
+    // UnlockRect; locking it again is refused, unlocking an unlocked level does nothing.
     virtual HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
     virtual HRESULT UnlockRect(UINT Level) = 0;
 
@@ -45,12 +45,13 @@ public:
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
     virtual HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) = 0;
-    // Binds a texture to a stage (the device takes its own reference); null unbinds.
+    // Binds a texture to a stage; null unbinds. The device keeps a bound texture alive
+    // without a reference that its count shows.
     virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) = 0;
     // Hands out the bound texture with a reference for the caller, or null.
     virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) = 0;
 
-    // Clears the whole target (Count 0, pRects null) or the listed rectangles.
+    // Clears the whole target (pRects null, whatever Count) or the Count rectangles listed.
     virtual HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;

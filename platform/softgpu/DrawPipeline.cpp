@@ -51,6 +51,7 @@ std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan) {
         pipeline->buffers_[slot] = pipeline->words_.get() + std::size_t(slot) * maxSpan;
         pipeline->spans_[slot] = pipeline->buffers_[slot];
     }
+    FillPixels(pipeline->buffers_[WhiteSlot], std::size_t(maxSpan), 0xFFFFFFFFu);
     return pipeline;
 }
 
@@ -60,27 +61,33 @@ DrawPipeline::DrawPipeline(int maxSpan)
       reciprocalW_(new (std::nothrow) float[std::size_t(maxSpan)]),
       positions_(new (std::nothrow) std::int64_t[std::size_t(maxSpan) * 2 * StageSlots]) {}
 
-int DrawPipeline::SourceSlot(DWORD argument, int stage, int currentSlot) {
+int DrawPipeline::SourceSlot(DWORD argument, int stage, int currentSlot, bool textureBound) {
     switch (argument & D3DTA_SELECTMASK) {
         case D3DTA_DIFFUSE:
             needDiffuse_ = true;
             return DiffuseSlot;
         case D3DTA_SPECULAR:
+            // A vertex without a specular colour reads white, as one without diffuse.
+            if (!hasSpecular_) return WhiteSlot;
             needSpecular_ = true;
             return SpecularSlot;
         case D3DTA_TFACTOR:
             return FactorSlot;
         case D3DTA_TEXTURE:
-            return FirstTextureSlot + stage;
+            if (textureBound) return FirstTextureSlot + stage;
+            // Only an alpha argument gets here without a texture: it reads the diffuse colour.
+            needDiffuse_ = true;
+            return DiffuseSlot;
         default:
             if (currentSlot == DiffuseSlot) needDiffuse_ = true;
             return currentSlot;
     }
 }
 
-DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, int stage, int currentSlot, int& scratchUsed) {
+DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, int stage, int currentSlot, bool textureBound,
+                                                  int& scratchUsed) {
     Argument made;
-    made.slot = SourceSlot(argument, stage, currentSlot);
+    made.slot = SourceSlot(argument, stage, currentSlot, textureBound);
     made.modify = ModifierFor(argument);
     if (made.modify != nullptr) made.modifiedSlot = FirstScratchSlot + scratchUsed++;
     return made;
@@ -91,6 +98,7 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     const StageStates& ss = inputs.stageStates;
     needDiffuse_ = false;
     needSpecular_ = false;
+    hasSpecular_ = inputs.hasSpecular;
     samplerCount_ = 0;
     stageCount_ = 0;
     flatShading_ = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
@@ -110,16 +118,18 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
         const DWORD alphaArg2 = ss.At(stage, D3DTSS_ALPHAARG2);
         // The dot product fills all four channels, so the stage's alpha operation is not run.
         const bool alphaRuns = colourOp != D3DTOP_DOTPRODUCT3 && alphaOp != D3DTOP_DISABLE;
-        const bool samples =
-            UsesTexture(colourOp, colourArg1, colourArg2) || (alphaRuns && UsesTexture(alphaOp, alphaArg1, alphaArg2));
         SoftTexture* texture = inputs.textures[stage];
-        // A stage that reads a texture none is bound to ends the cascade, with the
-        // colour made so far.
-        if (samples && texture == nullptr) break;
+        const bool textureBound = texture != nullptr;
+        // A colour operation that reads a texture none is bound to ends the cascade,
+        // with the colour made so far.
+        const bool colourSamples = UsesTexture(colourOp, colourArg1, colourArg2);
+        if (colourSamples && !textureBound) break;
+        const bool samples =
+            textureBound && (colourSamples || (alphaRuns && UsesTexture(alphaOp, alphaArg1, alphaArg2)));
         if (samples) {
             if (texture->AnyLevelLocked()) return D3DERR_INVALIDCALL;
+            // A coordinate set the vertices lack reads (0, 0): the vertex reader leaves it so.
             const DWORD coordinateSet = ss.At(stage, D3DTSS_TEXCOORDINDEX);
-            if (coordinateSet >= inputs.coordinateSets) return D3DERR_INVALIDCALL;
             const SoftTexture::LevelView level = texture->Level(0);
             SamplerPlan& sampler = samplers_[samplerCount_++];
             sampler.stage = static_cast<int>(stage);
@@ -143,8 +153,8 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
         plan.previousSlot = current;
         plan.outSlot = FirstResultSlot + stageCount_ % 2;
         plan.colourOp = CombineFor(colourOp);
-        plan.colourArgs[0] = MakeArgument(colourArg1, static_cast<int>(stage), current, scratchUsed);
-        plan.colourArgs[1] = MakeArgument(colourArg2, static_cast<int>(stage), current, scratchUsed);
+        plan.colourArgs[0] = MakeArgument(colourArg1, static_cast<int>(stage), current, textureBound, scratchUsed);
+        plan.colourArgs[1] = MakeArgument(colourArg2, static_cast<int>(stage), current, textureBound, scratchUsed);
         if (colourOp == D3DTOP_DOTPRODUCT3) {
             const bool firstIsFactor = colourArg1 == D3DTA_TFACTOR;
             if (firstIsFactor || colourArg2 == D3DTA_TFACTOR) {
@@ -166,8 +176,8 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
         } else {
             plan.alpha = AlphaResult::OwnOp;
             plan.alphaOp = CombineFor(alphaOp);
-            plan.alphaArgs[0] = MakeArgument(alphaArg1, static_cast<int>(stage), current, scratchUsed);
-            plan.alphaArgs[1] = MakeArgument(alphaArg2, static_cast<int>(stage), current, scratchUsed);
+            plan.alphaArgs[0] = MakeArgument(alphaArg1, static_cast<int>(stage), current, textureBound, scratchUsed);
+            plan.alphaArgs[1] = MakeArgument(alphaArg2, static_cast<int>(stage), current, textureBound, scratchUsed);
         }
         current = plan.outSlot;
         ++stageCount_;
@@ -175,7 +185,8 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     finalSlot_ = current;
     if (finalSlot_ == DiffuseSlot) needDiffuse_ = true;
 
-    addSpecular_ = rs[D3DRS_SPECULARENABLE] != 0;
+    // A vertex without a specular colour adds nothing.
+    addSpecular_ = rs[D3DRS_SPECULARENABLE] != 0 && hasSpecular_;
     if (addSpecular_) needSpecular_ = true;
     const auto sourceBlend = static_cast<D3DBLEND>(rs[D3DRS_SRCBLEND]);
     const auto destinationBlend = static_cast<D3DBLEND>(rs[D3DRS_DESTBLEND]);

@@ -54,7 +54,7 @@ struct PipelineInputs {
     const StageStates& stageStates;
     SoftTexture* const* textures;  // one per stage slot, null when unbound
     UINT stageCount;
-    UINT coordinateSets;  // texture-coordinate sets in the vertex format
+    bool hasSpecular;  // whether the vertex format carries a specular colour
 };
 
 class DrawPipeline {
@@ -63,7 +63,7 @@ public:
     static std::unique_ptr<DrawPipeline> Create(int maxSpan);
 
     // Resolves the state of a draw. D3DERR_INVALIDCALL when a stage that runs samples a
-    // locked texture or a coordinate set the vertices lack.
+    // locked texture.
     HRESULT Resolve(const PipelineInputs& inputs);
     // Whether a texture the resolved draw samples has been locked since.
     bool SamplesLockedTexture() const;
@@ -80,6 +80,8 @@ private:
         DiffuseSlot,
         SpecularSlot,
         FactorSlot,
+        // Opaque white: the specular colour of vertices that carry none.
+        WhiteSlot,
         FirstTextureSlot,
         FirstResultSlot = FirstTextureSlot + StageSlots,
         FirstScratchSlot = FirstResultSlot + 2,
@@ -133,8 +135,8 @@ private:
     };
 
     explicit DrawPipeline(int maxSpan);
-    int SourceSlot(DWORD argument, int stage, int currentSlot);
-    Argument MakeArgument(DWORD argument, int stage, int currentSlot, int& scratchUsed);
+    int SourceSlot(DWORD argument, int stage, int currentSlot, bool textureBound);
+    Argument MakeArgument(DWORD argument, int stage, int currentSlot, bool textureBound, int& scratchUsed);
     const std::uint32_t* ArgumentSpan(const Argument& argument, int count);
     void PlanPositions(SamplerPlan& sampler) const;
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
@@ -156,6 +158,7 @@ private:
     bool flatShading_ = false;
     bool needDiffuse_ = false;
     bool needSpecular_ = false;
+    bool hasSpecular_ = false;
     std::uint32_t textureFactor_ = 0;
     int samplerCount_ = 0;
     SamplerPlan samplers_[StageSlots];

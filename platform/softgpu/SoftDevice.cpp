@@ -17,19 +17,10 @@ DWORD AllBlendFactors() {
     return caps;
 }
 
-// The vertices a primitive count needs, or 0 for a type that is not drawn.
-std::uint64_t VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
-    switch (type) {
-        case D3DPT_POINTLIST:
-            return primitives;
-        case D3DPT_TRIANGLELIST:
-            return std::uint64_t{primitives} * 3;
-        case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN:
-            return std::uint64_t{primitives} + 2;
-        default:
-            return 0;
-    }
+// The primitive types the device draws: points and the three triangle types.
+bool DrawnType(D3DPRIMITIVETYPE type) {
+    return type == D3DPT_POINTLIST || type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP ||
+           type == D3DPT_TRIANGLEFAN;
 }
 
 }  // namespace
@@ -70,9 +61,9 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
     return caps;
 }
 
-HRESULT SoftDevice::Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters, UINT stageCount,
-                           SoftDevice** device) {
-    if (device == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
+HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
+                           UINT stageCount, SoftDevice** device) {
+    if (device == nullptr || presenter == nullptr || creator == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     const D3DPRESENT_PARAMETERS& p = parameters;
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > MaxBackBufferSide ||
@@ -105,6 +96,8 @@ HRESULT SoftDevice::Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& p
         delete made;
         return E_OUTOFMEMORY;
     }
+    creator->AddRef();
+    *made->creator_.Receive() = creator;
     made->presenter_ = presenter;
     made->stageCount_ = stageCount;
     made->caps_ = SoftDeviceCaps(stageCount);
@@ -114,6 +107,12 @@ HRESULT SoftDevice::Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& p
     made->swapsBuffers_ = p.SwapEffect != D3DSWAPEFFECT_COPY;
     *device = made;
     return D3D_OK;
+}
+
+SoftDevice::~SoftDevice() {
+    for (SoftTexture* texture : textures_) {
+        if (texture != nullptr) texture->Unbind();
+    }
 }
 
 HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
@@ -126,7 +125,7 @@ HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
                                   IDirect3DTexture8** ppTexture) {
     if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
     SoftTexture* texture = nullptr;
-    const HRESULT result = SoftTexture::Create(Width, Height, Levels, Usage, Format, Pool, &texture);
+    const HRESULT result = SoftTexture::Create(this, Width, Height, Levels, Usage, Format, Pool, &texture);
     *ppTexture = texture;
     return result;
 }
@@ -173,16 +172,17 @@ HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
         texture = SoftTexture::FromBase(pTexture);
         if (texture == nullptr) return D3DERR_INVALIDCALL;
         // Taken before the old binding goes, in case it is the same texture.
-        texture->AddRef();
+        texture->Bind();
     }
-    *textures_[Stage].Receive() = texture;
+    if (textures_[Stage] != nullptr) textures_[Stage]->Unbind();
+    textures_[Stage] = texture;
     stateChanged_ = true;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
     if (Stage >= StageSlots || ppTexture == nullptr) return D3DERR_INVALIDCALL;
-    SoftTexture* texture = textures_[Stage].Get();
+    SoftTexture* texture = textures_[Stage];
     if (texture != nullptr) texture->AddRef();
     *ppTexture = texture;
     return D3D_OK;
@@ -190,14 +190,17 @@ HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 
 HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float, DWORD) {
     // There is no depth or stencil buffer to clear.
-    if (Flags != D3DCLEAR_TARGET || (Count == 0) != (pRects == nullptr)) return D3DERR_INVALIDCALL;
+    if (Flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
     const RenderTarget target = BackBuffer();
     // X8R8G8B8 pixels keep no alpha.
     const std::uint32_t pixel = Color & 0x00FFFFFFu;
     const D3DRECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-    const DWORD rectangles = Count == 0 ? 1 : Count;
+    // Without rectangles the whole target is cleared, whatever the count; a count of
+    // zero with rectangles clears none of them.
+    const bool clearsWhole = pRects == nullptr;
+    const DWORD rectangles = clearsWhole ? 1 : Count;
     for (DWORD r = 0; r < rectangles; ++r) {
-        const D3DRECT& rect = Count == 0 ? whole : pRects[r];
+        const D3DRECT& rect = clearsWhole ? whole : pRects[r];
         const LONG left = rect.x1 < 0 ? 0 : rect.x1;
         const LONG top = rect.y1 < 0 ? 0 : rect.y1;
         const LONG right = rect.x2 > whole.x2 ? whole.x2 : rect.x2;
@@ -224,17 +227,16 @@ HRESULT SoftDevice::EndScene() {
 
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
-    const std::uint64_t vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
-    if (!inScene_ || vertexCount == 0 || PrimitiveCount == 0 || PrimitiveCount > MaxPrimitiveCount ||
+    if (!inScene_ || !DrawnType(PrimitiveType) || PrimitiveCount > MaxPrimitiveCount ||
         pVertexStreamZeroData == nullptr || vertexShader_ == 0 || VertexStreamZeroStride < layout_.size ||
         VertexStreamZeroStride > MaxStreamStride) {
         return D3DERR_INVALIDCALL;
     }
+    // No primitives is a draw of nothing.
+    if (PrimitiveCount == 0) return D3D_OK;
     if (stateChanged_) {
-        SoftTexture* bound[StageSlots];
-        for (DWORD stage = 0; stage < StageSlots; ++stage) bound[stage] = textures_[stage].Get();
-        const HRESULT resolved =
-            pipeline_->Resolve(PipelineInputs{renderStates_, stageStates_, bound, stageCount_, layout_.coordinateSets});
+        const HRESULT resolved = pipeline_->Resolve(
+            PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
         if (FAILED(resolved)) return resolved;
         stateChanged_ = false;
     } else if (pipeline_->SamplesLockedTexture()) {

@@ -24,9 +24,10 @@ public:
     static constexpr UINT MaxStreamStride = 1024;
 
     // Validates the presentation parameters (the presenter already found) and makes
-    // the device with one reference for the caller.
-    static HRESULT Create(IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters, UINT stageCount,
-                          SoftDevice** device);
+    // the device with one reference for the caller; the device then holds one on
+    // creator, the Direct3D object that made it.
+    static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
+                          UINT stageCount, SoftDevice** device);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -49,9 +50,11 @@ public:
 
 private:
     SoftDevice() = default;
-    ~SoftDevice() override = default;
+    ~SoftDevice() override;
     RenderTarget BackBuffer() const;
 
+    // Released last, after everything the device holds.
+    CountedRef<IDirect3D8> creator_;
     IPresenter* presenter_ = nullptr;
     D3DCAPS8 caps_{};
     UINT stageCount_ = 0;
@@ -65,7 +68,8 @@ private:
 
     RenderStates renderStates_;
     StageStates stageStates_;
-    CountedRef<SoftTexture> textures_[StageSlots];
+    // Each bound texture carries a binding of this device (SoftTexture::Bind).
+    SoftTexture* textures_[StageSlots] = {};
     DWORD vertexShader_ = 0;
     VertexLayout layout_{};
     bool inScene_ = false;

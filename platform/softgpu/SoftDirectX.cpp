@@ -33,6 +33,7 @@ public:
         const HRESULT adapter = CheckAdapter(Adapter, DeviceType);
         if (FAILED(adapter)) return adapter;
         if ((Usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) return D3DERR_INVALIDCALL;
+        if (AdapterFormat == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
         if (RType < D3DRTYPE_SURFACE || RType > D3DRTYPE_INDEXBUFFER) return D3DERR_INVALIDCALL;
         // Plain textures of the two 32-bit formats, in the one display mode.
         const bool available = AdapterFormat == D3DFMT_X8R8G8B8 && Usage == 0 && RType == D3DRTYPE_TEXTURE &&
@@ -79,7 +80,7 @@ public:
         if (focusPresenter == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
         SoftDevice* device = nullptr;
         const HRESULT created =
-            SoftDevice::Create(presenter, *pPresentationParameters, options_.maxTextureBlendStages, &device);
+            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages, &device);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;

@@ -27,8 +27,8 @@ UINT SoftTexture::FullChainLength(UINT width, UINT height) {
     return levels;
 }
 
-HRESULT SoftTexture::Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            SoftTexture** texture) {
+HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                            D3DPOOL pool, SoftTexture** texture) {
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > MaxSide || height > MaxSide) return D3DERR_INVALIDCALL;
@@ -57,8 +57,34 @@ HRESULT SoftTexture::Create(UINT width, UINT height, UINT levels, DWORD usage, D
     made->width_ = width;
     made->height_ = height;
     made->levelCount_ = levels;
+    made->device_ = device;
+    device->AddRef();
     *texture = made;
     return D3D_OK;
+}
+
+ULONG SoftTexture::AddRef() {
+    if (references_ == 0) device_->AddRef();
+    return ++references_;
+}
+
+ULONG SoftTexture::Release() {
+    const ULONG remaining = --references_;
+    if (remaining == 0) {
+        IUnknown* device = device_;
+        if (bindings_ == 0) delete this;
+        // The device may go now, and unbind (and so destroy) this texture on its way.
+        device->Release();
+    }
+    return remaining;
+}
+
+void SoftTexture::Bind() {
+    ++bindings_;
+}
+
+void SoftTexture::Unbind() {
+    if (--bindings_ == 0 && references_ == 0) delete this;
 }
 
 SoftTexture* SoftTexture::FromBase(IDirect3DBaseTexture8* texture) {
@@ -104,10 +130,9 @@ HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const REC
 }
 
 HRESULT SoftTexture::UnlockRect(UINT Level) {
+    // Unlocking a level that is not locked changes nothing and is not an error.
     if (Level >= levelCount_) return D3DERR_INVALIDCALL;
-    const std::uint32_t levelBit = std::uint32_t{1} << Level;
-    if ((lockedLevels_ & levelBit) == 0) return D3DERR_INVALIDCALL;
-    lockedLevels_ &= ~levelBit;
+    lockedLevels_ &= ~(std::uint32_t{1} << Level);
     return D3D_OK;
 }
 

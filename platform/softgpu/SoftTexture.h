@@ -1,15 +1,14 @@
 // The software device's texture: a chain of 32-bit texel levels in one block of memory,
-// each level locked and unlocked on its own. A texture does not depend on the device
-// that made it, so it may outlive it.
+// each level locked and unlocked on its own. While anything but a device's stages holds
+// the texture, it holds a reference on the device that made it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "gfx/CountedObject.h"
 #include "gfx/D3D8.h"
 
-class SoftTexture final : public CountedObject<IDirect3DTexture8> {
+class SoftTexture final : public IDirect3DTexture8 {
 public:
     static constexpr UINT MaxSide = 4096;
     static constexpr UINT MaxLevels = 13;
@@ -17,12 +16,22 @@ public:
     // The chain length that Levels 0 asks for: down to a 1 x 1 level.
     static UINT FullChainLength(UINT width, UINT height);
 
-    // Validates the arguments and makes the texture with one reference for the caller.
-    static HRESULT Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          SoftTexture** texture);
+    // Validates the arguments and makes the texture with one reference for the caller;
+    // the texture then holds one on device, its maker.
+    static HRESULT Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, SoftTexture** texture);
 
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
+
+    // The count the caller sees leaves out the stages that bind the texture. The device
+    // reference is held while that count is above zero, so a device and the textures
+    // bound to it never keep each other alive; a binding keeps the texture itself.
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // A stage's hold on the texture, taken and dropped by the device that binds it.
+    void Bind();
+    void Unbind();
 
     DWORD GetLevelCount() override;
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -35,12 +44,17 @@ public:
         UINT height;
     };
     LevelView Level(UINT level) const;
+    UINT LevelCount() const { return levelCount_; }
     D3DFORMAT Format() const { return format_; }
     bool AnyLevelLocked() const { return lockedLevels_ != 0; }
 
 private:
     SoftTexture() = default;
-    ~SoftTexture() override = default;
+    ~SoftTexture() = default;
+
+    IUnknown* device_ = nullptr;
+    ULONG references_ = 1;
+    UINT bindings_ = 0;
 
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
     D3DPOOL pool_ = D3DPOOL_MANAGED;

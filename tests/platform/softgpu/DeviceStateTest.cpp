@@ -160,7 +160,9 @@ TEST_F(DeviceStateTest, RefusesSceneMisuseAndBadDraws) {
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
     EXPECT_EQ(device_->BeginScene(), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, vertices, 32), D3DERR_INVALIDCALL);
+    // No primitives draws nothing and is no error.
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, vertices, 32), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 0, vertices, 32), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nullptr, 32), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, 28), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, 32), D3DERR_INVALIDCALL);
@@ -172,21 +174,31 @@ TEST_F(DeviceStateTest, RefusesSceneMisuseAndBadDraws) {
     EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceStateTest, DrawNeedsTheCoordinateSetItsStagesRead) {
-    auto texture = MakeTexture(1, 1, {0xFFFFFFFF});
+TEST_F(DeviceStateTest, CoordinateSetsTheVerticesLackReadZero) {
+    // Texel (0, 0) is green, the others red: (0, 0) samples it under point filtering.
+    auto texture = MakeTexture(2, 2, {0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
     ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     const ColourVertex point{10, 10, 0, 1, 0xFFFFFFFF};
-    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_COLOURVERTEX), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_COLOURVERTEX), D3D_OK);
+    SetStage(0, D3DTSS_TEXCOORDINDEX, 3);
+    const ScreenVertex textured{11, 10, 0, 1, 0xFFFFFFFF, 0, 0.75f, 0.75f};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &textured, FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x00FF00u);
 }
 
 TEST_F(DeviceStateTest, ClearsTheTargetOrRectanglesOnly) {
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
-    // Rectangles are clipped to the target; an inverted one clears nothing.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00405060, 1.0f, 0), D3D_OK);
+    // Without rectangles the whole target is cleared whatever the count.
+    ASSERT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    // Rectangles are clipped to the target; an inverted one clears nothing, and so does
+    // a count of zero.
     const D3DRECT rects[3] = {{10, 10, 12, 11}, {630, 470, 700, 500}, {50, 50, 40, 40}};
+    ASSERT_EQ(device_->Clear(0, rects, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device_->Clear(3, rects, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
     EXPECT_EQ(PresentedPixel(0, 0), 0x102030u);
     EXPECT_EQ(presenter_.Pixel(10, 10), 0xFFFFFFu);

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                    D3DERR_NOTAVAILABLE},
         FormatCase{"ReferenceDevice", 0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
                    D3DERR_NOTAVAILABLE},
+        FormatCase{"UnknownMode", 0, D3DDEVTYPE_HAL, D3DFMT_UNKNOWN, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
+                   D3DERR_INVALIDCALL},
         FormatCase{"SecondAdapter", 1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8,
                    D3DERR_INVALIDCALL}),
     [](const auto& info) { return std::string(info.param.name); });

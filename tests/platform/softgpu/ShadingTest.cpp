@@ -328,6 +328,52 @@ TEST_F(ShadingTest, StageReadingAnUnboundTextureEndsTheCascade) {
     EXPECT_EQ(presenter_.Pixel(11, 10), 0x333333u);
 }
 
+// A vertex with a position only: its diffuse and specular colours are missing.
+struct BareVertex {
+    float x, y, z, rhw;
+};
+
+// Without a texture, arguments that only the alpha operation reads (stage 0's default
+// ALPHAARG1 is TEXTURE) read the diffuse colour and the cascade goes on.
+TEST_F(ShadingTest, AnUnboundTextureNamedOnlyByAlphaArgumentsReadsDiffuse) {
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FF), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    DrawPoint(10, 10, 0, 0, 0xFFFF0000);
+    // Stage 1 shows stage 0's alpha: the diffuse alpha 0x44 that stands in for the texture.
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+    DrawPoint(11, 10, 0, 0, 0x44FF0000);
+    // Missing colours read white, so DIFFUSE + SPECULAR is white; a quarter of it is 0x404040.
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40404040), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    SetStage(0, D3DTSS_COLORARG2, D3DTA_SPECULAR);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    SetStage(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const BareVertex bare{12, 10, 0, 1};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &bare, D3DFVF_XYZRHW), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x0000FFu);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x444444u);
+    EXPECT_EQ(presenter_.Pixel(12, 10), 0x404040u);
+}
+
+// D3DTA_SPECULAR reads white on a vertex without a specular colour, while SPECULARENABLE
+// adds nothing for it.
+TEST_F(ShadingTest, AMissingSpecularReadsWhiteButAddsNothing) {
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_SPECULAR);
+    const ColourVertex point{10, 10, 0, 1, 0xFF102030};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_COLOURVERTEX), D3D_OK);
+    SetStage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SPECULARENABLE, 1), D3D_OK);
+    const ColourVertex added{11, 10, 0, 1, 0xFF102030};
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &added, FVF_COLOURVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(10, 10), 0xFFFFFFu);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x102030u);
+}
+
 TEST_F(ShadingTest, TexturesWithoutAlphaReadOpaque) {
     auto texture = MakeTexture(1, 1, {0x00102030}, D3DFMT_X8R8G8B8);
     ShowTexture(texture.Get());

@@ -1,4 +1,6 @@
 // Texture creation, level layout, the lock protocol, and the references that stages hold.
+#include <string>
+
 #include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
@@ -70,7 +72,6 @@ TEST_F(TextureTest, RefusesLockMisuse) {
     CountedRef<IDirect3DTexture8> texture;
     ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
     D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture->LockRect(4, &locked, nullptr, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture->LockRect(0, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0x40000000), D3DERR_INVALIDCALL);
@@ -84,7 +85,10 @@ TEST_F(TextureTest, RefusesLockMisuse) {
     EXPECT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3D_OK);
     EXPECT_EQ(texture->UnlockRect(1), D3D_OK);
     EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
-    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+    // Unlocking a level that is not locked changes nothing.
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_EQ(texture->UnlockRect(4), D3DERR_INVALIDCALL);
 }
 
@@ -107,31 +111,105 @@ TEST_F(TextureTest, LockedTextureCannotBeDrawnWith) {
     EXPECT_EQ(presenter_.Pixel(11, 10), 0x0000FFu);
 }
 
-TEST_F(TextureTest, StagesHoldReferencesUntilUnboundOrTheDeviceGoes) {
-    auto texture = MakeTexture(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFF));
+// A stage keeps its texture without a reference the caller sees: the texture stays
+// drawable after the caller's last Release and goes when it is unbound.
+TEST_F(TextureTest, StagesKeepTheirTexturesWithoutCountedReferences) {
+    auto texture = MakeTexture(1, 1, {0xFF00FF00});
     IDirect3DTexture8* raw = texture.Get();
     ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
     ASSERT_EQ(device_->SetTexture(7, raw), D3D_OK);
-    EXPECT_EQ(raw->AddRef(), 4u);
-    EXPECT_EQ(raw->Release(), 3u);
+    EXPECT_EQ(raw->AddRef(), 2u);
+    EXPECT_EQ(raw->Release(), 1u);
     IDirect3DBaseTexture8* bound = nullptr;
     ASSERT_EQ(device_->GetTexture(7, &bound), D3D_OK);
     EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture8*>(raw));
-    EXPECT_EQ(bound->Release(), 3u);
+    EXPECT_EQ(bound->Release(), 1u);
     ASSERT_EQ(device_->SetTexture(7, nullptr), D3D_OK);
     EXPECT_EQ(device_->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
-    // Binding the same texture again keeps exactly one reference for the stage.
+    // Binding the same texture again changes nothing.
     ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
-    EXPECT_EQ(raw->AddRef(), 3u);
-    EXPECT_EQ(raw->Release(), 2u);
-    device_.Clear();
-    EXPECT_EQ(raw->AddRef(), 2u);
-    EXPECT_EQ(raw->Release(), 1u);
-    // The texture outlives its device.
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(raw->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    EXPECT_EQ(raw->UnlockRect(0), D3D_OK);
+    texture.Clear();
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
+    // GetTexture hands out a counted reference again.
+    ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound->Release(), 0u);
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
 }
+
+// A texture holds its device, and the device the Direct3D object: each count shows the
+// references of the objects made from it.
+TEST_F(TextureTest, TexturesHoldTheirDeviceAndDevicesTheirDirect3DObject) {
+    EXPECT_EQ(direct3D_->AddRef(), 3u);
+    EXPECT_EQ(direct3D_->Release(), 2u);
+    EXPECT_EQ(device_->AddRef(), 2u);
+    EXPECT_EQ(device_->Release(), 1u);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(device_->AddRef(), 3u);
+    EXPECT_EQ(device_->Release(), 2u);
+    ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+    EXPECT_EQ(texture->AddRef(), 2u);
+    EXPECT_EQ(texture->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+    // The bound texture no longer holds the device; handed out again, it does.
+    EXPECT_EQ(device_->AddRef(), 2u);
+    EXPECT_EQ(device_->Release(), 1u);
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(device_->AddRef(), 3u);
+    EXPECT_EQ(device_->Release(), 2u);
+    EXPECT_EQ(bound->Release(), 0u);
+    EXPECT_EQ(device_->AddRef(), 2u);
+    EXPECT_EQ(device_->Release(), 1u);
+}
+
+enum Held { TextureObject, DeviceObject, Direct3DObject, RootObject };
+
+struct ReleaseOrder {
+    const char* name;
+    bool bound;
+    Held order[4];
+    // What each Release returns, in that order.
+    ULONG remaining[4];
+};
+
+class ReleaseOrderTest : public TextureTest, public ::testing::WithParamInterface<ReleaseOrder> {};
+
+// Whatever the order, every object is freed exactly once (the sanitizers see a leak or
+// a second free), and each count shows what the objects made from it still hold.
+TEST_P(ReleaseOrderTest, FreesEverythingOnce) {
+    const ReleaseOrder& c = GetParam();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    if (c.bound) {
+        ASSERT_EQ(device_->SetTexture(3, texture), D3D_OK);
+    }
+    IUnknown* objects[4] = {texture, device_.Get(), direct3D_.Get(), root_.Get()};
+    // Taken over from the fixture, which would release them again.
+    device_->AddRef();
+    direct3D_->AddRef();
+    root_->AddRef();
+    device_.Clear();
+    direct3D_.Clear();
+    root_.Clear();
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_EQ(objects[c.order[step]]->Release(), c.remaining[step]) << "step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ReleaseOrderTest,
+    ::testing::Values(
+        ReleaseOrder{"MadeLastFirst", false, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
+        ReleaseOrder{"MadeFirstFirst", false, {RootObject, Direct3DObject, DeviceObject, TextureObject}, {0, 1, 1, 0}},
+        ReleaseOrder{"BoundMadeLastFirst", true, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
+        ReleaseOrder{"BoundDeviceFirst", true, {DeviceObject, TextureObject, Direct3DObject, RootObject}, {1, 0, 0, 0}},
+        ReleaseOrder{"BoundDirect3DFirst", true, {Direct3DObject, DeviceObject, RootObject, TextureObject}, {1, 1, 0, 0}},
+        ReleaseOrder{"BoundTextureThenDirect3D", true, {TextureObject, Direct3DObject, DeviceObject, RootObject},
+                     {0, 1, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class OneStageTest : public SoftDeviceTest {
 protected:
