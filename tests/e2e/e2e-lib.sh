@@ -33,31 +33,57 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
-# Starts Xvfb on a display number it picks itself (so parallel tests never collide) and
-# exports DISPLAY. Arguments: width height.
+# The status that CTest reads as a skipped test (the tests' SKIP_RETURN_CODE).
+e2e_skip_status=77
+
+# Ends the test as skipped, saying which, when one of the programs is not installed.
+# Arguments: the programs.
+skip_unless_installed() {
+  local program
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null 2>&1; then
+      echo "SKIP: $program is not installed; this test needs it (scripts/install-dependencies.sh test installs it)"
+      exit "$e2e_skip_status"
+    fi
+  done
+}
+
+# Starts Xvfb on a display number it picks itself (so parallel tests never collide),
+# waits until it answers and exports DISPLAY. Without -noreset the server would reset
+# each time its last client lets go, and a connection made during the reset fails.
+# Arguments: width height.
 start_display() {
+  skip_unless_installed Xvfb xprop
   local width="$1" height="$2" number_file="$work_dir/display-number"
   : >"$number_file"
-  Xvfb -displayfd 9 -screen 0 "${width}x${height}x24" -nolisten tcp 9>"$number_file" \
+  Xvfb -displayfd 9 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 9>"$number_file" \
     >"$work_dir/xvfb.log" 2>&1 &
   started_pids+=("$!")
   local tries
   for ((tries = 0; tries < 100; tries++)); do
     if [ -s "$number_file" ]; then
       export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+      break
+    fi
+    sleep 0.1
+  done
+  [ -s "$number_file" ] || fail "Xvfb did not start: $(cat "$work_dir/xvfb.log")"
+  for ((; tries < 100; tries++)); do
+    if xprop -root WM_NAME >/dev/null 2>&1; then
       screen_width="$width"
       screen_height="$height"
       return 0
     fi
     sleep 0.1
   done
-  fail "Xvfb did not start: $(cat "$work_dir/xvfb.log")"
+  fail "Xvfb started on $DISPLAY but does not answer: $(cat "$work_dir/xvfb.log")"
 }
 
 # Starts openbox and waits until it has taken charge of the display. openbox announces
 # itself on the root window before it has read its key bindings and settled; the command
 # it runs once started is the sign that it is ready for windows.
 start_window_manager() {
+  skip_unless_installed openbox
   local ready="$work_dir/openbox-ready"
   openbox --sm-disable --startup "touch $ready" >"$work_dir/openbox.log" 2>&1 &
   started_pids+=("$!")
@@ -177,6 +203,7 @@ check_frame() {
 # shows the lit square on black, clicks in the middle of the screen and expects status 0.
 # Argument: the folder that holds the program.
 show_frame_then_end_with_click() {
+  skip_unless_installed xdotool import convert
   local bin_dir="$1"
   locate_square
   local started_at

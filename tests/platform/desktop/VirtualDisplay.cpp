@@ -221,7 +221,9 @@ bool TakeScreenshot(Screenshot* pShot, std::string* pWhy) {
 bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
     Stop();
     // Xvfb picks a free display number itself and writes it to this pipe when it
-    // accepts connections.
+    // accepts connections. Without -noreset it would reset each time its last client
+    // lets go, and a connection made during the reset fails: a test that starts and
+    // ends SDL twice would meet it.
     int readyPipe[2];
     if (pipe(readyPipe) != 0) {
         *pWhy = "no pipe for Xvfb";
@@ -229,7 +231,7 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
     }
     fcntl(readyPipe[0], F_SETFD, FD_CLOEXEC);
     server_ = Spawn({"Xvfb", "-displayfd", std::to_string(readyPipe[1]), "-screen", "0",
-                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-br"});
+                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset", "-br"});
     close(readyPipe[1]);
 
     std::string number;
@@ -251,6 +253,15 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
     }
     name_ = ":" + number.substr(0, number.find('\n'));
     setenv("DISPLAY", name_.c_str(), 1);
+    // The server has announced its number; it is ready once a client's request is answered.
+    while (!RunCommand("xprop -root WM_NAME", nullptr)) {
+        if (Clock::now() >= deadline) {
+            Stop();
+            *pWhy = "Xvfb started but does not answer";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return true;
 }
 

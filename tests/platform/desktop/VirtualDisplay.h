@@ -16,8 +16,8 @@ public:
     ~VirtualDisplay() { Stop(); }
 
     // Starts Xvfb on a free display with one screen of the size and a black root
-    // window, and points DISPLAY at it. False, with the reason, when it does not start
-    // within a few seconds.
+    // window, one that does not reset when its clients leave, waits until it answers and
+    // points DISPLAY at it. False, with the reason, when it does not within a few seconds.
     bool Start(int width, int height, std::string* pWhy);
     // Starts openbox on the display and waits until it manages the screen.
     bool StartWindowManager(std::string* pWhy);

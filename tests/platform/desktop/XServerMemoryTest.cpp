@@ -23,7 +23,7 @@ public:
 class XServerMemoryTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* program : {"Xvfb", "xdotool", "timeout"}) {
+        for (const char* program : {"Xvfb", "xdotool", "xprop", "timeout"}) {
             if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed; this test needs an X server";
         }
         std::string why;
