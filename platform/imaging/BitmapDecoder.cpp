@@ -1,10 +1,11 @@
 // BMP decoding: the header check, the walk over the pixel data that keeps palette
-// indices and run-length streams inside the image, and the hand-over to SDL's reader.
+// indices and run-length streams inside the image, and the conversion of what passed
+// to A8R8G8B8. It needs no library, so that it builds wherever the program does.
 #include "platform/imaging/BitmapDecoder.h"
 
-#include <SDL.h>
-
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr std::size_t FileHeaderBytes = 14;
-// The info header's own size tells its version; these are the ones SDL reads.
+// The info header's own size tells its version; these are the versions read.
 constexpr std::uint32_t CoreHeaderBytes = 12;
 constexpr std::uint32_t InfoHeaderBytes = 40;
 // The second OS/2 header gives compression codes 3 and 4 other meanings.
@@ -50,6 +51,9 @@ struct BitmapLayout {
     std::uint32_t compression = CompressionNone;
     // Palette entries the file holds (palettised files only); every index must be below.
     UINT paletteEntries = 0;
+    // Where the palette begins (just after the info header) and the size of one entry.
+    std::size_t paletteOffset = 0;
+    std::size_t paletteEntryBytes = 0;
     std::size_t pixelOffset = 0;
     std::uint32_t redMask = 0;
     std::uint32_t greenMask = 0;
@@ -57,23 +61,34 @@ struct BitmapLayout {
     std::uint32_t alphaMask = 0;
 };
 
-bool MaskIsContiguous(std::uint32_t mask) {
-    if (mask == 0) return true;
-    const std::uint32_t shifted = mask >> std::countr_zero(mask);
-    return (shifted & (shifted + 1)) == 0;
-}
+// The bit-field layouts read: the common 16- and 32-bit pixel formats, channels in any
+// order. Any other set of masks, sound or not, is refused.
+struct MaskSet {
+    UINT bitCount;
+    std::uint32_t red, green, blue, alpha;
+};
+constexpr MaskSet KnownMaskSets[] = {
+    {16, 0x7C00, 0x03E0, 0x001F, 0},          {16, 0x001F, 0x03E0, 0x7C00, 0},
+    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},     {16, 0xF000, 0x0F00, 0x00F0, 0x000F},
+    {16, 0x000F, 0x00F0, 0x0F00, 0xF000},     {16, 0x00F0, 0x0F00, 0xF000, 0x000F},
+    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},     {16, 0xF800, 0x07C0, 0x003E, 0x0001},
+    {16, 0x001F, 0x03E0, 0x7C00, 0x8000},     {16, 0x003E, 0x07C0, 0xF800, 0x0001},
+    {16, 0xF800, 0x07E0, 0x001F, 0},          {16, 0x001F, 0x07E0, 0xF800, 0},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0}, {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0}, {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+    {32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+};
 
-bool MasksAreSound(const BitmapLayout& layout) {
-    const std::uint32_t red = layout.redMask, green = layout.greenMask, blue = layout.blueMask;
-    const std::uint32_t alpha = layout.alphaMask;
-    if (red == 0 || green == 0 || blue == 0) return false;
-    if (!MaskIsContiguous(red) || !MaskIsContiguous(green) || !MaskIsContiguous(blue) || !MaskIsContiguous(alpha)) {
-        return false;
+bool MasksAreKnown(const BitmapLayout& layout) {
+    for (const MaskSet& known : KnownMaskSets) {
+        if (known.bitCount == layout.bitCount && known.red == layout.redMask && known.green == layout.greenMask &&
+            known.blue == layout.blueMask && known.alpha == layout.alphaMask) {
+            return true;
+        }
     }
-    if ((red & green) != 0 || (red & blue) != 0 || (green & blue) != 0 || (alpha & (red | green | blue)) != 0) {
-        return false;
-    }
-    return layout.bitCount == 32 || ((red | green | blue | alpha) >> 16) == 0;
+    return false;
 }
 
 D3DFORMAT FileFormat(const BitmapLayout& layout) {
@@ -181,7 +196,7 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         layout.greenMask = ReadLittle32(masks + 4);
         layout.blueMask = ReadLittle32(masks + 8);
         layout.alphaMask = headerBytes >= AlphaMaskHeaderBytes ? ReadLittle32(masks + 12) : 0;
-        if (!MasksAreSound(layout)) return false;
+        if (!MasksAreKnown(layout)) return false;
     } else if (layout.bitCount == 16) {
         layout.redMask = 0x7C00;
         layout.greenMask = 0x03E0;
@@ -196,7 +211,9 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         const UINT mostEntries = 1u << layout.bitCount;
         layout.paletteEntries = coloursUsed == 0 ? mostEntries : coloursUsed;
         if (layout.paletteEntries > mostEntries) return false;
-        tableEnd += std::size_t{layout.paletteEntries} * (headerBytes == CoreHeaderBytes ? 3 : 4);
+        layout.paletteOffset = tableEnd;
+        layout.paletteEntryBytes = headerBytes == CoreHeaderBytes ? 3 : 4;
+        tableEnd += std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
     }
     // The palette must be whole and end where the pixels begin, or before.
     if (pixelOffset < tableEnd || pixelOffset > size) return false;
@@ -285,62 +302,138 @@ bool RunLengthPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLay
     return false;
 }
 
-struct SurfaceRelease {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceRelease>;
+// The texel of palette entry `index`: blue, green, red (and, in all but the 12-byte
+// header, a reserved byte) in file order.
+std::uint32_t PaletteTexel(const BYTE* file, const BitmapLayout& layout, UINT index) {
+    const BYTE* entry = file + layout.paletteOffset + std::size_t{index} * layout.paletteEntryBytes;
+    return std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
+}
 
-// SDL's fast blit from 5-6-5 leaves full green at 0xFC; its per-pixel read expands each
-// channel over the whole byte range, so full intensity stays full.
-void ExpandSixteenBit(const SDL_Surface& loaded, Image& decoded) {
-    for (UINT y = 0; y < decoded.height; ++y) {
-        const auto* row = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(loaded.pixels) +
-                                                          static_cast<std::size_t>(y) * loaded.pitch);
-        for (UINT x = 0; x < decoded.width; ++x) {
-            Uint8 red = 0, green = 0, blue = 0, alpha = 0;
-            SDL_GetRGBA(row[x], loaded.format, &red, &green, &blue, &alpha);
-            decoded.At(x, y) = std::uint32_t{alpha} << 24 | std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+// One channel of a packed pixel spread over 0..255: a channel of n bits at most 8 goes
+// to floor(v * 255 / (2^n - 1)), so that full intensity stays full; a wider one keeps
+// its top eight bits. A missing channel (mask 0) reads 0.
+class ChannelExpander {
+public:
+    explicit ChannelExpander(std::uint32_t mask)
+        : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)), bits_(std::popcount(mask)) {}
+
+    std::uint32_t operator()(std::uint32_t pixel) const {
+        if (mask_ == 0) return 0;
+        const std::uint32_t value = (pixel & mask_) >> shift_;
+        if (bits_ > 8) return value >> (bits_ - 8);
+        return value * 255 / ((std::uint32_t{1} << bits_) - 1);
+    }
+
+private:
+    std::uint32_t mask_;
+    int shift_;
+    int bits_;
+};
+
+// Row y of the image (0 the top) as the file stores it.
+const BYTE* StoredRow(const BYTE* file, const BitmapLayout& layout, std::uint64_t rowBytes, UINT y) {
+    const UINT storedY = layout.topDown ? y : layout.height - 1 - y;
+    return file + layout.pixelOffset + storedY * rowBytes;
+}
+
+void DecodePalettisedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
+    const std::uint64_t rowBytes = (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
+    const UINT bits = layout.bitCount;
+    const UINT indexMask = (1u << bits) - 1;
+    for (UINT y = 0; y < layout.height; ++y) {
+        const BYTE* row = StoredRow(file, layout, rowBytes, y);
+        for (UINT x = 0; x < layout.width; ++x) {
+            const UINT bitPosition = x * bits;
+            const UINT index = (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & indexMask;
+            decoded.At(x, y) = PaletteTexel(file, layout, index);
         }
     }
 }
 
-HRESULT ConvertWithBlit(SDL_Surface& loaded, Image& decoded) {
-    const int width = static_cast<int>(decoded.width);
-    const SurfaceHandle target(SDL_CreateRGBSurfaceWithFormatFrom(
-        decoded.texels.data(), width, static_cast<int>(decoded.height), 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
-    if (!target) return E_OUTOFMEMORY;
-    // A straight copy: a file with alpha must not be blended over the blank target.
-    if (SDL_SetSurfaceBlendMode(&loaded, SDL_BLENDMODE_NONE) != 0) return D3DXERR_INVALIDDATA;
-    if (SDL_BlitSurface(&loaded, nullptr, target.get(), nullptr) != 0) return D3DXERR_INVALIDDATA;
-    return D3D_OK;
+void DecodePackedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
+    const std::uint64_t rowBytes = (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
+    const UINT bytesPerPixel = layout.bitCount / 8;
+    const ChannelExpander red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+    const ChannelExpander alpha(layout.alphaMask);
+    for (UINT y = 0; y < layout.height; ++y) {
+        const BYTE* row = StoredRow(file, layout, rowBytes, y);
+        for (UINT x = 0; x < layout.width; ++x) {
+            const BYTE* at = row + std::size_t{x} * bytesPerPixel;
+            std::uint32_t pixel = 0;
+            for (UINT i = 0; i < bytesPerPixel; ++i) pixel |= std::uint32_t{at[i]} << (8 * i);
+            decoded.At(x, y) = alpha(pixel) << 24 | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+        }
+    }
 }
 
-// Lets SDL decode a file that passed the checks, and converts its pixels to A8R8G8B8.
-HRESULT DecodeWithSdl(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
-    SDL_RWops* stream = SDL_RWFromConstMem(file, static_cast<int>(size));
-    if (stream == nullptr) return E_OUTOFMEMORY;
-    const SurfaceHandle loaded(SDL_LoadBMP_RW(stream, 1));
-    if (!loaded) return D3DXERR_INVALIDDATA;
-    if (loaded->w != static_cast<int>(layout.width) || loaded->h != static_cast<int>(layout.height)) {
-        return D3DXERR_INVALIDDATA;
+// Walks a run-length stream that RunLengthPixelsAreSound accepted, so every texel it
+// names lies inside the image. Texels the stream skips keep palette entry 0. Stored
+// row 0 is the bottom of the image.
+void DecodeRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
+    const bool fourBit = layout.compression == CompressionRle4;
+    const std::uint32_t background = PaletteTexel(file, layout, 0);
+    std::fill(decoded.texels.begin(), decoded.texels.end(), background);
+    UINT x = 0;
+    UINT y = 0;
+    const auto put = [&](UINT index) {
+        decoded.At(x, layout.height - 1 - y) = PaletteTexel(file, layout, index);
+        ++x;
+    };
+    std::size_t at = layout.pixelOffset;
+    while (size - at >= 2) {
+        const UINT count = file[at];
+        const UINT value = file[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (UINT i = 0; i < count; ++i) put(fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        switch (value) {
+            case 0:
+                x = 0;
+                ++y;
+                break;
+            case 1:
+                return;
+            case 2:
+                x += file[at];
+                y += file[at + 1];
+                at += 2;
+                break;
+            default: {
+                const std::size_t dataBytes = fourBit ? (value + 1) / 2 : value;
+                for (UINT i = 0; i < value; ++i) {
+                    const BYTE packed = file[at + (fourBit ? i / 2 : i)];
+                    put(fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed);
+                }
+                at += (dataBytes + 1) / 2 * 2;
+                break;
+            }
+        }
     }
+}
 
+// Converts the pixels of a file that passed the checks to A8R8G8B8.
+void DecodePixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
     decoded.width = layout.width;
     decoded.height = layout.height;
     decoded.texels.resize(std::size_t{layout.width} * layout.height);
-    if (loaded->format->BytesPerPixel == 2) {
-        ExpandSixteenBit(*loaded, decoded);
+    if (layout.compression == CompressionRle8 || layout.compression == CompressionRle4) {
+        DecodeRunLengthPixels(file, size, layout, decoded);
+    } else if (layout.bitCount <= 8) {
+        DecodePalettisedRows(file, layout, decoded);
     } else {
-        const HRESULT converted = ConvertWithBlit(*loaded, decoded);
-        if (FAILED(converted)) return converted;
+        DecodePackedRows(file, layout, decoded);
     }
-
     // Without an alpha mask the file has no alpha, whatever its fourth bytes hold.
     if (layout.alphaMask == 0) {
         for (std::uint32_t& texel : decoded.texels) texel |= 0xFF000000u;
     }
-    return D3D_OK;
 }
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
 
@@ -355,8 +448,7 @@ HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFa
     }
     try {
         Image decoded;
-        const HRESULT result = DecodeWithSdl(file, size, layout, decoded);
-        if (FAILED(result)) return result;
+        DecodePixels(file, size, layout, decoded);
         image = std::move(decoded);
         facts = BitmapFacts{layout.width, layout.height, FileFormat(layout)};
         return D3D_OK;
@@ -372,28 +464,14 @@ HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error)) return D3DXERR_INVALIDDATA;
 
-        SDL_RWops* file = SDL_RWFromFile(path, "rb");
-        if (file == nullptr) return D3DXERR_INVALIDDATA;
-        const Sint64 length = SDL_RWsize(file);
-        if (length <= 0 || static_cast<std::uint64_t>(length) > MaxBitmapFileBytes) {
-            SDL_RWclose(file);
-            return D3DXERR_INVALIDDATA;
-        }
-        std::vector<BYTE> contents;
-        try {
-            contents.resize(static_cast<std::size_t>(length));
-        } catch (...) {
-            SDL_RWclose(file);
-            throw;
-        }
-        std::size_t filled = 0;
-        while (filled < contents.size()) {
-            const std::size_t got = SDL_RWread(file, contents.data() + filled, 1, contents.size() - filled);
-            if (got == 0) break;
-            filled += got;
-        }
-        const bool closed = SDL_RWclose(file) == 0;
-        if (filled != contents.size() || !closed) return D3DXERR_INVALIDDATA;
+        const std::uintmax_t length = std::filesystem::file_size(path, error);
+        if (error || length == 0 || length > MaxBitmapFileBytes) return D3DXERR_INVALIDDATA;
+        std::vector<BYTE> contents(static_cast<std::size_t>(length));
+        const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path, "rb"));
+        if (!file) return D3DXERR_INVALIDDATA;
+        // A file that grew or shrank since its size was taken is not read as whole.
+        const std::size_t filled = std::fread(contents.data(), 1, contents.size(), file.get());
+        if (filled != contents.size() || std::fgetc(file.get()) != EOF) return D3DXERR_INVALIDDATA;
         return DecodeBitmap(contents.data(), contents.size(), image, facts);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

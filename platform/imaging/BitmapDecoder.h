@@ -1,6 +1,6 @@
 // Decoding BMP files into A8R8G8B8 images. Every header field the decode depends on is
 // checked, with explicit byte order, before any pixel memory is allocated; only a file
-// that passes is handed to SDL's BMP reader. Accepted: 1-, 2-, 4- and 8-bit palettised
+// that passes is decoded. Accepted: 1-, 2-, 4- and 8-bit palettised
 // (uncompressed, RLE4, RLE8), 16-bit (5-5-5, or bit fields such as 5-6-5), 24-bit and
 // 32-bit (plain or bit fields), rows stored bottom-up or top-down.
 #pragma once
