@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "common/ResultError.h"
 #include "gfx/Helpers.h"
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(AdvanceLight, QuarterPoints,
                                          QuarterCase{179.95f, 180.0f, 120.0f, 240.0005f, 0.0f, -0.625f, 0.780625f,
                                                      0x008031E3u},
                                          QuarterCase{269.95f, 270.0f, 319.9992f, 40.0f, -0.833333f, 0.0f, 0.552771f,
-                                                     0x001680C6u}));
+                                                     0x001680C6u}),
+                         [](const testing::TestParamInfo<QuarterCase>& info) {
+                             return "To" + std::to_string(static_cast<int>(info.param.angleAfter)) + "Degrees";
+                         });
 
 TEST(AdvanceLight, AtNinetyDegreesTheLightStandsJustRightOfTheCentreLine) {
     SceneForm scene;

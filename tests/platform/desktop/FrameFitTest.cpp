@@ -1,6 +1,8 @@
 // Where a frame lands on outputs of other sizes, and which frames a presenter refuses.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/desktop/FrameFit.h"
 
 namespace {
@@ -14,6 +16,16 @@ struct FitCase {
 };
 
 class FitFrameTest : public testing::TestWithParam<FitCase> {};
+
+// "Frame640x480On1024xMinus5": the sizes, a minus sign spelt out.
+std::string FitCaseName(const testing::TestParamInfo<FitCase>& info) {
+    const auto side = [](long long length) {
+        return length < 0 ? "Minus" + std::to_string(-length) : std::to_string(length);
+    };
+    const FitCase& c = info.param;
+    return "Frame" + side(c.frameWidth) + "x" + side(c.frameHeight) + "On" + side(c.outputWidth) + "x" +
+           side(c.outputHeight);
+}
 
 TEST_P(FitFrameTest, KeepsTheAspectAndCentres) {
     const FitCase& c = GetParam();
@@ -32,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FitFrameTest,
                                          FitCase{640, 480, 800, 1000, {0, 200, 800, 600}},
                                          FitCase{640, 480, 1, 1, {0, 0, 1, 1}}, FitCase{640, 480, 0, 768, {}},
                                          FitCase{640, 480, 1024, -5, {}}, FitCase{0, 480, 1024, 768, {}},
-                                         FitCase{640, 0, 1024, 768, {}}));
+                                         FitCase{640, 0, 1024, 768, {}}),
+                         FitCaseName);
 
 TEST(FrameIsWellFormedTest, RefusesFramesWithoutPixelsAreaOrRoom) {
     const std::uint32_t pixels[4] = {};

@@ -1,7 +1,9 @@
 // Which pixels a primitive covers: pixel centres on whole coordinates, the top-left
 // rule, strip winding and culling, one-pixel points, and safety at the target's edges.
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "tests/platform/softgpu/SoftDeviceFixture.h"
 
@@ -86,12 +88,22 @@ TEST_P(CullTest, CullsByWindingOnScreen) {
     EXPECT_EQ(PresentedPixel(120, 120), c.drawn ? White : 0u);
 }
 
+// "CullClockwiseOfCounterClockwise": the cull mode, then the triangle's winding.
+std::string CullCaseName(const ::testing::TestParamInfo<CullCase>& info) {
+    const char* mode = "DefaultCulling";
+    if (info.param.cullMode == D3DCULL_NONE) mode = "CullNone";
+    if (info.param.cullMode == D3DCULL_CW) mode = "CullClockwise";
+    if (info.param.cullMode == D3DCULL_CCW) mode = "CullCounterClockwise";
+    return std::string(mode) + (info.param.clockwise ? "OfClockwise" : "OfCounterClockwise");
+}
+
 // Cull mode 0 keeps the device's default, counter-clockwise culling.
 INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
                          ::testing::Values(CullCase{0, true, true}, CullCase{0, false, false},
                                            CullCase{D3DCULL_CCW, false, false}, CullCase{D3DCULL_CW, true, false},
                                            CullCase{D3DCULL_CW, false, true}, CullCase{D3DCULL_NONE, true, true},
-                                           CullCase{D3DCULL_NONE, false, true}));
+                                           CullCase{D3DCULL_NONE, false, true}),
+                         CullCaseName);
 
 TEST_F(RasterisationTest, StripKeepsTheWindingOfItsFirstTriangle) {
     // Four triangles of a zig-zag strip, all clockwise after the odd ones' swap: with
@@ -124,10 +136,22 @@ TEST_P(PointTest, CoversThePixelAtCeilMinusHalf) {
     }
 }
 
+// "At320_51x240_49": the point's position, a decimal point spelt as an underscore.
+std::string PointCaseName(const ::testing::TestParamInfo<PointCase>& info) {
+    char text[64];
+    std::snprintf(text, sizeof text, "At%gx%g", info.param.x, info.param.y);
+    std::string name = text;
+    for (char& character : name) {
+        if (character == '.') character = '_';
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, PointTest,
                          ::testing::Values(PointCase{320, 240, 320, 240}, PointCase{320.5f, 240.5f, 320, 240},
                                            PointCase{320.51f, 240.49f, 321, 240}, PointCase{10.2f, 9.7f, 10, 10},
-                                           PointCase{100.5f, 100.75f, 100, 101}));
+                                           PointCase{100.5f, 100.75f, 100, 101}),
+                         PointCaseName);
 
 TEST_F(RasterisationTest, PrimitivesBeyondTheTargetOrNotFiniteDrawOnlyInside) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
