@@ -69,7 +69,8 @@ testing::AssertionResult SamePixels(const DecodedPicture& expected, const Decode
     const auto describe = [&](const DecodedPicture& picture) {
         std::string text;
         for (std::size_t channel = 0; channel < channels; ++channel) {
-            text += (channel != 0 ? "," : "") + std::to_string(picture.bytes[first * channels + channel]);
+            if (channel != 0) text += ',';
+            text += std::to_string(picture.bytes[first * channels + channel]);
         }
         return text;
     };

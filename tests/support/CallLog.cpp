@@ -29,7 +29,10 @@ std::string Flt(double value) {
 }
 
 std::string Str(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 std::string Bool(bool value) {

@@ -251,7 +251,8 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
         *pWhy = "Xvfb did not start";
         return false;
     }
-    name_ = ":" + number.substr(0, number.find('\n'));
+    const std::string displayNumber = number.substr(0, number.find('\n'));
+    name_ = ":" + displayNumber;
     setenv("DISPLAY", name_.c_str(), 1);
     // The server has announced its number; it is ready once a client's request is answered.
     while (!RunCommand("xprop -root WM_NAME", nullptr)) {
