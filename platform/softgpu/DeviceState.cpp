@@ -107,9 +107,32 @@ const RenderStateRule* FindRule(D3DRENDERSTATETYPE state) {
     return nullptr;
 }
 
+// Every operation but the bump-environment pair.
 constexpr D3DTEXTUREOP SupportedOps[] = {
-    D3DTOP_DISABLE,    D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE, D3DTOP_MODULATE2X,
-    D3DTOP_MODULATE4X, D3DTOP_ADD,        D3DTOP_ADDSIGNED,  D3DTOP_SUBTRACT, D3DTOP_DOTPRODUCT3,
+    D3DTOP_DISABLE,
+    D3DTOP_SELECTARG1,
+    D3DTOP_SELECTARG2,
+    D3DTOP_MODULATE,
+    D3DTOP_MODULATE2X,
+    D3DTOP_MODULATE4X,
+    D3DTOP_ADD,
+    D3DTOP_ADDSIGNED,
+    D3DTOP_ADDSIGNED2X,
+    D3DTOP_SUBTRACT,
+    D3DTOP_ADDSMOOTH,
+    D3DTOP_BLENDDIFFUSEALPHA,
+    D3DTOP_BLENDTEXTUREALPHA,
+    D3DTOP_BLENDFACTORALPHA,
+    D3DTOP_BLENDTEXTUREALPHAPM,
+    D3DTOP_BLENDCURRENTALPHA,
+    D3DTOP_PREMODULATE,
+    D3DTOP_MODULATEALPHA_ADDCOLOR,
+    D3DTOP_MODULATECOLOR_ADDALPHA,
+    D3DTOP_MODULATEINVALPHA_ADDCOLOR,
+    D3DTOP_MODULATEINVCOLOR_ADDALPHA,
+    D3DTOP_DOTPRODUCT3,
+    D3DTOP_MULTIPLYADD,
+    D3DTOP_LERP,
 };
 
 bool TextureOp(DWORD value) {
@@ -118,13 +141,17 @@ bool TextureOp(DWORD value) {
     }
     return false;
 }
+// The four operations that mix a colour with an alpha exist for colours only.
+bool AlphaTextureOp(DWORD value) {
+    return TextureOp(value) && !(value >= D3DTOP_MODULATEALPHA_ADDCOLOR && value <= D3DTOP_MODULATEINVCOLOR_ADDALPHA);
+}
 bool Argument(DWORD value) {
     const DWORD source = value & D3DTA_SELECTMASK;
     const DWORD modifiers = value & ~D3DTA_SELECTMASK;
-    return source <= D3DTA_SPECULAR && (modifiers & ~(D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0;
+    return source <= D3DTA_TEMP && (modifiers & ~(D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0;
 }
-bool CurrentOnly(DWORD value) {
-    return value == D3DTA_CURRENT;
+bool ResultRegister(DWORD value) {
+    return value == D3DTA_CURRENT || value == D3DTA_TEMP;
 }
 bool CoordinateSet(DWORD value) {
     return value < StageSlots;
@@ -158,7 +185,7 @@ constexpr StageStateRule StageStateRules[] = {
     {D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_DISABLE, TextureOp},
     {D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_TEXTURE, Argument},
     {D3DTSS_COLORARG2, D3DTA_CURRENT, D3DTA_CURRENT, Argument},
-    {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1, D3DTOP_DISABLE, TextureOp},
+    {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1, D3DTOP_DISABLE, AlphaTextureOp},
     {D3DTSS_ALPHAARG1, D3DTA_TEXTURE, D3DTA_TEXTURE, Argument},
     {D3DTSS_ALPHAARG2, D3DTA_CURRENT, D3DTA_CURRENT, Argument},
     {D3DTSS_BUMPENVMAT00, 0, 0, AnyValue},
@@ -181,7 +208,7 @@ constexpr StageStateRule StageStateRules[] = {
     {D3DTSS_ADDRESSW, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, AddressMode},
     {D3DTSS_COLORARG0, D3DTA_CURRENT, D3DTA_CURRENT, Argument},
     {D3DTSS_ALPHAARG0, D3DTA_CURRENT, D3DTA_CURRENT, Argument},
-    {D3DTSS_RESULTARG, D3DTA_CURRENT, D3DTA_CURRENT, CurrentOnly},
+    {D3DTSS_RESULTARG, D3DTA_CURRENT, D3DTA_CURRENT, ResultRegister},
 };
 
 const StageStateRule* FindRule(D3DTEXTURESTAGESTATETYPE type) {

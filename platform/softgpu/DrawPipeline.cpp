@@ -11,17 +11,88 @@ namespace {
 
 constexpr std::uint32_t ColourChannelsMask = 0x00FFFFFFu;
 
-// Which of an operation's two arguments it reads.
-bool ReadsFirst(D3DTEXTUREOP op) {
-    return op != D3DTOP_SELECTARG2;
-}
-bool ReadsSecond(D3DTEXTUREOP op) {
-    return op != D3DTOP_SELECTARG1;
+// Every operation as one shape over up to three arguments: a channel operation on
+// (first, second), or MultiplyAdd or Lerp on (x, y, z). The operations that weigh by an
+// alpha or by a complement name that argument again with the modifiers that make it.
+struct OperationShape {
+    D3DTEXTUREOP channelOp = D3DTOP_SELECTARG1;
+    TernaryFunction ternary = nullptr;
+    DWORD args[3] = {};
+};
+
+OperationShape ShapeOf(D3DTEXTUREOP op, DWORD arg0, DWORD arg1, DWORD arg2) {
+    constexpr DWORD alpha = D3DTA_ALPHAREPLICATE;
+    constexpr DWORD inverse = D3DTA_COMPLEMENT;
+    switch (op) {
+        // arg1 + arg2 - arg1 * arg2 = arg1 + (1 - arg1) * arg2
+        case D3DTOP_ADDSMOOTH:
+            return {op, MultiplyAdd, {arg1, arg1 ^ inverse, arg2}};
+        // arg1 * a + arg2 * (1 - a), a the alpha of the named source
+        case D3DTOP_BLENDDIFFUSEALPHA:
+            return {op, Lerp, {D3DTA_DIFFUSE | alpha, arg1, arg2}};
+        case D3DTOP_BLENDTEXTUREALPHA:
+            return {op, Lerp, {D3DTA_TEXTURE | alpha, arg1, arg2}};
+        case D3DTOP_BLENDFACTORALPHA:
+            return {op, Lerp, {D3DTA_TFACTOR | alpha, arg1, arg2}};
+        case D3DTOP_BLENDCURRENTALPHA:
+            return {op, Lerp, {D3DTA_CURRENT | alpha, arg1, arg2}};
+        // arg1 + arg2 * (1 - texture alpha)
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            return {op, MultiplyAdd, {arg1, D3DTA_TEXTURE | alpha | inverse, arg2}};
+        // arg1.rgb + arg1.a * arg2.rgb
+        case D3DTOP_MODULATEALPHA_ADDCOLOR:
+            return {op, MultiplyAdd, {arg1, arg1 | alpha, arg2}};
+        // arg1.rgb * arg2.rgb + arg1.a
+        case D3DTOP_MODULATECOLOR_ADDALPHA:
+            return {op, MultiplyAdd, {arg1 | alpha, arg1, arg2}};
+        // (1 - arg1.a) * arg2.rgb + arg1.rgb
+        case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+            return {op, MultiplyAdd, {arg1, (arg1 | alpha) ^ inverse, arg2}};
+        // (1 - arg1.rgb) * arg2.rgb + arg1.a
+        case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+            return {op, MultiplyAdd, {arg1 | alpha, arg1 ^ inverse, arg2}};
+        // arg0 + arg1 * arg2
+        case D3DTOP_MULTIPLYADD:
+            return {op, MultiplyAdd, {arg0, arg1, arg2}};
+        // arg0 * arg1 + (1 - arg0) * arg2
+        case D3DTOP_LERP:
+            return {op, Lerp, {arg0, arg1, arg2}};
+        // The stage passes its first argument on; the next stage's texture is multiplied by it.
+        case D3DTOP_PREMODULATE:
+            return {D3DTOP_SELECTARG1, nullptr, {arg1, arg2, 0}};
+        default:
+            return {op, nullptr, {arg1, arg2, 0}};
+    }
 }
 
-bool UsesTexture(D3DTEXTUREOP op, DWORD arg1, DWORD arg2) {
-    return (ReadsFirst(op) && (arg1 & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
-           (ReadsSecond(op) && (arg2 & D3DTA_SELECTMASK) == D3DTA_TEXTURE);
+// Whether the shape reads argument i: the three-argument shapes read all, the channel
+// operations both but for the selections.
+bool ReadsArgument(const OperationShape& shape, int i) {
+    if (shape.ternary != nullptr) return true;
+    if (i == 0) return shape.channelOp != D3DTOP_SELECTARG2;
+    if (i == 1) return shape.channelOp != D3DTOP_SELECTARG1;
+    return false;
+}
+
+bool ReadsTexture(const OperationShape& shape) {
+    for (int i = 0; i < 3; ++i) {
+        if (ReadsArgument(shape, i) && (shape.args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) return true;
+    }
+    return false;
+}
+
+// Whether an alpha operation computes what the colour operation already leaves in its
+// alpha channel: the same shape on the same sources with the same complements (an
+// alpha replicated onto the alpha channel is itself).
+bool SameInAlpha(const OperationShape& colour, const OperationShape& alpha) {
+    if (colour.channelOp != alpha.channelOp || colour.ternary != alpha.ternary) return false;
+    constexpr DWORD sourceAndComplement = D3DTA_SELECTMASK | D3DTA_COMPLEMENT;
+    for (int i = 0; i < 3; ++i) {
+        if (ReadsArgument(colour, i) && (colour.args[i] & sourceAndComplement) != (alpha.args[i] & sourceAndComplement)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A double as a float, saturated to the float range so that the conversion is defined.
@@ -52,6 +123,7 @@ std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan) {
         pipeline->spans_[slot] = pipeline->buffers_[slot];
     }
     FillPixels(pipeline->buffers_[WhiteSlot], std::size_t(maxSpan), 0xFFFFFFFFu);
+    FillPixels(pipeline->buffers_[ZeroSlot], std::size_t(maxSpan), 0u);
     return pipeline;
 }
 
@@ -61,7 +133,7 @@ DrawPipeline::DrawPipeline(int maxSpan)
       reciprocalW_(new (std::nothrow) float[std::size_t(maxSpan)]),
       positions_(new (std::nothrow) std::int64_t[std::size_t(maxSpan) * 2 * StageSlots]) {}
 
-int DrawPipeline::SourceSlot(DWORD argument, int stage, int currentSlot, bool textureBound) {
+int DrawPipeline::SourceSlot(DWORD argument, const StageSources& sources) {
     switch (argument & D3DTA_SELECTMASK) {
         case D3DTA_DIFFUSE:
             needDiffuse_ = true;
@@ -74,20 +146,21 @@ int DrawPipeline::SourceSlot(DWORD argument, int stage, int currentSlot, bool te
         case D3DTA_TFACTOR:
             return FactorSlot;
         case D3DTA_TEXTURE:
-            if (textureBound) return FirstTextureSlot + stage;
+            if (sources.textureBound) return FirstTextureSlot + sources.stage;
             // Only an alpha argument gets here without a texture: it reads the diffuse colour.
             needDiffuse_ = true;
             return DiffuseSlot;
+        case D3DTA_TEMP:
+            return sources.tempSlot;
         default:
-            if (currentSlot == DiffuseSlot) needDiffuse_ = true;
-            return currentSlot;
+            if (sources.currentSlot == DiffuseSlot) needDiffuse_ = true;
+            return sources.currentSlot;
     }
 }
 
-DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, int stage, int currentSlot, bool textureBound,
-                                                  int& scratchUsed) {
+DrawPipeline::Argument DrawPipeline::MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed) {
     Argument made;
-    made.slot = SourceSlot(argument, stage, currentSlot, textureBound);
+    made.slot = SourceSlot(argument, sources);
     made.modify = ModifierFor(argument);
     if (made.modify != nullptr) made.modifiedSlot = FirstScratchSlot + scratchUsed++;
     return made;
@@ -106,26 +179,29 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
     for (int i = 0; i < maxSpan_; ++i) buffers_[FactorSlot][i] = textureFactor_;
 
-    // Stage 0's CURRENT is the diffuse colour; each stage after it reads the one before.
+    // Stage 0's CURRENT is the diffuse colour; each stage writes CURRENT or the temporary
+    // register, which starts at zero.
     int current = DiffuseSlot;
+    int temp = ZeroSlot;
+    // The result of the stage before, when its colour operation was PREMODULATE.
+    int premodulating = -1;
     for (DWORD stage = 0; stage < inputs.stageCount; ++stage) {
         const auto colourOp = static_cast<D3DTEXTUREOP>(ss.At(stage, D3DTSS_COLOROP));
         if (colourOp == D3DTOP_DISABLE) break;
-        const DWORD colourArg1 = ss.At(stage, D3DTSS_COLORARG1);
-        const DWORD colourArg2 = ss.At(stage, D3DTSS_COLORARG2);
         const auto alphaOp = static_cast<D3DTEXTUREOP>(ss.At(stage, D3DTSS_ALPHAOP));
-        const DWORD alphaArg1 = ss.At(stage, D3DTSS_ALPHAARG1);
-        const DWORD alphaArg2 = ss.At(stage, D3DTSS_ALPHAARG2);
+        const OperationShape colourShape = ShapeOf(colourOp, ss.At(stage, D3DTSS_COLORARG0),
+                                                   ss.At(stage, D3DTSS_COLORARG1), ss.At(stage, D3DTSS_COLORARG2));
+        const OperationShape alphaShape = ShapeOf(alphaOp, ss.At(stage, D3DTSS_ALPHAARG0),
+                                                  ss.At(stage, D3DTSS_ALPHAARG1), ss.At(stage, D3DTSS_ALPHAARG2));
         // The dot product fills all four channels, so the stage's alpha operation is not run.
         const bool alphaRuns = colourOp != D3DTOP_DOTPRODUCT3 && alphaOp != D3DTOP_DISABLE;
         SoftTexture* texture = inputs.textures[stage];
         const bool textureBound = texture != nullptr;
         // A colour operation that reads a texture none is bound to ends the cascade,
         // with the colour made so far.
-        const bool colourSamples = UsesTexture(colourOp, colourArg1, colourArg2);
+        const bool colourSamples = ReadsTexture(colourShape);
         if (colourSamples && !textureBound) break;
-        const bool samples =
-            textureBound && (colourSamples || (alphaRuns && UsesTexture(alphaOp, alphaArg1, alphaArg2)));
+        const bool samples = textureBound && (colourSamples || (alphaRuns && ReadsTexture(alphaShape)));
         if (samples) {
             if (texture->AnyLevelLocked()) return D3DERR_INVALIDCALL;
             // A coordinate set the vertices lack reads (0, 0): the vertex reader leaves it so.
@@ -148,38 +224,47 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
         }
 
         StagePlan& plan = stages_[stageCount_];
-        int scratchUsed = 0;
         plan = StagePlan{};
         plan.previousSlot = current;
-        plan.outSlot = FirstResultSlot + stageCount_ % 2;
-        plan.colourOp = CombineFor(colourOp);
-        plan.colourArgs[0] = MakeArgument(colourArg1, static_cast<int>(stage), current, textureBound, scratchUsed);
-        plan.colourArgs[1] = MakeArgument(colourArg2, static_cast<int>(stage), current, textureBound, scratchUsed);
+        plan.outSlot = FirstResultSlot + stageCount_;
+        if (samples && premodulating >= 0) {
+            plan.premodulatedTexture = FirstTextureSlot + static_cast<int>(stage);
+            plan.premodulatingSlot = premodulating;
+        }
+        const StageSources sources{static_cast<int>(stage), current, temp, textureBound};
+        int scratchUsed = 0;
+        const auto makeOperation = [&](const OperationShape& shape) {
+            Operation made;
+            made.channels = shape.ternary == nullptr ? CombineFor(shape.channelOp) : nullptr;
+            made.ternary = shape.ternary;
+            for (int i = 0; i < 3; ++i) {
+                if (ReadsArgument(shape, i)) made.args[i] = MakeArgument(shape.args[i], sources, scratchUsed);
+            }
+            return made;
+        };
+        plan.colour = makeOperation(colourShape);
         if (colourOp == D3DTOP_DOTPRODUCT3) {
-            const bool firstIsFactor = colourArg1 == D3DTA_TFACTOR;
-            if (firstIsFactor || colourArg2 == D3DTA_TFACTOR) {
+            const bool firstIsFactor = colourShape.args[0] == D3DTA_TFACTOR;
+            if (firstIsFactor || colourShape.args[1] == D3DTA_TFACTOR) {
                 plan.dotWithFactor = DotProduct3WithColourFor();
                 plan.dotArgument = firstIsFactor ? 1 : 0;
             }
         }
-        // An alpha operation identical to the colour one on the same alpha sources
-        // already has its result in the colour operation's alpha channel.
-        const DWORD sourceAndComplement = D3DTA_SELECTMASK | D3DTA_COMPLEMENT;
-        const bool sameAsColour = alphaOp == colourOp &&
-                                  (colourArg1 & sourceAndComplement) == (alphaArg1 & sourceAndComplement) &&
-                                  (colourArg2 & sourceAndComplement) == (alphaArg2 & sourceAndComplement);
         if (!alphaRuns) {
             plan.alpha = colourOp == D3DTOP_DOTPRODUCT3 ? AlphaResult::FromColourOp : AlphaResult::KeepPrevious;
             if (plan.alpha == AlphaResult::KeepPrevious && current == DiffuseSlot) needDiffuse_ = true;
-        } else if (sameAsColour) {
+        } else if (SameInAlpha(colourShape, alphaShape)) {
             plan.alpha = AlphaResult::FromColourOp;
         } else {
             plan.alpha = AlphaResult::OwnOp;
-            plan.alphaOp = CombineFor(alphaOp);
-            plan.alphaArgs[0] = MakeArgument(alphaArg1, static_cast<int>(stage), current, textureBound, scratchUsed);
-            plan.alphaArgs[1] = MakeArgument(alphaArg2, static_cast<int>(stage), current, textureBound, scratchUsed);
+            plan.alphaOperation = makeOperation(alphaShape);
         }
-        current = plan.outSlot;
+        premodulating = colourOp == D3DTOP_PREMODULATE ? plan.outSlot : -1;
+        if (ss.At(stage, D3DTSS_RESULTARG) == D3DTA_TEMP) {
+            temp = plan.outSlot;
+        } else {
+            current = plan.outSlot;
+        }
         ++stageCount_;
     }
     finalSlot_ = current;
@@ -196,8 +281,8 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
     // The target keeps no alpha, so the final alpha matters only to blend factors that
-    // read it; otherwise the last stage need not make it, and with nothing after it the
-    // last stage writes the target itself.
+    // read it; otherwise the last stage need not make it, and when it writes CURRENT
+    // with nothing after it, it writes the target itself.
     const auto readsSourceAlpha = [](D3DBLEND factor) {
         return factor == D3DBLEND_SRCALPHA || factor == D3DBLEND_INVSRCALPHA;
     };
@@ -206,7 +291,7 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     if (stageCount_ > 0) {
         StagePlan& last = stages_[stageCount_ - 1];
         if (!finalAlphaRead) last.alpha = AlphaResult::FromColourOp;
-        finalWritten_ = !addSpecular_ && !blend_ && writeMask_ == ColourChannelsMask;
+        finalWritten_ = last.outSlot == finalSlot_ && !addSpecular_ && !blend_ && writeMask_ == ColourChannelsMask;
         last.writesTarget = finalWritten_;
     }
     return D3D_OK;
@@ -375,6 +460,15 @@ const std::uint32_t* DrawPipeline::ArgumentSpan(const Argument& argument, int co
     return buffers_[argument.modifiedSlot];
 }
 
+void DrawPipeline::RunOperation(const Operation& operation, std::uint32_t* out, int count) {
+    if (operation.ternary != nullptr) {
+        operation.ternary(ArgumentSpan(operation.args[0], count), ArgumentSpan(operation.args[1], count),
+                          ArgumentSpan(operation.args[2], count), out, count);
+    } else {
+        operation.channels(ArgumentSpan(operation.args[0], count), ArgumentSpan(operation.args[1], count), out, count);
+    }
+}
+
 void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) {
     if (planes_.perspective) {
         const float start = NarrowToFloat(PlaneAt(planes_.rhw, x, y));
@@ -396,17 +490,21 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
 
     for (int s = 0; s < stageCount_; ++s) {
         const StagePlan& plan = stages_[s];
+        if (plan.premodulatedTexture >= 0) {
+            premodulate_(spans_[plan.premodulatedTexture], spans_[plan.premodulatingSlot], buffers_[PremodulatedSlot],
+                         count);
+            spans_[plan.premodulatedTexture] = buffers_[PremodulatedSlot];
+        }
         std::uint32_t* out = plan.writesTarget ? targetRow : buffers_[plan.outSlot];
         if (plan.dotWithFactor != nullptr) {
-            plan.dotWithFactor(ArgumentSpan(plan.colourArgs[plan.dotArgument], count), textureFactor_, out, count);
+            plan.dotWithFactor(ArgumentSpan(plan.colour.args[plan.dotArgument], count), textureFactor_, out, count);
         } else {
-            plan.colourOp(ArgumentSpan(plan.colourArgs[0], count), ArgumentSpan(plan.colourArgs[1], count), out, count);
+            RunOperation(plan.colour, out, count);
         }
         if (plan.alpha == AlphaResult::KeepPrevious) {
             MergeAlpha(spans_[plan.previousSlot], out, count);
         } else if (plan.alpha == AlphaResult::OwnOp) {
-            plan.alphaOp(ArgumentSpan(plan.alphaArgs[0], count), ArgumentSpan(plan.alphaArgs[1], count),
-                         buffers_[AlphaSlot], count);
+            RunOperation(plan.alphaOperation, buffers_[AlphaSlot], count);
             MergeAlpha(buffers_[AlphaSlot], out, count);
         }
     }

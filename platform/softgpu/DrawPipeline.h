@@ -82,33 +82,46 @@ private:
         FactorSlot,
         // Opaque white: the specular colour of vertices that carry none.
         WhiteSlot,
+        // Zero: the temporary register before a stage writes it.
+        ZeroSlot,
         FirstTextureSlot,
         FirstResultSlot = FirstTextureSlot + StageSlots,
-        FirstScratchSlot = FirstResultSlot + 2,
-        AlphaSlot = FirstScratchSlot + 4,
+        FirstScratchSlot = FirstResultSlot + StageSlots,
+        PremodulatedSlot = FirstScratchSlot + 6,
+        AlphaSlot,
         SpecularSumSlot,
         SourceFactorSlot,
         DestinationFactorSlot,
         BlendedSlot,
         SlotCount
     };
+    // An argument the operation does not read stays on the zero span.
     struct Argument {
-        int slot = DiffuseSlot;
+        int slot = ZeroSlot;
         ModifyFunction modify = nullptr;
         int modifiedSlot = DiffuseSlot;
     };
+    // A stage operation as the loop that runs it: a channel operation on the first two
+    // arguments, or a three-argument shape on all three.
+    struct Operation {
+        CombineFunction channels = nullptr;
+        TernaryFunction ternary = nullptr;
+        Argument args[3];
+    };
     enum class AlphaResult { FromColourOp, KeepPrevious, OwnOp };
     struct StagePlan {
-        Argument colourArgs[2];
-        CombineFunction colourOp = nullptr;
+        Operation colour;
         // A dot product of one argument against the texture factor runs as this instead.
         DotWithColourFunction dotWithFactor = nullptr;
         int dotArgument = 0;
         AlphaResult alpha = AlphaResult::FromColourOp;
-        Argument alphaArgs[2];
-        CombineFunction alphaOp = nullptr;
+        Operation alphaOperation;
         int previousSlot = DiffuseSlot;
         int outSlot = FirstResultSlot;
+        // After a PREMODULATE stage, the stage's texture is first multiplied by that
+        // stage's result: the texture's slot and the result's, or -1.
+        int premodulatedTexture = -1;
+        int premodulatingSlot = DiffuseSlot;
         // The last stage may write straight into the target row.
         bool writesTarget = false;
     };
@@ -135,9 +148,18 @@ private:
     };
 
     explicit DrawPipeline(int maxSpan);
-    int SourceSlot(DWORD argument, int stage, int currentSlot, bool textureBound);
-    Argument MakeArgument(DWORD argument, int stage, int currentSlot, bool textureBound, int& scratchUsed);
+    // Where an argument's source lies for a stage: the registers so far and whether the
+    // stage has a texture.
+    struct StageSources {
+        int stage;
+        int currentSlot;
+        int tempSlot;
+        bool textureBound;
+    };
+    int SourceSlot(DWORD argument, const StageSources& sources);
+    Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
     const std::uint32_t* ArgumentSpan(const Argument& argument, int count);
+    void RunOperation(const Operation& operation, std::uint32_t* out, int count);
     void PlanPositions(SamplerPlan& sampler) const;
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
@@ -164,6 +186,7 @@ private:
     SamplerPlan samplers_[StageSlots];
     int stageCount_ = 0;
     StagePlan stages_[StageSlots];
+    CombineFunction premodulate_ = CombineFor(D3DTOP_MODULATE);
     // The slot of the finished colour, unless the last stage wrote the target itself.
     int finalSlot_ = DiffuseSlot;
     bool finalWritten_ = false;

@@ -285,12 +285,14 @@ struct SelectFirst {
 struct SelectSecond {
     static std::uint32_t Apply(std::uint32_t, std::uint32_t b) { return b; }
 };
+// round(v / 255) for v in 0 .. 255 * 255, without a division.
+std::uint32_t DivideBy255(std::uint32_t v) {
+    const std::uint32_t t = v + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 struct Modulate {
-    // round(a * b / 255) without a division.
-    static std::uint32_t Apply(std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t t = a * b + 128;
-        return (t + (t >> 8)) >> 8;
-    }
+    static std::uint32_t Apply(std::uint32_t a, std::uint32_t b) { return DivideBy255(a * b); }
 };
 template <std::uint32_t Scale>
 struct ModulateScaled {
@@ -306,6 +308,13 @@ struct AddSigned {
     // a + b - 0.5, where 0.5 is 127.5 / 255; the half rounds up.
     static std::uint32_t Apply(std::uint32_t a, std::uint32_t b) {
         const std::int32_t sum = static_cast<std::int32_t>(a + b) - 127;
+        return static_cast<std::uint32_t>(sum < 0 ? 0 : (sum > 255 ? 255 : sum));
+    }
+};
+struct AddSignedDoubled {
+    // 2 (a + b - 0.5), where 0.5 is 127.5 / 255: exact in bytes.
+    static std::uint32_t Apply(std::uint32_t a, std::uint32_t b) {
+        const std::int32_t sum = 2 * static_cast<std::int32_t>(a + b) - 255;
         return static_cast<std::uint32_t>(sum < 0 ? 0 : (sum > 255 ? 255 : sum));
     }
 };
@@ -615,12 +624,36 @@ CombineFunction PortableCombineFor(D3DTEXTUREOP op) {
             return PerChannel<Add>;
         case D3DTOP_ADDSIGNED:
             return PerChannel<AddSigned>;
+        case D3DTOP_ADDSIGNED2X:
+            return PerChannel<AddSignedDoubled>;
         case D3DTOP_SUBTRACT:
             return PerChannel<Subtract>;
         case D3DTOP_DOTPRODUCT3:
             return DotProduct3;
         default:
             return nullptr;
+    }
+}
+
+void MultiplyAdd(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out,
+                 int count) {
+    const auto* bx = reinterpret_cast<const std::uint8_t*>(x);
+    const auto* by = reinterpret_cast<const std::uint8_t*>(y);
+    const auto* bz = reinterpret_cast<const std::uint8_t*>(z);
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    for (int i = 0; i < count * 4; ++i) {
+        const std::uint32_t sum = bx[i] + DivideBy255(std::uint32_t{by[i]} * bz[i]);
+        o[i] = static_cast<std::uint8_t>(sum < 255 ? sum : 255);
+    }
+}
+
+void Lerp(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out, int count) {
+    const auto* bx = reinterpret_cast<const std::uint8_t*>(x);
+    const auto* by = reinterpret_cast<const std::uint8_t*>(y);
+    const auto* bz = reinterpret_cast<const std::uint8_t*>(z);
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    for (int i = 0; i < count * 4; ++i) {
+        o[i] = static_cast<std::uint8_t>(DivideBy255(std::uint32_t{bx[i]} * by[i] + (255u - bx[i]) * bz[i]));
     }
 }
 

@@ -83,6 +83,15 @@ using CombineFunction = void (*)(const std::uint32_t* a, const std::uint32_t* b,
 CombineFunction CombineFor(D3DTEXTUREOP op);
 CombineFunction PortableCombineFor(D3DTEXTUREOP op);
 
+// The three-argument shapes the other operations reduce to, channel by channel on all
+// four channels, rounded to the nearest byte: MultiplyAdd gives saturate(x + y * z),
+// Lerp x * y + (1 - x) * z. out differs from all three.
+using TernaryFunction = void (*)(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z,
+                                 std::uint32_t* out, int count);
+void MultiplyAdd(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out,
+                 int count);
+void Lerp(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out, int count);
+
 // DOTPRODUCT3 of a span against one colour, such as the texture factor.
 using DotWithColourFunction = void (*)(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
 DotWithColourFunction DotProduct3WithColourFor();

@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SetupTest, CapsReportWhatTheDeviceDoes) {
     D3DCAPS8 caps{};
     ASSERT_EQ(direct3D_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-    EXPECT_EQ(caps.TextureOpCaps, D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
-                                      D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
-                                      D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT |
-                                      D3DTEXOPCAPS_DOTPRODUCT3);
+    // Every operation but the bump-environment pair, 26 in all.
+    EXPECT_EQ(caps.TextureOpCaps, 0x03FFFFFFu & ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE));
     EXPECT_EQ(caps.TextureOpCaps & 0x800000u, 0x800000u);
+    EXPECT_EQ(caps.TextureOpCaps & D3DTEXOPCAPS_LERP, D3DTEXOPCAPS_LERP);
+    EXPECT_EQ(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP, D3DPMISCCAPS_TSSARGTEMP);
     EXPECT_EQ(caps.MaxTextureBlendStages, 8u);
     EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
     EXPECT_EQ(caps.PrimitiveMiscCaps & (D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW),

@@ -3,6 +3,7 @@
 // demonstration's two-stage frame.
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/softgpu/SpanKernels.h"
@@ -273,6 +274,160 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"Specular", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_TFACTOR, 0x405060},
         OperationCase{"ModulateDiffuse", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x03060A}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The three-argument and alpha-weighted operations, each run as stage 1's colour
+// operation and again as its alpha operation (shown in every channel by stage 2).
+// Stage 0 passes the specular colour on, so CURRENT differs from DIFFUSE; the four
+// sources differ in every channel, so a swapped argument or a wrong alpha shows.
+constexpr std::uint32_t StageTexel = 0x99305CA0;
+constexpr std::uint32_t StageFactor = 0x40C05020;
+constexpr std::uint32_t StageDiffuse = 0xCC60A010;
+constexpr std::uint32_t StageSpecular = 0x5A204080;
+constexpr std::uint32_t ColourOnly = 0xFFFFFFFF;
+
+struct StageOperationCase {
+    const char* name;
+    DWORD op;
+    DWORD arg0;
+    DWORD arg1;
+    DWORD arg2;
+    std::uint32_t colour;
+    // The alpha result, or ColourOnly for an operation that exists for colours only.
+    std::uint32_t alpha;
+};
+
+class StageOperationTest : public ShadingTest, public ::testing::WithParamInterface<StageOperationCase> {
+protected:
+    void SetUpStages(DWORD colourOp, DWORD alphaOp) {
+        const StageOperationCase& c = GetParam();
+        texture_ = MakeTexture(1, 1, {StageTexel});
+        ASSERT_EQ(device_->SetTexture(1, texture_.Get()), D3D_OK);
+        ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, StageFactor), D3D_OK);
+        SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        SetStage(0, D3DTSS_COLORARG1, D3DTA_SPECULAR);
+        SetStage(0, D3DTSS_ALPHAARG1, D3DTA_SPECULAR);
+        SetStage(1, D3DTSS_COLOROP, colourOp);
+        SetStage(1, D3DTSS_ALPHAOP, alphaOp);
+        for (auto [arg0, arg1, arg2] : {std::tuple{D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2},
+                                        std::tuple{D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2}}) {
+            SetStage(1, arg0, c.arg0);
+            SetStage(1, arg1, c.arg1);
+            SetStage(1, arg2, c.arg2);
+        }
+    }
+    // Stage 1 reads texture-coordinate set 1, which the vertex lacks: (0, 0).
+    std::uint32_t DrawnPixel() {
+        const ScreenVertex point{10, 10, 0, 1, StageDiffuse, StageSpecular, 0.5f, 0.5f};
+        EXPECT_EQ(Draw(D3DPT_POINTLIST, 1, &point, FVF_SCREENVERTEX), D3D_OK);
+        return PresentedPixel(10, 10);
+    }
+
+    CountedRef<IDirect3DTexture8> texture_;
+};
+
+TEST_P(StageOperationTest, AsColourOperation) {
+    SetUpStages(GetParam().op, D3DTOP_SELECTARG1);
+    EXPECT_EQ(DrawnPixel(), GetParam().colour);
+}
+
+TEST_P(StageOperationTest, AsAlphaOperation) {
+    const StageOperationCase& c = GetParam();
+    if (c.alpha == ColourOnly) {
+        EXPECT_EQ(device_->SetTextureStageState(1, D3DTSS_ALPHAOP, c.op), D3DERR_INVALIDCALL);
+        return;
+    }
+    SetUpStages(D3DTOP_SELECTARG1, c.op);
+    SetStage(2, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(2, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+    EXPECT_EQ(DrawnPixel(), c.alpha * 0x010101u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StageOperationTest,
+    ::testing::Values(
+        // 2 (arg1 + arg2 - 0.5)
+        StageOperationCase{"AddSigned2x", D3DTOP_ADDSIGNED2X, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xE15981,
+                           0xB3},
+        // arg1 + arg2 - arg1 * arg2
+        StageOperationCase{"AddSmooth", D3DTOP_ADDSMOOTH, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xCC8FAC, 0xB3},
+        // arg1 * a + arg2 * (1 - a), a the diffuse, texture, factor or current alpha
+        StageOperationCase{"BlendDiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                           0x4D5A86, 0x87},
+        StageOperationCase{"BlendTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR,
+                           0x868016, 0x94},
+        StageOperationCase{"BlendFactorAlpha", D3DTOP_BLENDFACTORALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                           0x9C5340, 0x56},
+        StageOperationCase{"BlendCurrentAlpha", D3DTOP_BLENDCURRENTALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                           0x8D544D, 0x5F},
+        // arg1 + arg2 * (1 - texture alpha)
+        StageOperationCase{"BlendTextureAlphaPremultiplied", D3DTOP_BLENDTEXTUREALPHAPM, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+                           D3DTA_TFACTOR, 0xADC01D, 0xE6},
+        // arg1.rgb + arg1.a * arg2.rgb
+        StageOperationCase{"ModulateAlphaAddColour", D3DTOP_MODULATEALPHA_ADDCOLOR, D3DTA_DIFFUSE, D3DTA_TEXTURE,
+                           D3DTA_TFACTOR, 0xA38CB3, ColourOnly},
+        // arg1.rgb * arg2.rgb + arg1.a
+        StageOperationCase{"ModulateColourAddAlpha", D3DTOP_MODULATECOLOR_ADDALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE,
+                           D3DTA_TFACTOR, 0xBDB6AD, ColourOnly},
+        // (1 - arg1.a) * arg2.rgb + arg1.rgb
+        StageOperationCase{"ModulateInverseAlphaAddColour", D3DTOP_MODULATEINVALPHA_ADDCOLOR, D3DTA_DIFFUSE,
+                           D3DTA_TEXTURE, D3DTA_TFACTOR, 0x7D7CAD, ColourOnly},
+        // (1 - arg1.rgb) * arg2.rgb + arg1.a
+        StageOperationCase{"ModulateInverseColourAddAlpha", D3DTOP_MODULATEINVCOLOR_ADDALPHA, D3DTA_DIFFUSE,
+                           D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFFCCA5, ColourOnly},
+        // arg0 + arg1 * arg2
+        StageOperationCase{"MultiplyAdd", D3DTOP_MULTIPLYADD, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x84BD24,
+                           0xF2},
+        // arg0 * arg1 + (1 - arg0) * arg2
+        StageOperationCase{"Lerp", D3DTOP_LERP, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x8A5828, 0x87},
+        // With nothing after it, the stage passes its first argument on.
+        StageOperationCase{"Premodulate", D3DTOP_PREMODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x305CA0,
+                           0x99}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// PREMODULATE multiplies the next stage's texture by the stage's result before that
+// stage reads it; a next stage that reads no texture sees the result alone.
+TEST_F(ShadingTest, PremodulateMultipliesTheNextStagesTexture) {
+    auto first = MakeTexture(1, 1, {0x80FF8040});
+    auto second = MakeTexture(1, 1, {0xFF406080});
+    ASSERT_EQ(device_->SetTexture(0, first.Get()), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, second.Get()), D3D_OK);
+    SetStage(0, D3DTSS_COLOROP, D3DTOP_PREMODULATE);
+    SetStage(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    SetStage(1, D3DTSS_TEXCOORDINDEX, 0);
+    DrawPoint(10, 10, 0.5f, 0.5f);
+    SetStage(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    DrawPoint(11, 10, 0.5f, 0.5f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x403020u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0xFF8040u);
+}
+
+// RESULTARG TEMP sends a stage's result to the temporary register, which starts at
+// zero, and leaves CURRENT as the stage before made it; the frame shows CURRENT.
+TEST_F(ShadingTest, TheTemporaryRegisterKeepsAResultAside) {
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x00302010), D3D_OK);
+    const auto select = [this](DWORD stage, DWORD op, DWORD arg1, DWORD arg2, DWORD result) {
+        SetStage(stage, D3DTSS_COLOROP, op);
+        SetStage(stage, D3DTSS_COLORARG1, arg1);
+        SetStage(stage, D3DTSS_COLORARG2, arg2);
+        SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        SetStage(stage, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        SetStage(stage, D3DTSS_RESULTARG, result);
+    };
+    // The register reads zero before a stage writes it.
+    select(0, D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_TEMP, D3DTA_CURRENT);
+    DrawPoint(10, 10, 0, 0, 0xFF010203);
+    // factor -> TEMP, diffuse -> CURRENT, then CURRENT + TEMP.
+    select(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_TEMP);
+    select(1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_CURRENT);
+    select(2, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEMP, D3DTA_CURRENT);
+    DrawPoint(11, 10, 0, 0, 0xFF010203);
+    // A last stage that writes TEMP leaves the frame with the CURRENT before it.
+    select(2, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTA_TEMP);
+    DrawPoint(12, 10, 0, 0, 0xFF010203);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x010203u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), 0x312213u);
+    EXPECT_EQ(presenter_.Pixel(12, 10), 0x010203u);
+}
 
 struct AlphaCase {
     const char* name;
