@@ -1,5 +1,9 @@
 // The capture tool's command line: defaults, every option, and the usage errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tools/capture/CaptureOptions.h"
 
@@ -66,6 +70,76 @@ TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(Parse(arguments, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(CaptureOptions, HelpAnywhereAsksForHelpAlone) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--frame", "3", "--help"}, {"--help", "a.png", "b.png"}, {"o.png", "--help", "--verbose"}}) {
+        SCOPED_TRACE(arguments.size());
+        std::string error;
+        const std::optional<CaptureOptions> options = Parse(arguments, &error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_TRUE(options->helpWanted);
+        EXPECT_TRUE(options->outputPath.empty());
+    }
+    EXPECT_FALSE(Parse({"o.png"})->helpWanted);
+}
+
+// A folder of the test's own holding frame.png, a hard link and a symbolic link to it,
+// another picture, and a link to new.png, which does not exist.
+class SameFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("capture-options-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_ / "sub");
+        std::ofstream(folder_ / "frame.png") << "frame";
+        std::ofstream(folder_ / "other.png") << "other";
+        std::filesystem::create_hard_link(folder_ / "frame.png", folder_ / "hard.png");
+        std::filesystem::create_symlink(folder_ / "frame.png", folder_ / "soft.png");
+        std::filesystem::create_symlink("new.png", folder_ / "soft-new.png");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string In(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(SameFileTest, ANormalMapNamingTheFramesFileByAnyPathIsAUsageError) {
+    const std::string relativeNew = "capture-options-new-" + std::to_string(getpid()) + ".png";
+    const std::pair<std::string, std::string> sameFiles[] = {
+        {In("frame.png"), In("frame.png")},
+        {In("frame.png"), In("./frame.png")},
+        {In("frame.png"), In("sub/../frame.png")},
+        {In("frame.png"), In("hard.png")},
+        {In("soft.png"), In("frame.png")},
+        {In("new.png"), In("sub/../new.png")},
+        {In("new.png"), In("soft-new.png")},
+        {relativeNew, (std::filesystem::current_path() / relativeNew).string()},
+        {relativeNew, "./" + relativeNew},
+    };
+    for (const auto& [frame, normalMap] : sameFiles) {
+        SCOPED_TRACE(frame + " and " + normalMap);
+        std::string error;
+        EXPECT_FALSE(Parse({"--normal-map", normalMap, frame}, &error));
+        EXPECT_NE(error.find("--normal-map"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(relativeNew));
+}
+
+TEST_F(SameFileTest, ANormalMapInAFileOfItsOwnIsAccepted) {
+    const std::pair<std::string, std::string> differentFiles[] = {
+        {In("frame.png"), In("other.png")},
+        {In("frame.png"), In("sub/frame.png")},
+        {In("soft.png"), In("other.png")},
+        {In("new.png"), In("newer.png")},
+    };
+    for (const auto& [frame, normalMap] : differentFiles) {
+        SCOPED_TRACE(frame + " and " + normalMap);
+        std::string error;
+        const std::optional<CaptureOptions> options = Parse({"--normal-map", normalMap, frame}, &error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->normalMapPath, normalMap);
     }
 }
 

@@ -4,6 +4,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "tools/capture/PngWriter.h"
@@ -89,6 +92,45 @@ TEST_F(PngWriterTest, AFolderThatDoesNotExistIsReported) {
     std::string error;
     EXPECT_FALSE(WritePng(PathOf("missing/out.png"), 1, 1, PngLayout::Rgb, {1, 2, 3}, &error));
     EXPECT_NE(error.find("missing/out.png"), std::string::npos);
+}
+
+// A pipe whose reader has gone: every write to it fails. Opened by name, as the writer
+// opens its files; a broken pipe is an error code, not a signal, while the test runs.
+class BrokenPipe {
+public:
+    BrokenPipe() {
+        previousHandler_ = std::signal(SIGPIPE, SIG_IGN);
+        if (pipe(ends_) == 0) close(ends_[0]);
+    }
+    ~BrokenPipe() {
+        close(ends_[1]);
+        std::signal(SIGPIPE, previousHandler_);
+    }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(ends_[1]); }
+
+private:
+    int ends_[2] = {-1, -1};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(PngWriterTest, AFailedWriteGivesOneLineWithTheReasonAndPrintsNothing) {
+    // A picture that fits in the file's buffer fails when the file is closed; a large one
+    // of noise, which does not compress, while libpng writes it.
+    for (const int side : {1, 512}) {
+        SCOPED_TRACE(side);
+        std::vector<std::uint8_t> noise(static_cast<std::size_t>(side) * side * 3);
+        std::uint32_t state = 12345;
+        for (std::uint8_t& byte : noise) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+        const BrokenPipe broken;
+        std::string error;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(WritePng(broken.Path(), side, side, PngLayout::Rgb, noise, &error));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(error, broken.Path() + ": the file could not be written (" + std::strerror(EPIPE) + ")");
+    }
 }
 
 }  // namespace

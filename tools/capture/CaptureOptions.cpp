@@ -2,6 +2,8 @@
 #include "tools/capture/CaptureOptions.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -14,6 +16,32 @@ std::optional<int> ParseCount(const std::string& text, int first, int last) {
     return value;
 }
 
+// The absolute path that writing to the name would write to: "." and ".." resolved and
+// symbolic links followed, also a last link whose target does not exist yet (which
+// weakly_canonical leaves as it is). Empty when the file system cannot tell.
+std::filesystem::path WrittenPath(const std::string& name) {
+    constexpr int LargestLinkChain = 40;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    // A name that does not exist is no link; the error that says so is no failure.
+    std::error_code absent;
+    for (int link = 0; !error && link < LargestLinkChain && std::filesystem::is_symlink(path, absent); ++link) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    if (!error) path = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path() : path;
+}
+
+// True when both names lead to one file: the same written path, or, for files that
+// exist, one file under two names of any kind.
+bool NameTheSameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    if (first == second || std::filesystem::equivalent(first, second, error)) return true;
+    const std::filesystem::path firstPath = WrittenPath(first);
+    return !firstPath.empty() && firstPath == WrittenPath(second);
+}
+
 }  // namespace
 
 std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::string>& arguments, std::string* pError) {
@@ -21,6 +49,11 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     bool haveOutput = false;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
+        if (argument == "--help") {
+            CaptureOptions help;
+            help.helpWanted = true;
+            return help;
+        }
         const bool takesValue =
             argument == "--assets" || argument == "--frame" || argument == "--stages" || argument == "--normal-map";
         if (takesValue) {
@@ -64,6 +97,10 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     }
     if (!haveOutput) {
         *pError = "no output file named";
+        return std::nullopt;
+    }
+    if (!options.normalMapPath.empty() && NameTheSameFile(options.outputPath, options.normalMapPath)) {
+        *pError = "--normal-map names the frame's own file, " + options.outputPath;
         return std::nullopt;
     }
     return options;

@@ -7,15 +7,31 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 constexpr int LargestSide = 16384;
 
+// libpng's own handlers print on standard error; these keep the error's text for the
+// writer's one line instead, and drop warnings.
+struct EncodeError {
+    char text[128];
+};
+
+[[noreturn]] void KeepError(png_structp png, png_const_charp message) {
+    EncodeError* kept = static_cast<EncodeError*>(png_get_error_ptr(png));
+    std::snprintf(kept->text, sizeof kept->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void DropWarning(png_structp, png_const_charp) {}
+
 // Writes the rows to an open file. Kept free of objects with destructors, since libpng
 // leaves it by long jump on an error.
-bool EncodeRows(std::FILE* file, int width, int height, int colourType, const png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool EncodeRows(std::FILE* file, int width, int height, int colourType, const png_bytep* rows, EncodeError* pError) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pError, KeepError, DropWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -57,13 +73,22 @@ bool WritePng(const std::string& path, int width, int height, PngLayout layout, 
         *pError = path + ": " + std::strerror(errno);
         return false;
     }
-    const bool encoded = EncodeRows(file, width, height,
-                                    layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, rows.data());
-    // Closing flushes; a full disk shows up only here.
+    // A failed write leaves its reason in errno; libpng's own text says less ("Write Error").
+    EncodeError encodeError{"out of memory"};
+    errno = 0;
+    const bool encoded = EncodeRows(
+        file, width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, rows.data(),
+        &encodeError);
+    int writeError = errno;
+    // Closing flushes; a full disk may show up only here.
     const bool closed = std::fclose(file) == 0;
+    if (encoded && !closed) writeError = errno;
     if (!encoded || !closed) {
-        *pError = path + ": the file could not be written";
-        std::remove(path.c_str());
+        *pError = path + ": the file could not be written (" +
+                  (writeError != 0 ? std::strerror(writeError) : encodeError.text) + ")";
+        // Only a file of its own is removed: the name may stand for a device or a pipe.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
         return false;
     }
     return true;

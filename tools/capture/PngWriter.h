@@ -8,7 +8,7 @@
 enum class PngLayout { Rgb, Rgba };
 
 // Rows top first, each width * 3 (Rgb) or width * 4 (Rgba) bytes, packed. False, with the
-// reason in *pError, when the sizes disagree or the file cannot be written; a partly
-// written file is removed.
+// reason in *pError (one line, nothing printed), when the sizes disagree or the file
+// cannot be written; a partly written file is removed.
 bool WritePng(const std::string& path, int width, int height, PngLayout layout, const std::vector<std::uint8_t>& bytes,
               std::string* pError);

@@ -1,6 +1,7 @@
 // quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png
 // Runs the demonstration headless and writes the frame that loop iteration N presented
-// as a PNG. Exit status 0 on success, 1 when set-up or writing fails, 2 on a usage error.
+// as a PNG. Exit status 0 on success (and after --help), 1 when set-up or writing fails,
+// 2 on a usage error.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int ExitCaptured = 0;
+constexpr int ExitSucceeded = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmere-capture: %s\n%s\n", error.c_str(), CaptureUsage);
         return ExitUsage;
     }
+    if (options->helpWanted) {
+        if (std::printf("%s\n%s\n", CaptureUsage, CaptureHelp) < 0 || std::fflush(stdout) != 0) {
+            return Fail("the help could not be written to standard output");
+        }
+        return ExitSucceeded;
+    }
 
     const CapturedPictures pictures = CapturePictures(*options);
     // A program that failed has said why in its own line; the tool adds none.
@@ -44,5 +51,5 @@ int main(int argc, char** argv) {
                   pictures.normalMapRgba, &error)) {
         return Fail(error);
     }
-    return ExitCaptured;
+    return ExitSucceeded;
 }
