@@ -1,6 +1,7 @@
-// The error that carries a 32-bit result code and the operation that raised it.
-// A failing platform call or an arithmetic fault becomes one of these and leaves the
-// running procedure at once, until a procedure that traps errors catches it.
+// The error that carries a 32-bit result code, the operation that raised it and, where
+// the platform said why, the cause in a few words. A failing platform call or an
+// arithmetic fault becomes one of these and leaves the running procedure at once, until
+// a procedure that traps errors catches it.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +24,18 @@ inline constexpr HRESULT ERR_FLOAT_OVERFLOW = static_cast<HRESULT>(0xC0000091u);
 
 class ResultError : public std::runtime_error {
 public:
-    ResultError(HRESULT code, std::string operation);
+    ResultError(HRESULT code, std::string operation, std::string cause = std::string());
 
     HRESULT Code() const { return code_; }
     // What raised the error, for example "IDirect3DDevice8::Present" or a file path.
     const std::string& Operation() const { return operation_; }
+    // Why, for example "no such file"; empty when the platform gave no cause.
+    const std::string& Cause() const { return cause_; }
 
 private:
     HRESULT code_;
     std::string operation_;
+    std::string cause_;
 };
 
 // The code as "0x" and eight upper-case hexadecimal digits, for example "0x88760868".
@@ -41,3 +45,7 @@ std::string HexResultCode(HRESULT code);
 inline void CheckResult(HRESULT code, const char* operation) {
     if (FAILED(code)) throw ResultError(code, operation);
 }
+
+// Shows the text on one line: each control character (a line break, a tab, an escape)
+// becomes a backslash sequence ("\n", "\t", "\x1B"); every other byte stays.
+std::string EscapeControlCharacters(const std::string& text);

@@ -1,5 +1,6 @@
 // The words of the program's two failure reports: the set-up bail-out line and the
-// report of an unhandled error. Both give a code as "0x%08X (NAME)".
+// report of an unhandled error. Both give a code as "0x%08X (NAME)", then the cause
+// where one is known.
 #pragma once
 
 #include <cstdio>
@@ -25,14 +26,24 @@ inline ResultError AsResultError(const std::exception& failure) {
     return ResultError(outOfMemory ? E_OUTOFMEMORY : E_FAIL, failure.what());
 }
 
-// "/opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA)"
+// ": no such file" after the code: the cause the platform gave, or for a code that names
+// its cause by itself the words for it; empty when there is neither.
+inline std::string CauseSuffix(const ResultError& error) {
+    if (!error.Cause().empty()) return ": " + EscapeControlCharacters(error.Cause());
+    if (error.Code() == HRESULT_ERROR_FILENAME_EXCED_RANGE) return ": path longer than the system allows";
+    return std::string();
+}
+
+// "/opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such file". A
+// control character in the path is escaped, so that the report stays one line.
 inline std::string SetUpFailureText(const ResultError& error) {
-    return error.Operation() + ": " + DescribeResultCode(error.Code());
+    return EscapeControlCharacters(error.Operation()) + ": " + DescribeResultCode(error.Code()) + CauseSuffix(error);
 }
 
 // "IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
 inline std::string UnhandledErrorText(const ResultError& error) {
-    return error.Operation() + " failed: " + DescribeResultCode(error.Code());
+    return EscapeControlCharacters(error.Operation()) + " failed: " + DescribeResultCode(error.Code()) +
+           CauseSuffix(error);
 }
 
 // One line on standard error, headed by the application title.

@@ -1,6 +1,9 @@
 // The texture tool: creating a texture from an image file with scaling and format
-// conversion, and creating a blank texture, both on a given device.
+// conversion, and creating a blank texture, both on a given device; and the cause of
+// its latest failure.
 #pragma once
+
+#include <string>
 
 #include "gfx/D3D8.h"
 
@@ -40,6 +43,11 @@ public:
                                             PALETTEENTRY* pPalette, IDirect3DTexture8** ppTexture) = 0;
     virtual HRESULT CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                   D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) = 0;
+    // Why the tool's latest call failed, in a few words beside its code ("no such file",
+    // "permission denied"): *pCause gets them, or the empty string when that call
+    // succeeded or its code says all there is. E_INVALIDARG for a null pCause,
+    // E_OUTOFMEMORY when there is no memory for the words.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
 
 protected:
     ~ID3DX8() = default;

@@ -48,6 +48,8 @@ public:
     // standard error.
     virtual HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) = 0;
     // The folder of the running program file, without a trailing separator.
+    // HRESULT_ERROR_FILENAME_EXCED_RANGE when the program's path is longer than the
+    // system takes.
     virtual HRESULT GetProgramFolder(std::string* pFolder) = 0;
     // Ends the process at once with the status. It does not return: a test's desktop
     // throws instead, so that control goes back to the test.

@@ -20,6 +20,7 @@ constexpr NamedCode KnownCodes[] = {
     {E_NOTIMPL, "E_NOTIMPL"},
     {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
     {E_INVALIDARG, "E_INVALIDARG"},
+    {HRESULT_ERROR_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE"},
     {ERR_CONVERSION_OVERFLOW, "overflow"},
     {ERR_FLOAT_DIVIDE_BY_ZERO, "floating-point division by zero"},
     {ERR_FLOAT_INVALID_OPERATION, "floating-point invalid operation"},

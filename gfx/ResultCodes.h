@@ -13,6 +13,9 @@ inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+// The system's "file name too long" as a result code: a path longer than the system
+// takes.
+inline constexpr HRESULT HRESULT_ERROR_FILENAME_EXCED_RANGE = static_cast<HRESULT>(0x800700CEu);
 
 // The code's name, for example "D3DERR_DEVICELOST"; null when the code is not known.
 const char* ResultCodeName(HRESULT code);

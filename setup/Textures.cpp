@@ -23,12 +23,17 @@ void frmMain::MakeTextures() {
 
     // Both images alike: scaled to 256 x 256 with the linear filter, each smaller level
     // made from the one above (0 asks for the whole chain), no colour key. A failure
-    // names the file, so that the report says which image is missing.
+    // names the file and, where the tool says it, why, so that the report says which
+    // image is missing or unreadable.
     auto load = [this](const std::string& path, CountedRef<IDirect3DTexture8>& texture) {
-        CheckResult(TextureTool->CreateTextureFromFileEx(Device.Get(), path.c_str(), TexelsPerSide, TexelsPerSide, 0, 0,
-                                                         D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR,
-                                                         D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture.Receive()),
-                    path.c_str());
+        const HRESULT loaded = TextureTool->CreateTextureFromFileEx(
+            Device.Get(), path.c_str(), TexelsPerSide, TexelsPerSide, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+            D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture.Receive());
+        if (SUCCEEDED(loaded)) return;
+        // Without the cause the report still gives the file and the code.
+        std::string cause;
+        if (FAILED(TextureTool->GetFailureCause(&cause))) cause.clear();
+        throw ResultError(loaded, path, cause);
     };
     load(heightMapPath, HeightMap);
     load(colourMapPath, ColourMap);

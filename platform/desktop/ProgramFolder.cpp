@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "gfx/Desktop.h"
@@ -28,6 +29,8 @@ HRESULT ExecutableFolder(std::string* pFolder) {
     std::vector<char> buffer(256);
     while (buffer.size() <= LongestLinkTarget) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        // The system gives no name for an executable whose path is longer than it takes.
+        if (length < 0 && errno == ENAMETOOLONG) return HRESULT_ERROR_FILENAME_EXCED_RANGE;
         if (length <= 0) return E_FAIL;
         if (static_cast<std::size_t>(length) < buffer.size()) {
             const std::string executable(buffer.data(), static_cast<std::size_t>(length));

@@ -10,6 +10,7 @@
 // the separator and a name still gives an absolute path.
 std::string FolderOfFile(const std::string& filePath);
 
-// The folder of the running executable. E_INVALIDARG for a null pFolder, E_FAIL when the
-// system does not say where the executable lies.
+// The folder of the running executable. E_INVALIDARG for a null pFolder,
+// HRESULT_ERROR_FILENAME_EXCED_RANGE when its path is longer than the system takes
+// (PATH_MAX), E_FAIL when the system does not say where the executable lies.
 HRESULT ExecutableFolder(std::string* pFolder);

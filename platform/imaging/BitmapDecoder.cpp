@@ -3,13 +3,19 @@
 // to A8R8G8B8. It needs no library, so that it builds wherever the program does.
 #include "platform/imaging/BitmapDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <filesystem>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "gfx/ResultCodes.h"
 
@@ -23,6 +29,8 @@ constexpr std::uint32_t InfoHeaderBytes = 40;
 constexpr std::uint32_t Os2HeaderBytes = 64;
 // From this version on the info header holds an alpha mask.
 constexpr std::uint32_t AlphaMaskHeaderBytes = 56;
+// The fifth version, the largest header there is.
+constexpr std::uint32_t LargestHeaderBytes = 124;
 
 constexpr std::uint32_t CompressionNone = 0;
 constexpr std::uint32_t CompressionRle8 = 1;
@@ -55,6 +63,8 @@ struct BitmapLayout {
     std::size_t paletteOffset = 0;
     std::size_t paletteEntryBytes = 0;
     std::size_t pixelOffset = 0;
+    // The pixel data's size as the info header states it; 0 where it leaves it out.
+    std::uint32_t pixelDataBytes = 0;
     std::uint32_t redMask = 0;
     std::uint32_t greenMask = 0;
     std::uint32_t blueMask = 0;
@@ -68,16 +78,26 @@ struct MaskSet {
     std::uint32_t red, green, blue, alpha;
 };
 constexpr MaskSet KnownMaskSets[] = {
-    {16, 0x7C00, 0x03E0, 0x001F, 0},          {16, 0x001F, 0x03E0, 0x7C00, 0},
-    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},     {16, 0xF000, 0x0F00, 0x00F0, 0x000F},
-    {16, 0x000F, 0x00F0, 0x0F00, 0xF000},     {16, 0x00F0, 0x0F00, 0xF000, 0x000F},
-    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},     {16, 0xF800, 0x07C0, 0x003E, 0x0001},
-    {16, 0x001F, 0x03E0, 0x7C00, 0x8000},     {16, 0x003E, 0x07C0, 0xF800, 0x0001},
-    {16, 0xF800, 0x07E0, 0x001F, 0},          {16, 0x001F, 0x07E0, 0xF800, 0},
-    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0}, {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0},
-    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0}, {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0},
-    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
-    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+    {16, 0x7C00, 0x03E0, 0x001F, 0},
+    {16, 0x001F, 0x03E0, 0x7C00, 0},
+    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    {16, 0xF000, 0x0F00, 0x00F0, 0x000F},
+    {16, 0x000F, 0x00F0, 0x0F00, 0xF000},
+    {16, 0x00F0, 0x0F00, 0xF000, 0x000F},
+    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+    {16, 0xF800, 0x07C0, 0x003E, 0x0001},
+    {16, 0x001F, 0x03E0, 0x7C00, 0x8000},
+    {16, 0x003E, 0x07C0, 0xF800, 0x0001},
+    {16, 0xF800, 0x07E0, 0x001F, 0},
+    {16, 0x001F, 0x07E0, 0xF800, 0},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
     {32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
 };
 
@@ -117,10 +137,23 @@ D3DFORMAT FileFormat(const BitmapLayout& layout) {
     }
 }
 
-// Reads and checks both headers, the masks and the palette's place. Pixel data is
-// checked separately.
-bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
-    if (size < FileHeaderBytes + 4 || file[0] != 'B' || file[1] != 'M') return false;
+// Why a file is refused, in the words of the texture tool's failure cause.
+constexpr const char* NotBitmap = "not a BMP picture";
+constexpr const char* Truncated = "truncated";
+constexpr const char* UnsupportedHeader = "unsupported BMP header";
+constexpr const char* UnsupportedFormat = "unsupported BMP pixel format";
+constexpr const char* DamagedHeader = "damaged BMP header";
+constexpr const char* DamagedPixels = "damaged pixel data";
+constexpr const char* TooManySides = "image larger than 16384 × 16384";
+constexpr const char* TooManyTexels = "image larger than 256 MiB of texels";
+constexpr const char* TooLargeFile = "file too large";
+
+// Reads and checks both headers, the masks and the palette's place from the first
+// `available` bytes of a file of fileSize bytes. Pixel data is checked separately.
+// Gives null when the file passes, or the reason it does not.
+const char* ReadLayout(const BYTE* file, std::size_t available, std::uint64_t fileSize, BitmapLayout& layout) {
+    if (available >= 2 && (file[0] != 'B' || file[1] != 'M')) return NotBitmap;
+    if (available < FileHeaderBytes + 4) return available < 2 ? NotBitmap : Truncated;
     const std::uint32_t pixelOffset = ReadLittle32(file + 10);
     const std::uint32_t headerBytes = ReadLittle32(file + FileHeaderBytes);
     switch (headerBytes) {
@@ -130,12 +163,12 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         case AlphaMaskHeaderBytes:
         case Os2HeaderBytes:
         case 108:
-        case 124:
+        case LargestHeaderBytes:
             break;
         default:
-            return false;
+            return UnsupportedHeader;
     }
-    if (size < FileHeaderBytes + headerBytes) return false;
+    if (available < FileHeaderBytes + headerBytes) return Truncated;
     const BYTE* info = file + FileHeaderBytes;
 
     std::int64_t width = 0;
@@ -154,12 +187,15 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         planes = ReadLittle16(info + 12);
         layout.bitCount = ReadLittle16(info + 14);
         layout.compression = ReadLittle32(info + 16);
+        layout.pixelDataBytes = ReadLittle32(info + 20);
         coloursUsed = ReadLittle32(info + 32);
     }
-    if (planes != 1) return false;
+    if (planes != 1) return DamagedHeader;
     layout.topDown = height < 0;
     if (layout.topDown) height = -height;
-    if (width <= 0 || height == 0 || !ImageSizeAllowed(width, height)) return false;
+    if (width <= 0 || height == 0) return DamagedHeader;
+    if (width > MaxImageSide || height > MaxImageSide) return TooManySides;
+    if (!ImageSizeAllowed(width, height)) return TooManyTexels;
     layout.width = static_cast<UINT>(width);
     layout.height = static_cast<UINT>(height);
 
@@ -168,27 +204,31 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         case CompressionNone:
             if (layout.bitCount != 1 && layout.bitCount != 2 && layout.bitCount != 4 && layout.bitCount != 8 &&
                 layout.bitCount != 16 && layout.bitCount != 24 && layout.bitCount != 32) {
-                return false;
+                return UnsupportedFormat;
             }
             break;
         // Run-length streams are always stored bottom-up.
         case CompressionRle8:
-            if (layout.bitCount != 8 || layout.topDown) return false;
+            if (layout.bitCount != 8) return UnsupportedFormat;
+            if (layout.topDown) return DamagedHeader;
             break;
         case CompressionRle4:
-            if (layout.bitCount != 4 || layout.topDown) return false;
+            if (layout.bitCount != 4) return UnsupportedFormat;
+            if (layout.topDown) return DamagedHeader;
             break;
         case CompressionBitFields:
-            if ((layout.bitCount != 16 && layout.bitCount != 32) || headerBytes == Os2HeaderBytes) return false;
+            if ((layout.bitCount != 16 && layout.bitCount != 32) || headerBytes == Os2HeaderBytes) {
+                return UnsupportedFormat;
+            }
             break;
         default:
-            return false;
+            return UnsupportedFormat;
     }
 
     std::size_t tableEnd = FileHeaderBytes + headerBytes;
     if (layout.compression == CompressionBitFields) {
         if (headerBytes == InfoHeaderBytes) {
-            if (size < tableEnd + MaskTableBytes) return false;
+            if (available < tableEnd + MaskTableBytes) return Truncated;
             tableEnd += MaskTableBytes;
         }
         const BYTE* masks = info + MaskOffsetInHeader;
@@ -196,7 +236,7 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
         layout.greenMask = ReadLittle32(masks + 4);
         layout.blueMask = ReadLittle32(masks + 8);
         layout.alphaMask = headerBytes >= AlphaMaskHeaderBytes ? ReadLittle32(masks + 12) : 0;
-        if (!MasksAreKnown(layout)) return false;
+        if (!MasksAreKnown(layout)) return UnsupportedFormat;
     } else if (layout.bitCount == 16) {
         layout.redMask = 0x7C00;
         layout.greenMask = 0x03E0;
@@ -210,22 +250,45 @@ bool ReadLayout(const BYTE* file, std::size_t size, BitmapLayout& layout) {
     if (palettised) {
         const UINT mostEntries = 1u << layout.bitCount;
         layout.paletteEntries = coloursUsed == 0 ? mostEntries : coloursUsed;
-        if (layout.paletteEntries > mostEntries) return false;
+        if (layout.paletteEntries > mostEntries) return DamagedHeader;
         layout.paletteOffset = tableEnd;
         layout.paletteEntryBytes = headerBytes == CoreHeaderBytes ? 3 : 4;
         tableEnd += std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
     }
     // The palette must be whole and end where the pixels begin, or before.
-    if (pixelOffset < tableEnd || pixelOffset > size) return false;
+    if (pixelOffset < tableEnd) return DamagedHeader;
+    if (pixelOffset > fileSize) return Truncated;
     layout.pixelOffset = pixelOffset;
-    return true;
+    return nullptr;
+}
+
+// The bytes of one uncompressed row, padded to a multiple of four.
+std::uint64_t PlainRowBytes(const BitmapLayout& layout) {
+    return (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
+}
+
+bool IsRunLength(const BitmapLayout& layout) {
+    return layout.compression == CompressionRle8 || layout.compression == CompressionRle4;
+}
+
+// Where the pixel data ends in a file of fileSize bytes, by what the header says: the
+// rows for an uncompressed file, the stream's stated size for a run-length one (or the
+// rest of the file when the header leaves the size out). Never past the file's end.
+std::uint64_t PixelDataEnd(const BitmapLayout& layout, std::uint64_t fileSize) {
+    std::uint64_t dataBytes = fileSize - layout.pixelOffset;
+    if (!IsRunLength(layout)) {
+        dataBytes = PlainRowBytes(layout) * layout.height;
+    } else if (layout.pixelDataBytes != 0) {
+        dataBytes = layout.pixelDataBytes;
+    }
+    return std::min(fileSize, layout.pixelOffset + dataBytes);
 }
 
 // Uncompressed rows: all present, and every palette index inside the palette.
-bool PlainPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
-    const std::uint64_t rowBytes = (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
-    if (rowBytes * layout.height > size - layout.pixelOffset) return false;
-    if (layout.bitCount > 8 || layout.paletteEntries == 1u << layout.bitCount) return true;
+const char* CheckPlainPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
+    const std::uint64_t rowBytes = PlainRowBytes(layout);
+    if (rowBytes * layout.height > size - layout.pixelOffset) return Truncated;
+    if (layout.bitCount > 8 || layout.paletteEntries == 1u << layout.bitCount) return nullptr;
 
     const UINT bits = layout.bitCount;
     const UINT indexMask = (1u << bits) - 1;
@@ -234,16 +297,16 @@ bool PlainPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLayout&
         for (UINT x = 0; x < layout.width; ++x) {
             const UINT bitPosition = x * bits;
             const UINT index = (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & indexMask;
-            if (index >= layout.paletteEntries) return false;
+            if (index >= layout.paletteEntries) return DamagedPixels;
         }
     }
-    return true;
+    return nullptr;
 }
 
 // A run-length stream: every texel it sets lies inside the image, every index inside
 // the palette, and it closes with the end-of-bitmap code before the file ends. Rows
 // count up from the bottom of the image.
-bool RunLengthPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
+const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
     const bool fourBit = layout.compression == CompressionRle4;
     const std::uint64_t width = layout.width;
     const std::uint64_t height = layout.height;
@@ -259,11 +322,11 @@ bool RunLengthPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLay
         at += 2;
         if (count > 0) {
             // A run repeats one index, or alternates two (high nibble first) in four-bit streams.
-            if (!runFits(count)) return false;
+            if (!runFits(count)) return DamagedPixels;
             if (fourBit) {
-                if (!indexIsSound(value >> 4) || (count > 1 && !indexIsSound(value & 0x0F))) return false;
+                if (!indexIsSound(value >> 4) || (count > 1 && !indexIsSound(value & 0x0F))) return DamagedPixels;
             } else if (!indexIsSound(value)) {
-                return false;
+                return DamagedPixels;
             }
             x += count;
             continue;
@@ -272,26 +335,27 @@ bool RunLengthPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLay
             case 0:  // end of row
                 x = 0;
                 ++y;
-                if (y > height) return false;
+                if (y > height) return DamagedPixels;
                 break;
             case 1:  // end of bitmap
-                return true;
+                return nullptr;
             case 2:  // move right and up
-                if (size - at < 2) return false;
+                if (size - at < 2) return Truncated;
                 x += file[at];
                 y += file[at + 1];
                 at += 2;
-                if (x > width || y > height) return false;
+                if (x > width || y > height) return DamagedPixels;
                 break;
             default: {
                 // Literal indices, padded to an even number of bytes.
                 const std::size_t dataBytes = fourBit ? (value + 1) / 2 : value;
                 const std::size_t paddedBytes = (dataBytes + 1) / 2 * 2;
-                if (size - at < paddedBytes || !runFits(value)) return false;
+                if (size - at < paddedBytes) return Truncated;
+                if (!runFits(value)) return DamagedPixels;
                 for (UINT i = 0; i < value; ++i) {
                     const BYTE packed = file[at + (fourBit ? i / 2 : i)];
                     const UINT index = fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed;
-                    if (!indexIsSound(index)) return false;
+                    if (!indexIsSound(index)) return DamagedPixels;
                 }
                 x += value;
                 at += paddedBytes;
@@ -299,7 +363,7 @@ bool RunLengthPixelsAreSound(const BYTE* file, std::size_t size, const BitmapLay
             }
         }
     }
-    return false;
+    return Truncated;
 }
 
 // The texel of palette entry `index`: blue, green, red (and, in all but the 12-byte
@@ -431,22 +495,78 @@ void DecodePixels(const BYTE* file, std::size_t size, const BitmapLayout& layout
     }
 }
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// A file descriptor that closes itself.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    int Descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
 };
+
+// The system's reason for a failed open, fstat or read, in the tool's words where it has
+// its own.
+std::string SystemCause(int error) {
+    switch (error) {
+        case ENOENT:
+            return "no such file";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOTDIR:
+            return "a folder on its path is not a folder";
+        case ENAMETOOLONG:
+            return "path too long";
+        default: {
+            std::string text = std::strerror(error);
+            if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+            return text;
+        }
+    }
+}
+
+// Reads up to `count` bytes at the file's current position into `into`, through
+// interruptions and short reads. Gives the number read (fewer at the file's end), or -1
+// with errno set.
+long long ReadFully(int descriptor, BYTE* into, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = read(descriptor, into + filled, count - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(filled);
+}
+
+HRESULT Refuse(std::string* pCause, std::string cause) {
+    if (pCause != nullptr) *pCause = std::move(cause);
+    return D3DXERR_INVALIDDATA;
+}
 
 }  // namespace
 
-HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts) {
-    if (bytes == nullptr || size > MaxBitmapFileBytes) return D3DXERR_INVALIDDATA;
-    const BYTE* file = static_cast<const BYTE*>(bytes);
-    BitmapLayout layout;
-    if (!ReadLayout(file, size, layout)) return D3DXERR_INVALIDDATA;
-    const bool runLength = layout.compression == CompressionRle8 || layout.compression == CompressionRle4;
-    if (!(runLength ? RunLengthPixelsAreSound(file, size, layout) : PlainPixelsAreSound(file, size, layout))) {
-        return D3DXERR_INVALIDDATA;
-    }
+HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts, std::string* pCause) {
+    if (bytes == nullptr && size != 0) return D3DXERR_INVALIDDATA;
     try {
+        if (size > MaxBitmapFileBytes) return Refuse(pCause, TooLargeFile);
+        const BYTE* file = static_cast<const BYTE*>(bytes);
+        BitmapLayout layout;
+        const char* refused = ReadLayout(file, size, size, layout);
+        if (refused == nullptr) {
+            refused =
+                IsRunLength(layout) ? CheckRunLengthPixels(file, size, layout) : CheckPlainPixels(file, size, layout);
+        }
+        if (refused != nullptr) return Refuse(pCause, refused);
         Image decoded;
         DecodePixels(file, size, layout, decoded);
         image = std::move(decoded);
@@ -457,22 +577,49 @@ HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFa
     }
 }
 
-HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts) {
+HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std::string* pCause) {
     if (path == nullptr) return D3DXERR_INVALIDDATA;
     try {
-        // Only a regular file: a directory reads as nothing, and a pipe could block forever.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return D3DXERR_INVALIDDATA;
+        // One open, checked as opened: a path swapped for a pipe after a check by name
+        // could otherwise block the read for ever. Without blocking, opening a pipe
+        // returns at once, and the check below refuses it.
+        const OpenFile file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (file.Descriptor() < 0) {
+            if (errno == ENOMEM) return E_OUTOFMEMORY;
+            return Refuse(pCause, SystemCause(errno));
+        }
+        struct stat status {};
+        if (fstat(file.Descriptor(), &status) != 0) return Refuse(pCause, SystemCause(errno));
+        if (S_ISDIR(status.st_mode)) return Refuse(pCause, "a directory");
+        if (S_ISFIFO(status.st_mode)) return Refuse(pCause, "a FIFO");
+        if (!S_ISREG(status.st_mode)) return Refuse(pCause, "not a regular file");
+        if (status.st_size == 0) return Refuse(pCause, "empty file");
+        const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+        if (fileSize > MaxBitmapFileBytes) return Refuse(pCause, TooLargeFile);
 
-        const std::uintmax_t length = std::filesystem::file_size(path, error);
-        if (error || length == 0 || length > MaxBitmapFileBytes) return D3DXERR_INVALIDDATA;
-        std::vector<BYTE> contents(static_cast<std::size_t>(length));
-        const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path, "rb"));
-        if (!file) return D3DXERR_INVALIDDATA;
-        // A file that grew or shrank since its size was taken is not read as whole.
-        const std::size_t filled = std::fread(contents.data(), 1, contents.size(), file.get());
-        if (filled != contents.size() || std::fgetc(file.get()) != EOF) return D3DXERR_INVALIDDATA;
-        return DecodeBitmap(contents.data(), contents.size(), image, facts);
+        // The headers first: a file that is no picture costs no more than them.
+        std::vector<BYTE> contents(
+            static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, FileHeaderBytes + LargestHeaderBytes)));
+        long long got = ReadFully(file.Descriptor(), contents.data(), contents.size());
+        if (got < 0) return Refuse(pCause, SystemCause(errno));
+        contents.resize(static_cast<std::size_t>(got));
+        BitmapLayout layout;
+        if (const char* refused = ReadLayout(contents.data(), contents.size(), fileSize, layout)) {
+            return Refuse(pCause, refused);
+        }
+
+        // Then only as far as the header says the pixels reach; a small picture may
+        // already lie whole in what was read.
+        const std::size_t alreadyRead = contents.size();
+        const auto dataEnd = static_cast<std::size_t>(PixelDataEnd(layout, fileSize));
+        contents.resize(dataEnd);
+        if (dataEnd > alreadyRead) {
+            got = ReadFully(file.Descriptor(), contents.data() + alreadyRead, dataEnd - alreadyRead);
+            if (got < 0) return Refuse(pCause, SystemCause(errno));
+            // A file that shrank since fstat is short of what it said it held.
+            if (static_cast<std::size_t>(got) != dataEnd - alreadyRead) return Refuse(pCause, Truncated);
+        }
+        return DecodeBitmap(contents.data(), contents.size(), image, facts, pCause);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "gfx/D3D8Types.h"
 #include "platform/imaging/Image.h"
@@ -25,10 +26,16 @@ inline constexpr std::uint64_t MaxBitmapFileBytes = MaxImageBytes + (std::uint64
 // Decodes the BMP held in bytes[0, size). Texels without alpha in the file (palettised,
 // 16-bit without an alpha mask, 24-bit, plain 32-bit whose fourth byte is reserved) get
 // alpha 0xFF. On success image and facts are replaced; on failure they are left as they
-// were. Bad or refused data gives D3DXERR_INVALIDDATA, no memory E_OUTOFMEMORY.
-HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts);
+// were. Bad or refused data gives D3DXERR_INVALIDDATA and, when pCause is not null, the
+// reason in a few words ("not a BMP picture", "truncated", "image larger than 16384 ×
+// 16384"); no memory gives E_OUTOFMEMORY.
+HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts,
+                     std::string* pCause = nullptr);
 
-// Reads the regular file at path (at most MaxBitmapFileBytes) and decodes it as above.
-// A missing file, a directory or anything else that is not a readable regular file
-// gives D3DXERR_INVALIDDATA.
-HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts);
+// Reads the regular file at path and decodes it as above. The file is opened once,
+// without blocking, and checked as opened; its headers are read and checked first, then
+// only the bytes the header says the pixels take, never more than the file holds (nor
+// a file larger than MaxBitmapFileBytes). A missing file, a directory, a FIFO or
+// anything else that is not a readable regular file gives D3DXERR_INVALIDDATA, with the
+// reason ("no such file", "permission denied", "a directory") in *pCause.
+HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std::string* pCause = nullptr);

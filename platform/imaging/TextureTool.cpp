@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "gfx/CountedObject.h"
 #include "gfx/ResultCodes.h"
@@ -67,6 +68,7 @@ public:
                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                     PALETTEENTRY* /*pPalette: the decoded image is never palettised*/,
                                     IDirect3DTexture8** ppTexture) override {
+        failureCause_.clear();
         if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
         *ppTexture = nullptr;
         if (pDevice == nullptr || pSrcFile == nullptr) return D3DERR_INVALIDCALL;
@@ -77,7 +79,7 @@ public:
         try {
             Image image;
             BitmapFacts facts;
-            HRESULT result = DecodeBitmapFile(pSrcFile, image, facts);
+            HRESULT result = DecodeBitmapFile(pSrcFile, image, facts, &failureCause_);
             if (FAILED(result)) return result;
             if (pSrcInfo != nullptr) *pSrcInfo = D3DXIMAGE_INFO{facts.width, facts.height, 1, 1, facts.format};
 
@@ -113,6 +115,7 @@ public:
 
     HRESULT CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                           D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) override {
+        failureCause_.clear();
         if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
         *ppTexture = nullptr;
         if (pDevice == nullptr) return D3DERR_INVALIDCALL;
@@ -127,6 +130,20 @@ public:
         *ppTexture = texture;
         return D3D_OK;
     }
+
+    HRESULT GetFailureCause(std::string* pCause) override {
+        if (pCause == nullptr) return E_INVALIDARG;
+        try {
+            *pCause = failureCause_;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return D3D_OK;
+    }
+
+private:
+    // Set by the decoder when the latest load fails on the file; empty otherwise.
+    std::string failureCause_;
 };
 
 }  // namespace

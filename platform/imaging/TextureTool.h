@@ -11,6 +11,10 @@
 // D3DERR_INVALIDCALL. pSrcInfo, when given, gets the file's size and format; pPalette is
 // not used. On any failure *ppTexture is null and nothing is kept.
 //
+// GetFailureCause gives, after a load refused on the file, why: "no such file",
+// "permission denied", "a directory", "truncated", "image larger than 16384 × 16384"
+// and the like; after any other call, the empty string.
+//
 // CreateTexture passes the request to the device; sizes 0 or D3DX_DEFAULT become 256 and
 // a level count of D3DX_DEFAULT becomes 0 (the full chain).
 #pragma once

@@ -57,7 +57,8 @@ TEST_F(LoadTest, FailedSetUpTearsDownAtOnceWithoutAFrame) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunLoad(), ExitSetUpFailed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA)\n");
+              "Quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
+              "file\n");
 
     EXPECT_EQ(log().Texts(0, "IDesktop::ShowWindow"), Texts{"IDesktop::ShowWindow(window)"});
     EXPECT_EQ(log().CountOf("IDesktop::PumpMessages"), 0u);

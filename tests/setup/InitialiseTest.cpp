@@ -220,11 +220,21 @@ INSTANTIATE_TEST_SUITE_P(Initialise, MissingImageTest,
                                          MissingImageCase{"ColourMap", "texturemap.bmp", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder name may hold any byte but the separator; the report must stay one line.
+TEST_F(InitialiseTest, ControlCharactersOfThePathAreEscapedInTheLine) {
+    platform.desktop.programFolder = std::string("/opt/two\nlines\tand\x1B[31mred\x7F");
+    EXPECT_FALSE(Initialise());
+    EXPECT_EQ(standardError,
+              "Quillmere: set-up failed: /opt/two\\nlines\\tand\\x1B[31mred\\x7F/heightmap.bmp: 0x88760B59 "
+              "(D3DXERR_INVALIDDATA): no such file\n");
+}
+
 TEST_P(MissingImageTest, FailsAfterTheDeviceExistsWithTheFileInTheLine) {
     const std::string path = "/opt/quillmere/" + std::string(GetParam().missingFile);
     platform.state.images.erase(path);
     EXPECT_FALSE(Initialise());
-    EXPECT_EQ(standardError, "Quillmere: set-up failed: " + path + ": 0x88760B59 (D3DXERR_INVALIDDATA)\n");
+    EXPECT_EQ(standardError,
+              "Quillmere: set-up failed: " + path + ": 0x88760B59 (D3DXERR_INVALIDDATA): no such file\n");
     EXPECT_TRUE(frmMainTestAccess::Device(form));
     EXPECT_EQ(static_cast<bool>(frmMainTestAccess::HeightMap(form)), GetParam().heightMapMade);
     EXPECT_FALSE(frmMainTestAccess::ColourMap(form));
@@ -270,6 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "IDirect3DDevice8::SetTextureStageState: 0x8876086C (D3DERR_INVALIDCALL)"},
                     FailingStepCase{"ProgramFolder", "IDesktop::GetProgramFolder", 1, E_FAIL,
                                     "IDesktop::GetProgramFolder: 0x80004005 (E_FAIL)"},
+                    FailingStepCase{"ProgramPathTooLong", "IDesktop::GetProgramFolder", 1,
+                                    HRESULT_ERROR_FILENAME_EXCED_RANGE,
+                                    "IDesktop::GetProgramFolder: 0x800700CE (ERROR_FILENAME_EXCED_RANGE): path longer "
+                                    "than the system allows"},
                     FailingStepCase{"ColourMapRefused", "ID3DX8::CreateTextureFromFileEx", 2, D3DERR_OUTOFVIDEOMEMORY,
                                     "/opt/quillmere/texturemap.bmp: 0x8876017C (D3DERR_OUTOFVIDEOMEMORY)"},
                     FailingStepCase{"NormalMap", "ID3DX8::CreateTexture", 1, E_OUTOFMEMORY,

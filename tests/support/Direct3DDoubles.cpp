@@ -331,6 +331,7 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
                                                    D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                    D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                                    IDirect3DTexture8** ppTexture) {
+    failureCause_.clear();
     const std::string path = pSrcFile != nullptr ? pSrcFile : "";
     const HRESULT injected =
         Record("CreateTextureFromFileEx",
@@ -341,7 +342,11 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
     if (FAILED(injected)) return injected;
     if (pDevice == nullptr || ppTexture == nullptr || Format != D3DFMT_A8R8G8B8) return D3DERR_INVALIDCALL;
     auto image = state_.images.find(path);
-    if (image == state_.images.end() || image->second.size() != ImageBytes) return D3DXERR_INVALIDDATA;
+    if (image == state_.images.end()) {
+        failureCause_ = "no such file";
+        return D3DXERR_INVALIDDATA;
+    }
+    if (image->second.size() != ImageBytes) return D3DXERR_INVALIDDATA;
     // The double holds its images at their one size and does not resample.
     if (Width != ImageSide || Height != ImageSide) return E_NOTIMPL;
     auto* texture = new TextureDouble(state_, FileNameOf(path), Width, Height, MipLevels);
@@ -352,6 +357,7 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
 
 HRESULT TextureToolDouble::CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels,
                                          DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
+    failureCause_.clear();
     const HRESULT injected = Record(
         "CreateTexture",
         {state_.log.Describe(pDevice), Dec(Width), Dec(Height), Dec(MipLevels), Hex(Usage), Dec(Format), Dec(Pool)},
@@ -361,6 +367,12 @@ HRESULT TextureToolDouble::CreateTexture(IDirect3DDevice8* pDevice, UINT Width, 
         return D3DERR_INVALIDCALL;
     }
     *ppTexture = new TextureDouble(state_, "blank", Width, Height, MipLevels);
+    return D3D_OK;
+}
+
+HRESULT TextureToolDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = failureCause_;
     return D3D_OK;
 }
 

@@ -177,6 +177,11 @@ public:
                                     PALETTEENTRY* pPalette, IDirect3DTexture8** ppTexture) override;
     HRESULT CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                           D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) override;
+    // "no such file" after a load of an image the state does not hold; empty otherwise.
+    HRESULT GetFailureCause(std::string* pCause) override;
+
+private:
+    std::string failureCause_;
 };
 
 class DirectXFactoryDouble final : public IDirectXFactory {

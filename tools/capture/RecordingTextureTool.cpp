@@ -24,3 +24,7 @@ HRESULT RecordingTextureTool::CreateTexture(IDirect3DDevice8* pDevice, UINT Widt
     }
     return result;
 }
+
+HRESULT RecordingTextureTool::GetFailureCause(std::string* pCause) {
+    return inner_->GetFailureCause(pCause);
+}

@@ -20,6 +20,7 @@ public:
                                     PALETTEENTRY* pPalette, IDirect3DTexture8** ppTexture) override;
     HRESULT CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                           D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) override;
+    HRESULT GetFailureCause(std::string* pCause) override;
 
     // The last blank texture made, or null before the first.
     IDirect3DTexture8* LastBlankTexture() const { return lastBlank_.Get(); }

@@ -1,11 +1,8 @@
 // BMP decoding: every accepted variant to its texels and file format, every refused
-// input to its code, and files that are missing, empty or not files at all.
+// input to its code and cause.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "gfx/ResultCodes.h"
@@ -237,6 +234,7 @@ Bytes Truncated(Bytes file, std::size_t size) {
 
 struct RefusedCase {
     const char* name;
+    const char* cause;
     Bytes file;
 };
 
@@ -246,104 +244,113 @@ std::vector<RefusedCase> RefusedCases() {
     wrongSignature[1] = 'A';
     const auto layout = [](auto change) { return BuildBitmap(With(SoundEightBit(), change)); };
     return {
-        {"Empty", {}},
-        {"TruncatedFileHeader", Truncated(sound, 10)},
-        {"WrongSignature", wrongSignature},
-        {"TruncatedInfoHeader", Truncated(sound, 30)},
-        {"UnknownHeaderSize", layout([](BitmapLayout& s) { s.headerBytes = 20; })},
-        {"ZeroWidth", layout([](BitmapLayout& s) { s.width = 0; })},
-        {"NegativeWidth", layout([](BitmapLayout& s) { s.width = -2; })},
-        {"ZeroHeight", layout([](BitmapLayout& s) { s.height = 0; })},
-        {"MostNegativeHeight", layout([](BitmapLayout& s) { s.height = INT_MIN; })},
-        {"WidthAboveLimit", layout([](BitmapLayout& s) { s.width = 16385; })},
-        {"TopDownHeightAboveLimit", layout([](BitmapLayout& s) { s.height = -16385; })},
-        {"DecodedSizeAboveLimit", layout([](BitmapLayout& s) { s.width = s.height = 16384; })},
-        {"RunLengthDecodedSizeAboveLimit", BuildBitmap(With(SoundRunLength({0, 1}),
-                                                            [](BitmapLayout& s) {
-                                                                s.width = 16384;
-                                                                s.height = 4097;
-                                                            }))},
-        {"TwoPlanes", layout([](BitmapLayout& s) { s.planes = 2; })},
-        {"ZeroBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 0; })},
-        {"ThreeBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 3; })},
-        {"SixtyFourBitsPerPixel", layout([](BitmapLayout& s) { s.bitCount = 64; })},
-        {"EmbeddedJpeg", layout([](BitmapLayout& s) { s.compression = 4; })},
-        {"EmbeddedPng", layout([](BitmapLayout& s) { s.compression = 5; })},
-        {"AlphaBitFieldsCode", layout([](BitmapLayout& s) { s.compression = 6; })},
-        {"RunLengthEightAtTwentyFourBits",
+        {"Empty", "not a BMP picture", {}},
+        {"TruncatedFileHeader", "truncated", Truncated(sound, 10)},
+        {"WrongSignature", "not a BMP picture", wrongSignature},
+        {"TruncatedInfoHeader", "truncated", Truncated(sound, 30)},
+        {"UnknownHeaderSize", "unsupported BMP header", layout([](BitmapLayout& s) { s.headerBytes = 20; })},
+        {"ZeroWidth", "damaged BMP header", layout([](BitmapLayout& s) { s.width = 0; })},
+        {"NegativeWidth", "damaged BMP header", layout([](BitmapLayout& s) { s.width = -2; })},
+        {"ZeroHeight", "damaged BMP header", layout([](BitmapLayout& s) { s.height = 0; })},
+        {"MostNegativeHeight", "image larger than 16384 × 16384", layout([](BitmapLayout& s) { s.height = INT_MIN; })},
+        {"WidthAboveLimit", "image larger than 16384 × 16384", layout([](BitmapLayout& s) { s.width = 16385; })},
+        {"TopDownHeightAboveLimit", "image larger than 16384 × 16384",
+         layout([](BitmapLayout& s) { s.height = -16385; })},
+        {"DecodedSizeAboveLimit", "image larger than 256 MiB of texels",
+         layout([](BitmapLayout& s) { s.width = s.height = 16384; })},
+        {"RunLengthDecodedSizeAboveLimit", "image larger than 256 MiB of texels",
+         BuildBitmap(With(SoundRunLength({0, 1}),
+                          [](BitmapLayout& s) {
+                              s.width = 16384;
+                              s.height = 4097;
+                          }))},
+        {"TwoPlanes", "damaged BMP header", layout([](BitmapLayout& s) { s.planes = 2; })},
+        {"ZeroBitsPerPixel", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.bitCount = 0; })},
+        {"ThreeBitsPerPixel", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.bitCount = 3; })},
+        {"SixtyFourBitsPerPixel", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.bitCount = 64; })},
+        {"EmbeddedJpeg", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.compression = 4; })},
+        {"EmbeddedPng", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.compression = 5; })},
+        {"AlphaBitFieldsCode", "unsupported BMP pixel format", layout([](BitmapLayout& s) { s.compression = 6; })},
+        {"RunLengthEightAtTwentyFourBits", "unsupported BMP pixel format",
          BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.bitCount = 24; }))},
-        {"RunLengthFourAtEightBits",
+        {"RunLengthFourAtEightBits", "unsupported BMP pixel format",
          BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.compression = 2; }))},
-        {"RunLengthTopDown", BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.height = -2; }))},
-        {"BitFieldsAtTwentyFourBits",
+        {"RunLengthTopDown", "damaged BMP header",
+         BuildBitmap(With(SoundRunLength({0, 1}), [](BitmapLayout& s) { s.height = -2; }))},
+        {"BitFieldsAtTwentyFourBits", "unsupported BMP pixel format",
          BuildBitmap({.bitCount = 24, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = Bytes(16)})},
-        {"BitFieldsInSecondOs2Header", BuildBitmap({.headerBytes = 64,
-                                                    .bitCount = 16,
-                                                    .compression = 3,
-                                                    .masks = {0xF800, 0x07E0, 0x001F},
-                                                    .pixels = Bytes(8)})},
-        {"ZeroMask", BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF800, 0, 0x001F}, .pixels = Bytes(8)})},
-        {"OverlappingMasks",
+        {"BitFieldsInSecondOs2Header", "unsupported BMP pixel format",
+         BuildBitmap({.headerBytes = 64,
+                      .bitCount = 16,
+                      .compression = 3,
+                      .masks = {0xF800, 0x07E0, 0x001F},
+                      .pixels = Bytes(8)})},
+        {"ZeroMask", "unsupported BMP pixel format",
+         BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF800, 0, 0x001F}, .pixels = Bytes(8)})},
+        {"OverlappingMasks", "unsupported BMP pixel format",
          BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x0FE0, 0x001F}, .pixels = Bytes(8)})},
-        {"BrokenMask",
+        {"BrokenMask", "unsupported BMP pixel format",
          BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF400, 0x07E0, 0x001F}, .pixels = Bytes(8)})},
-        {"MaskBeyondSixteenBits",
+        {"MaskBeyondSixteenBits", "unsupported BMP pixel format",
          BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF8000, 0x07E0, 0x001F}, .pixels = Bytes(8)})},
-        {"MissingMasks",
+        {"MissingMasks", "truncated",
          Truncated(BuildBitmap({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}), 60)},
-        {"MoreColoursThanIndices", layout([](BitmapLayout& s) {
+        {"MoreColoursThanIndices", "damaged BMP header", layout([](BitmapLayout& s) {
              s.bitCount = 1;
              s.coloursUsed = 3;
              s.palette = {Black, Red, Green};
              s.pixels = PaddedRows({{0x40}, {0x80}});
          })},
-        {"TruncatedPalette", Truncated(sound, 14 + 40 + 10)},
-        {"PixelsBeforePalette", layout([](BitmapLayout& s) { s.pixelOffset = 14 + 40 + 8; })},
-        {"PixelsBeyondFile", layout([](BitmapLayout& s) { s.pixelOffset = 4096; })},
-        {"TruncatedPixels", Truncated(sound, sound.size() - 1)},
-        {"EightBitIndexOutsidePalette", layout([](BitmapLayout& s) {
+        {"TruncatedPalette", "truncated", Truncated(sound, 14 + 40 + 10)},
+        {"PixelsBeforePalette", "damaged BMP header", layout([](BitmapLayout& s) { s.pixelOffset = 14 + 40 + 8; })},
+        {"PixelsBeyondFile", "truncated", layout([](BitmapLayout& s) { s.pixelOffset = 4096; })},
+        {"TruncatedPixels", "truncated", Truncated(sound, sound.size() - 1)},
+        {"EightBitIndexOutsidePalette", "damaged pixel data", layout([](BitmapLayout& s) {
              s.pixels = PaddedRows({{0, 1}, {4, 3}});
          })},
-        {"OneBitIndexOutsidePalette", layout([](BitmapLayout& s) {
+        {"OneBitIndexOutsidePalette", "damaged pixel data", layout([](BitmapLayout& s) {
              s.bitCount = 1;
              s.coloursUsed = 1;
              s.palette = {Grey};
              s.pixels = PaddedRows({{0x00}, {0x40}});
          })},
-        {"FourBitIndexOutsidePalette", layout([](BitmapLayout& s) {
+        {"FourBitIndexOutsidePalette", "damaged pixel data", layout([](BitmapLayout& s) {
              s.bitCount = 4;
              s.pixels = PaddedRows({{0x01}, {0x25}});
          })},
-        {"RunIndexOutsidePalette", BuildBitmap(SoundRunLength({2, 4, 0, 1}))},
-        {"LiteralIndexOutsidePalette", BuildBitmap(SoundRunLength({0, 3, 1, 2, 9, 0, 0, 1}))},
-        {"FourBitRunLowNibbleOutsidePalette", BuildBitmap(With(SoundRunLength({2, 0x19, 0, 1}),
-                                                               [](BitmapLayout& s) {
-                                                                   s.bitCount = 4;
-                                                                   s.compression = 2;
-                                                               }))},
-        {"RunPastRowEnd", BuildBitmap(SoundRunLength({5, 1, 0, 1}))},
-        {"LiteralPastRowEnd", BuildBitmap(SoundRunLength({3, 1, 0, 3, 1, 2, 3, 0, 0, 1}))},
-        {"RowsPastTop", BuildBitmap(SoundRunLength({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}))},
-        {"MovePastImage", BuildBitmap(SoundRunLength({0, 2, 5, 0, 0, 1}))},
-        {"MoveAboveImage", BuildBitmap(SoundRunLength({0, 2, 0, 3, 0, 1}))},
-        {"RunLengthWithoutEnd", BuildBitmap(SoundRunLength({2, 1, 0, 0, 2, 2}))},
-        {"RunLengthCutInRun", BuildBitmap(SoundRunLength({2}))},
-        {"TruncatedLiteral", BuildBitmap(SoundRunLength({0, 4, 1, 2}))},
-        {"TruncatedMove", BuildBitmap(SoundRunLength({0, 2, 1}))},
-        {"EmptyRunLengthStream", BuildBitmap(SoundRunLength({}))},
+        {"RunIndexOutsidePalette", "damaged pixel data", BuildBitmap(SoundRunLength({2, 4, 0, 1}))},
+        {"LiteralIndexOutsidePalette", "damaged pixel data", BuildBitmap(SoundRunLength({0, 3, 1, 2, 9, 0, 0, 1}))},
+        {"FourBitRunLowNibbleOutsidePalette", "damaged pixel data",
+         BuildBitmap(With(SoundRunLength({2, 0x19, 0, 1}),
+                          [](BitmapLayout& s) {
+                              s.bitCount = 4;
+                              s.compression = 2;
+                          }))},
+        {"RunPastRowEnd", "damaged pixel data", BuildBitmap(SoundRunLength({5, 1, 0, 1}))},
+        {"LiteralPastRowEnd", "damaged pixel data", BuildBitmap(SoundRunLength({3, 1, 0, 3, 1, 2, 3, 0, 0, 1}))},
+        {"RowsPastTop", "damaged pixel data", BuildBitmap(SoundRunLength({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}))},
+        {"MovePastImage", "damaged pixel data", BuildBitmap(SoundRunLength({0, 2, 5, 0, 0, 1}))},
+        {"MoveAboveImage", "damaged pixel data", BuildBitmap(SoundRunLength({0, 2, 0, 3, 0, 1}))},
+        {"RunLengthWithoutEnd", "truncated", BuildBitmap(SoundRunLength({2, 1, 0, 0, 2, 2}))},
+        {"RunLengthCutInRun", "truncated", BuildBitmap(SoundRunLength({2}))},
+        {"TruncatedLiteral", "truncated", BuildBitmap(SoundRunLength({0, 4, 1, 2}))},
+        {"TruncatedMove", "truncated", BuildBitmap(SoundRunLength({0, 2, 1}))},
+        {"EmptyRunLengthStream", "truncated", BuildBitmap(SoundRunLength({}))},
     };
 }
 
 class RefusesInput : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusesInput, AsInvalidDataAndKeepsTheImage) {
+TEST_P(RefusesInput, AsInvalidDataWithItsCauseAndKeepsTheImage) {
     const Bytes& file = GetParam().file;
     Image image;
     image.width = 1;
     image.height = 1;
     image.texels = {0x12345678u};
     BitmapFacts facts{7, 9, D3DFMT_R5G6B5};
-    EXPECT_EQ(DecodeBitmap(file.data(), file.size(), image, facts), D3DXERR_INVALIDDATA);
+    std::string cause;
+    EXPECT_EQ(DecodeBitmap(file.data(), file.size(), image, facts, &cause), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(cause, GetParam().cause);
     EXPECT_EQ(image.texels, std::vector<std::uint32_t>{0x12345678u});
     EXPECT_EQ(facts.width, 7u);
     EXPECT_EQ(facts.format, D3DFMT_R5G6B5);
@@ -351,45 +358,5 @@ TEST_P(RefusesInput, AsInvalidDataAndKeepsTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(Bitmap, RefusesInput, testing::ValuesIn(RefusedCases()),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
-
-// Files on disk, in a folder of the test's own.
-class BitmapFile : public testing::Test {
-protected:
-    void SetUp() override {
-        folder_ =
-            std::filesystem::path(testing::TempDir()) / ("imaging-decode-" + std::to_string(::getpid()) + "-" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string Write(const char* name, const Bytes& contents) {
-        const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
-        return path.string();
-    }
-
-    std::filesystem::path folder_;
-};
-
-TEST_F(BitmapFile, DecodesLikeTheSameBytesInMemory) {
-    const Bytes bytes = BuildBitmap(SoundEightBit());
-    Image fromFile, fromMemory;
-    BitmapFacts fileFacts, memoryFacts;
-    ASSERT_EQ(DecodeBitmapFile(Write("sound.bmp", bytes).c_str(), fromFile, fileFacts), D3D_OK);
-    ASSERT_EQ(DecodeBitmap(bytes.data(), bytes.size(), fromMemory, memoryFacts), D3D_OK);
-    EXPECT_EQ(fromFile.texels, fromMemory.texels);
-}
-
-TEST_F(BitmapFile, MissingEmptyOrFolderIsInvalidData) {
-    Image image;
-    BitmapFacts facts;
-    EXPECT_EQ(DecodeBitmapFile((folder_ / "missing.bmp").c_str(), image, facts), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(DecodeBitmapFile(Write("empty.bmp", {}).c_str(), image, facts), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(DecodeBitmapFile(folder_.c_str(), image, facts), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(DecodeBitmapFile(nullptr, image, facts), D3DXERR_INVALIDDATA);
-    EXPECT_TRUE(image.texels.empty());
-}
 
 }  // namespace

@@ -241,4 +241,29 @@ TEST_F(TextureTool, IsCounted) {
     EXPECT_EQ(CreateTextureTool(nullptr), D3DERR_INVALIDCALL);
 }
 
+// The cause stands beside the code until the next call; a call that succeeds, or fails
+// for a reason its code gives alone, leaves none.
+TEST_F(TextureTool, TheLatestFailureOnTheFileGivesItsCause) {
+    IDirect3DTexture8* texture = NotYetSet;
+    std::string cause = "stale";
+    EXPECT_EQ(Load((folder_ / "missing.bmp").string(), &texture), D3DXERR_INVALIDDATA);
+    ASSERT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "no such file");
+    EXPECT_EQ(Load(folder_.string(), &texture), D3DXERR_INVALIDDATA);
+    ASSERT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "a directory");
+    EXPECT_EQ(texture, nullptr);
+
+    EXPECT_EQ(Load(picture_, &texture, D3DFMT_R5G6B5), D3DERR_INVALIDCALL);
+    ASSERT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
+
+    EXPECT_EQ(Load((folder_ / "missing.bmp").string(), &texture), D3DXERR_INVALIDDATA);
+    ASSERT_EQ(Load(picture_, &texture), D3D_OK);
+    ASSERT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(tool_->GetFailureCause(nullptr), E_INVALIDARG);
+}
+
 }  // namespace
