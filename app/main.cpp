@@ -1,14 +1,19 @@
-// The demonstration's executable: checks that a display can be reached, then runs the
-// program on the desktop services over SDL2 and the software platform.
+// The demonstration's executable: makes sure the standard streams are open, checks that
+// a display can be reached, then runs the program on the desktop services over SDL2 and
+// the software platform.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/ProcessEntry.h"
 #include "platform/desktop/SdlDesktop.h"
+#include "platform/desktop/StandardStreams.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
 int main() {
+    // Before anything opens a file or a connection. Should /dev/null itself fail to
+    // open, the program goes on: there is no stream left to say so on.
+    static_cast<void>(OpenClosedStandardStreams());
     // Without a display nothing can be shown; say so before anything else is made.
     std::string why;
     if (!SdlDesktop::DisplayAvailable(&why)) {

@@ -1,12 +1,30 @@
-// Writes to the standard streams for the desktop services.
+// The standard streams for the desktop services: opened where closed, written, flushed.
 #include "platform/desktop/StandardStreams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 
 #include "gfx/ResultCodes.h"
+
+bool OpenClosedStandardStreams() {
+    bool allOpen = true;
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the one just found closed, as the ones below it are open.
+        const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != descriptor) {
+            if (opened >= 0) close(opened);
+            allOpen = false;
+        }
+    }
+    return allOpen;
+}
 
 HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text) {
     try {

@@ -1,10 +1,17 @@
-// What the desktop services write to the standard streams: a message that no box could
-// show, and the flush before the process ends.
+// What the desktop services do with the standard streams: make sure they are open at
+// start-up, write a message that no box could show, and flush them before the process
+// ends.
 #pragma once
 
 #include <string>
 
 #include "gfx/D3D8Types.h"
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. It must run before
+// anything opens a file or a connection: a connection that took descriptor 2 would
+// otherwise receive every line meant for standard error. False when a closed one could
+// not be opened.
+bool OpenClosedStandardStreams();
 
 // Writes "<title>: <text>" and a line break to standard error. E_FAIL when the write
 // fails, E_OUTOFMEMORY when there is no memory to make the line.
