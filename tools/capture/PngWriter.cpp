@@ -3,6 +3,7 @@
 #include "tools/capture/PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +44,10 @@ bool EncodeRows(std::FILE* file, int width, int height, int colourType, const pn
         return false;
     }
     png_init_io(png, file);
+    // The capture is read back by tests and tools, not kept small: the fastest
+    // compression level spends a fraction of the default's time for a somewhat larger
+    // file, and the pixels are the same.
+    png_set_compression_level(png, Z_BEST_SPEED);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
