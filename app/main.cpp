@@ -16,10 +16,6 @@ int main() {
     static_cast<void>(OpenClosedStandardStreams());
     // Without a display nothing can be shown; say so before anything else is made.
     std::string why;
-    if (!SdlDesktop::DisplayAvailable(&why)) {
-        std::fprintf(stderr, "quillmere: %s\n", why.c_str());
-        return ExitSetUpFailed;
-    }
     std::unique_ptr<SdlDesktop> desktop;
     if (FAILED(SdlDesktop::Create(&desktop, &why))) {
         std::fprintf(stderr, "quillmere: %s\n", why.c_str());

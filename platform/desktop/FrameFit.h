@@ -25,3 +25,7 @@ struct FitRectangle {
 // The largest rectangle with the frame's aspect that fits the output, centred, with its
 // sides rounded to whole pixels. Empty when the frame or the output has no area.
 FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int outputHeight);
+
+// The black bars beside, or above and below, the fitted frame on the output: with the
+// frame they cover the whole output, each pixel once. Gives how many of `bars` it set.
+int BarsBeside(const FitRectangle& fit, int outputWidth, int outputHeight, FitRectangle (&bars)[4]);

@@ -3,8 +3,10 @@
 #include "platform/desktop/SdlDesktop.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,41 +15,21 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/PresentPacer.h"
 #include "platform/desktop/ProgramFolder.h"
+#include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/StandardStreams.h"
 
 namespace {
 
-// Used to pace presents when the display does not say how often it refreshes.
-constexpr int AssumedRefreshRate = 60;
-
-// Keeps presents one display refresh apart when the renderer cannot wait for the
-// display itself, sleeping rather than spinning.
-class RefreshPacer {
-public:
-    void Restart() { started_ = false; }
-
-    void Wait(int refreshRate) {
-        using Clock = std::chrono::steady_clock;
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refreshRate;
-        const Clock::time_point now = Clock::now();
-        if (!started_) {
-            next_ = now;
-            started_ = true;
-        }
-        next_ += period;
-        // A present that came later than its refresh starts the count again rather
-        // than rushing the frames that follow.
-        if (next_ <= now) {
-            next_ = now;
-            return;
-        }
-        std::this_thread::sleep_until(next_);
-    }
-
-private:
-    bool started_ = false;
-    std::chrono::steady_clock::time_point next_{};
+// How a window's frames reach the screen.
+enum class RendererPlan {
+    // The driver named in SDL_RENDER_DRIVER, which SDL picks itself.
+    UsersDriver,
+    // An accelerated renderer when the window's OpenGL is backed by hardware, else
+    // SDL's software renderer.
+    AcceleratedWhereHardware,
+    Software,
 };
 
 bool EnvironmentHas(const char* name) {
@@ -105,29 +87,62 @@ Uint32 ButtonBit(Uint8 button) {
     return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0;
 }
 
-// Makes the window cover its display at the display's own mode. A window manager
-// carries out the request for full screen; an X server without one ignores it, so on
-// X11 the window is first made borderless and placed over the whole display, which
-// such a server does as asked. A refusal is no failure: the frame then fills whatever
-// size the window has, which each present asks for anew.
-void CoverDisplay(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
+// True unless the window is an X11 one and no window manager runs: only a manager
+// carries out a request for full screen. A manager announces itself with the
+// _NET_SUPPORTING_WM_CHECK property on the root window.
+bool WindowManagerRuns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &bytesAfter, &value) != Success) {
+        return false;
+    }
+    const bool announced = value != nullptr && type == XA_WINDOW && format == 32 && count == 1;
+    if (value != nullptr) XFree(value);
+    return announced;
+}
+
+// Without a window manager the full-screen window is made an ordinary one without a
+// frame, placed over the whole display, which an X server does as asked. The window is
+// still hidden, so nothing is waited for. A failure is no failure of the window: the
+// frame then fills whatever size the window has.
+void PlaceOverDisplayWithoutManager(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect bounds;
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0 && display >= 0 &&
-        SDL_GetDisplayBounds(display, &bounds) == 0) {
-        SDL_SetWindowBordered(window, SDL_FALSE);
-        SDL_SetWindowPosition(window, bounds.x, bounds.y);
-        SDL_SetWindowSize(window, bounds.w, bounds.h);
-    }
-    static_cast<void>(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (WindowManagerRuns(window) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    static_cast<void>(SDL_SetWindowFullscreen(window, 0));
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
+// True when the window's OpenGL is backed by hardware. A context is made on the window
+// for the question and let go again; an accelerated renderer makes its own.
+bool OpenGlIsHardware(SDL_Window* window) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    const bool hardware = name != nullptr && !OpenGlRendererIsSoftware(reinterpret_cast<const char*>(name));
+    SDL_GL_DeleteContext(context);
+    return hardware;
 }
 
 }  // namespace
 
 class SdlDesktop::Presenter final : public IPresenter {
 public:
-    explicit Presenter(SDL_Window* window) : window_(window) {}
+    Presenter(SDL_Window* window, RendererPlan plan) : window_(window), plan_(plan) {}
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
     ~Presenter() { ReleaseRenderer(); }
@@ -137,12 +152,6 @@ public:
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
         HRESULT result = PrepareRenderer();
         if (FAILED(result)) return result;
-        // After the renderer is made: making one may make the window anew, at its
-        // first place and size.
-        if (!fullScreenRequested_) {
-            fullScreenRequested_ = true;
-            CoverDisplay(window_);
-        }
         result = PrepareTexture(frame.width, frame.height);
         if (FAILED(result)) return result;
         const int pitchInBytes = static_cast<int>(frame.pitchInPixels * sizeof(std::uint32_t));
@@ -152,8 +161,17 @@ public:
         int outputHeight = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return E_FAIL;
         const FitRectangle fit = FitFrame(frame.width, frame.height, outputWidth, outputHeight);
-        if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return E_FAIL;
-        if (SDL_RenderClear(renderer_) != 0) return E_FAIL;
+        // The bars and the frame cover the whole output, so nothing is cleared first.
+        FitRectangle bars[4];
+        SDL_Rect barRects[4];
+        const int barCount = BarsBeside(fit, outputWidth, outputHeight, bars);
+        for (int bar = 0; bar < barCount; ++bar) {
+            barRects[bar] = SDL_Rect{bars[bar].x, bars[bar].y, bars[bar].width, bars[bar].height};
+        }
+        if (barCount > 0 && (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 ||
+                             SDL_RenderFillRects(renderer_, barRects, barCount) != 0)) {
+            return E_FAIL;
+        }
         if (fit.width > 0 && fit.height > 0) {
             const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
             if (SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) return E_FAIL;
@@ -162,7 +180,12 @@ public:
         const bool waitForRefresh = presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
         SetRendererWaits(waitForRefresh);
         SDL_RenderPresent(renderer_);
-        if (waitForRefresh && !rendererWaits_) pacer_.Wait(refreshRate_);
+        if (waitForRefresh) {
+            std::this_thread::sleep_for(pacer_.DelayAfterPresent(PresentPacer::Clock::now()));
+        } else {
+            // The intervals measured so far no longer tell whether the renderer waits.
+            pacer_.Restart();
+        }
         return D3D_OK;
     }
 
@@ -184,28 +207,40 @@ public:
     }
 
 private:
+    // The renderer the plan asks for; SDL itself honours SDL_RENDER_DRIVER where the user
+    // set it. An accelerated renderer is asked to wait for the display's refresh.
+    SDL_Renderer* MakeRenderer() const {
+        if (plan_ == RendererPlan::UsersDriver) {
+            SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+            return made != nullptr ? made : SDL_CreateRenderer(window_, -1, 0);
+        }
+        if (plan_ == RendererPlan::AcceleratedWhereHardware && OpenGlIsHardware(window_)) {
+            SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (made == nullptr) made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (made != nullptr) return made;
+        }
+        return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+
     HRESULT PrepareRenderer() {
         if (renderer_ != nullptr) return D3D_OK;
-        // A renderer that waits for the display's refresh is preferred; any other
-        // (the software one cannot wait) is paced by the clock instead.
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = MakeRenderer();
         if (renderer_ == nullptr) return E_FAIL;
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) != 0) {
             ReleaseRenderer();
             return E_FAIL;
         }
+        // What the renderer says about its wait only tells whether it can be switched;
+        // the pacer measures whether it really waits.
         rendererCanWait_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         rendererWaits_ = rendererCanWait_;
 
-        refreshRate_ = AssumedRefreshRate;
+        int refreshRate = 0;
         const int display = SDL_GetWindowDisplayIndex(window_);
         SDL_DisplayMode mode;
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-            refreshRate_ = mode.refresh_rate;
-        }
-        pacer_.Restart();
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshRate = mode.refresh_rate;
+        pacer_ = PresentPacer(refreshRate);
         return D3D_OK;
     }
 
@@ -236,22 +271,21 @@ private:
         if (SDL_RenderSetVSync(renderer_, wait ? 1 : 0) == 0) {
             rendererWaits_ = wait;
         } else {
-            // Whatever the renderer now does, the clock paces the presents that wait.
+            // Whatever the renderer now does, the pacer measures it.
             rendererCanWait_ = false;
             rendererWaits_ = false;
         }
     }
 
     SDL_Window* window_;
+    const RendererPlan plan_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     UINT textureWidth_ = 0;
     UINT textureHeight_ = 0;
-    bool fullScreenRequested_ = false;
     bool rendererCanWait_ = false;
     bool rendererWaits_ = false;
-    int refreshRate_ = AssumedRefreshRate;
-    RefreshPacer pacer_;
+    PresentPacer pacer_{0};
 };
 
 class SdlDesktop::Window final : public DesktopWindow {
@@ -276,17 +310,16 @@ SdlDesktop::~SdlDesktop() {
     StopVideo();
 }
 
-bool SdlDesktop::DisplayAvailable(std::string* pWhy) {
-    if (!StartVideo(pWhy)) return false;
-    StopVideo();
-    return true;
-}
-
 HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy) {
     if (pDesktop == nullptr) return E_INVALIDARG;
     // A close request is handled as a click of its window; SDL's own end-of-program
     // event for the last window would only repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The software renderer draws into the window's own surface, which the window
+    // system shows as it is. SDL would otherwise put that surface through an OpenGL
+    // texture, which without a graphics device is OpenGL on the processor again. A
+    // user's SDL_FRAMEBUFFER_ACCELERATION still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!StartVideo(pWhy)) return E_FAIL;
     SdlDesktop* made = new (std::nothrow) SdlDesktop();
     if (made == nullptr) {
@@ -327,13 +360,29 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // The window carries a full-screen device: it is made full screen at once, at the
+    // desktop's own mode, so that a window manager maps it that way and no change of
+    // size is waited for later.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!description.showInTaskBar) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // Made with what its renderer will need, so that making the renderer does not make
+    // the window anew. An OpenGL renderer needs an OpenGL window; it is considered
+    // where the user named one, or where a graphics device may back it.
+    const char* usersDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    RendererPlan plan = RendererPlan::Software;
+    if (usersDriver != nullptr && usersDriver[0] != '\0') {
+        plan = RendererPlan::UsersDriver;
+        if (std::strncmp(usersDriver, "opengl", 6) == 0) flags |= SDL_WINDOW_OPENGL;
+    } else if (GraphicsDevicePresent()) {
+        plan = RendererPlan::AcceleratedWhereHardware;
+        flags |= SDL_WINDOW_OPENGL;
+    }
     SDL_Window* sdlWindow =
         SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          description.clientWidth, description.clientHeight, flags);
     if (sdlWindow == nullptr) return E_FAIL;
-    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow));
+    PlaceOverDisplayWithoutManager(sdlWindow);
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, plan));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
         SDL_DestroyWindow(sdlWindow);

@@ -11,21 +11,20 @@
 
 class SdlDesktop final : public IDesktop, public IPresenterSource {
 public:
-    // True when a display can be reached; otherwise *pWhy (when not null) gets one line
-    // that says why. Without DISPLAY and WAYLAND_DISPLAY there is no display, unless
-    // SDL_VIDEODRIVER names a video driver to use all the same.
-    static bool DisplayAvailable(std::string* pWhy);
-    // Starts the window system's video. E_FAIL with one line in *pWhy when no display
-    // can be reached; E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs
-    // out.
+    // Starts the window system's video, once for the desktop's life. E_FAIL with one
+    // line in *pWhy (when not null) when no display can be reached: without DISPLAY and
+    // WAYLAND_DISPLAY there is none, unless SDL_VIDEODRIVER names a video driver to use
+    // all the same. E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs out.
     static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
 
     SdlDesktop(const SdlDesktop&) = delete;
     SdlDesktop& operator=(const SdlDesktop&) = delete;
     ~SdlDesktop();
 
-    // The window is made hidden, not resizable, at the system's default position and,
-    // unless the description asks for one, without a task-bar entry.
+    // The window is made hidden, not resizable and, unless the description asks for
+    // one, without a task-bar entry. It carries a full-screen device, so it is made
+    // full screen from the start, at the desktop's own display mode; the description's
+    // size is the one it has where the window system does not grant full screen.
     HRESULT CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) override;
     HRESULT ShowWindow(HWND window) override;
     // The window's presenter stays valid; its presents fail with D3DERR_DEVICELOST.
@@ -39,9 +38,11 @@ public:
     HRESULT GetProgramFolder(std::string* pFolder) override;
     [[noreturn]] void ExitProcess(int status) override;
 
-    // The presenter switches its window to full screen at the desktop's own display
-    // mode at the first present, then shows each frame scaled to the window's actual
-    // size, aspect kept, with black bars.
+    // The presenter shows each frame scaled to the window's actual size, aspect kept,
+    // with black bars, through an accelerated renderer where the window's OpenGL is
+    // backed by hardware and SDL's software renderer otherwise (SDL_RENDER_DRIVER, set
+    // by the user, wins). Presents that wait for the refresh are kept a refresh apart
+    // where the renderer does not wait itself.
     IPresenter* PresenterForWindow(HWND window) override;
 
 private:

@@ -13,11 +13,7 @@ TEST(NoDisplayTest, WithoutDisplayVariablesTheDesktopIsRefused) {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     std::string why;
-    EXPECT_FALSE(SdlDesktop::DisplayAvailable(&why));
-    EXPECT_EQ(why, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-
     std::unique_ptr<SdlDesktop> desktop;
-    why.clear();
     EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
     EXPECT_EQ(desktop, nullptr);
     EXPECT_EQ(why, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -35,7 +31,6 @@ TEST(NoDisplayTest, AnUnreachableDisplayIsRefusedWithTheSystemsReason) {
     EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
     EXPECT_EQ(desktop, nullptr);
     EXPECT_EQ(why.rfind("cannot reach the display: ", 0), 0u) << why;
-    EXPECT_FALSE(SdlDesktop::DisplayAvailable(nullptr));
 }
 
 TEST(NoDisplayTest, ANullOutputIsRefused) {

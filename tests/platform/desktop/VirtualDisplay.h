@@ -25,6 +25,8 @@ public:
     void Stop();
 
     const std::string& Name() const { return name_; }
+    // The X server's process, or -1 when none runs.
+    pid_t ServerProcess() const { return server_; }
 
 private:
     pid_t server_ = -1;

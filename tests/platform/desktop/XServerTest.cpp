@@ -219,7 +219,9 @@ protected:
     bool WithWindowManager() const override { return true; }
 };
 
-TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionFixedSizeAndNoTaskBarEntry) {
+// The window carries a full-screen device, so its fixed size is the display's from the
+// start: nothing is resized once it is shown.
+TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionTheDisplaysFixedSizeAndNoTaskBarEntry) {
     EXPECT_TRUE(FindWindow(true).empty());
     const std::string windowId = FindWindow(false);
     ASSERT_FALSE(windowId.empty());
@@ -228,8 +230,8 @@ TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionFixedSizeAndNoTaskBarEntry) 
     ASSERT_TRUE(RunCommand("xprop -id " + windowId + " WM_NAME _NET_WM_STATE WM_NORMAL_HINTS", &properties));
     EXPECT_NE(properties.find("\"Corvanti\""), std::string::npos) << properties;
     EXPECT_NE(properties.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << properties;
-    EXPECT_NE(properties.find("minimum size: 312 by 213"), std::string::npos) << properties;
-    EXPECT_NE(properties.find("maximum size: 312 by 213"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("minimum size: 1280 by 720"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("maximum size: 1280 by 720"), std::string::npos) << properties;
 
     ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
     EXPECT_TRUE(PumpUntil([] { return !FindWindow(true).empty(); }));

@@ -1,0 +1,236 @@
+// The demonstration as the user pays for it on a virtual display (Xvfb with openbox),
+// against the bare presenter, a program that does the least needed to show a 640 x 480
+// frame full screen through SDL's software renderer at 60 frames a second:
+//  - CPU: the processor time of the program and of the X server together, per frame at
+//    60 frames a second, at two display sizes;
+//  - StartUp: from starting the program to its first frame on the screen.
+// Both programs lie beside this one. Without Xvfb, openbox or either program the
+// benchmarks skip.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "bench/support/RatioMain.h"
+#include "platform/desktop/ProgramFolder.h"
+#include "tests/platform/desktop/VirtualDisplay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int FramesPerSecond = 60;
+constexpr auto FrameTimeLimit = std::chrono::seconds(10);
+constexpr auto WarmUp = std::chrono::seconds(1);
+
+// Processor time a process (all of its threads) has used so far, from /proc.
+double ProcessorSeconds(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos) return 0.0;
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string field;
+    // Fields 3 to 13 come before user time (14) and system time (15).
+    for (int skipped = 3; skipped <= 13; ++skipped) fields >> field;
+    unsigned long long userTicks = 0;
+    unsigned long long systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A virtual display with a window manager, an X connection to look at it, and one of the
+// two programs running on it.
+class Stage {
+public:
+    ~Stage() {
+        EndProgram();
+        if (connection_ != nullptr) XCloseDisplay(connection_);
+    }
+
+    // False, with the reason, when the display cannot be started.
+    bool Start(int width, int height, std::string* pWhy) {
+        for (const char* program : {"Xvfb", "openbox", "xprop", "timeout"}) {
+            if (!ProgramInstalled(program)) {
+                *pWhy = std::string(program) + " is not installed";
+                return false;
+            }
+        }
+        if (!display_.Start(width, height, pWhy) || !display_.StartWindowManager(pWhy)) return false;
+        connection_ = XOpenDisplay(display_.Name().c_str());
+        if (connection_ == nullptr) {
+            *pWhy = "cannot connect to the virtual display";
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    // Starts the program (a file beside this one) and waits until its frame shows.
+    // False, with the reason, when it does not start or shows nothing in time.
+    bool Launch(const std::string& name, std::chrono::nanoseconds* pToFirstFrame, std::string* pWhy) {
+        std::string folder;
+        if (FAILED(ExecutableFolder(&folder))) {
+            *pWhy = "the benchmark's folder is unknown";
+            return false;
+        }
+        const std::string path = folder + "/" + name;
+        if (access(path.c_str(), X_OK) != 0) {
+            *pWhy = path + " is not there";
+            return false;
+        }
+        if (!ScreenIsBlack(pWhy)) return false;
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const Clock::time_point started = Clock::now();
+        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!spawned) {
+            program_ = -1;
+            *pWhy = "cannot start " + path;
+            return false;
+        }
+        while (!FrameShows()) {
+            if (Clock::now() - started > FrameTimeLimit || waitpid(program_, nullptr, WNOHANG) != 0) {
+                *pWhy = name + " showed no frame";
+                EndProgram();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        *pToFirstFrame = Clock::now() - started;
+        return true;
+    }
+
+    // Asks the program to end, and ends it by force when it does not within a second.
+    void EndProgram() {
+        if (program_ <= 0) return;
+        kill(program_, SIGTERM);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+        while (waitpid(program_, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(program_, SIGKILL);
+                waitpid(program_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        program_ = -1;
+    }
+
+    // The processor time of the program and the X server together so far.
+    double ProcessorSecondsUsed() const {
+        return ProcessorSeconds(program_) + ProcessorSeconds(display_.ServerProcess());
+    }
+
+private:
+    // The middle of the screen, which both programs fill with their square.
+    unsigned long CentrePixel() {
+        XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), width_ / 2, height_ / 2, 1, 1,
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    bool FrameShows() { return CentrePixel() != 0; }
+
+    // The last program's window may take a moment to go.
+    bool ScreenIsBlack(std::string* pWhy) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+        while (CentrePixel() != 0) {
+            if (Clock::now() > deadline) {
+                *pWhy = "the screen is not black before the start";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    VirtualDisplay display_;
+    Display* connection_ = nullptr;
+    pid_t program_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Each iteration is one second of the program running after a warm-up; its time is the
+// processor time used meanwhile by the program and the X server, per frame at 60 frames
+// a second.
+void ProcessorTimePerFrame(benchmark::State& state, const std::string& program) {
+    Stage stage;
+    std::string why;
+    std::chrono::nanoseconds toFirstFrame{};
+    if (!stage.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), &why) ||
+        !stage.Launch(program, &toFirstFrame, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::this_thread::sleep_for(WarmUp);
+    double used = stage.ProcessorSecondsUsed();
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double now = stage.ProcessorSecondsUsed();
+        state.SetIterationTime((now - used) / FramesPerSecond);
+        used = now;
+    }
+}
+
+void StartUpTime(benchmark::State& state, const std::string& program) {
+    Stage stage;
+    std::string why;
+    if (!stage.Start(1280, 800, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::chrono::nanoseconds toFirstFrame{};
+        if (!stage.Launch(program, &toFirstFrame, &why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(toFirstFrame).count());
+        stage.EndProgram();
+    }
+}
+
+void BareCpu(benchmark::State& state) { ProcessorTimePerFrame(state, "quillmere-bare-presenter"); }
+void ProgramCpu(benchmark::State& state) { ProcessorTimePerFrame(state, "quillmere"); }
+void BareStartUp(benchmark::State& state) { StartUpTime(state, "quillmere-bare-presenter"); }
+void ProgramStartUp(benchmark::State& state) { StartUpTime(state, "quillmere"); }
+
+// Five seconds of each program at each size; ten launches of each.
+constexpr int CpuSeconds = 5;
+constexpr int Launches = 10;
+BENCHMARK(BareCpu)->Args({1280, 800})->Args({1920, 1080})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProgramCpu)->Args({1280, 800})->Args({1920, 1080})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarksWithRatios(argc, argv,
+                                   {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 1.5)"},
+                                    {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 1.5)"},
+                                    {"ProgramStartUp", "BareStartUp", ""}});
+}
