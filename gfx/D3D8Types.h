@@ -316,7 +316,9 @@ inline constexpr DWORD D3DPTFILTERCAPS_MAGFLINEAR = 0x02000000;
 inline constexpr DWORD D3DPTADDRESSCAPS_WRAP = 0x01;
 inline constexpr DWORD D3DPTADDRESSCAPS_MIRROR = 0x02;
 inline constexpr DWORD D3DPTADDRESSCAPS_CLAMP = 0x04;
+inline constexpr DWORD D3DPTADDRESSCAPS_BORDER = 0x08;
 inline constexpr DWORD D3DPTADDRESSCAPS_INDEPENDENTUV = 0x10;
+inline constexpr DWORD D3DPTADDRESSCAPS_MIRRORONCE = 0x20;
 
 // Miscellaneous primitive capability bits.
 inline constexpr DWORD D3DPMISCCAPS_CULLNONE = 0x00000010;
@@ -335,6 +337,10 @@ constexpr DWORD BlendCapBit(D3DBLEND factor) { return DWORD{1} << (factor - 1); 
 
 // Texture capability bits.
 inline constexpr DWORD D3DPTEXTURECAPS_ALPHA = 0x00000004;
+inline constexpr DWORD D3DPTEXTURECAPS_MIPMAP = 0x00004000;
+
+// Rasterisation capability bits.
+inline constexpr DWORD D3DPRASTERCAPS_MIPMAPLODBIAS = 0x00002000;
 
 // Device capability bits.
 inline constexpr DWORD D3DDEVCAPS_TLVERTEXSYSTEMMEMORY = 0x00000040;

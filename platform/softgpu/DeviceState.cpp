@@ -157,16 +157,13 @@ bool CoordinateSet(DWORD value) {
     return value < StageSlots;
 }
 bool AddressMode(DWORD value) {
-    return value == D3DTADDRESS_WRAP || value == D3DTADDRESS_CLAMP;
+    return value >= D3DTADDRESS_WRAP && value <= D3DTADDRESS_MIRRORONCE;
 }
 bool PointOrLinear(DWORD value) {
     return value == D3DTEXF_POINT || value == D3DTEXF_LINEAR;
 }
-bool NoMipFilter(DWORD value) {
-    return value == D3DTEXF_NONE;
-}
-bool TopLevelOnly(DWORD value) {
-    return value == 0;
+bool MipFilter(DWORD value) {
+    return value <= D3DTEXF_LINEAR;
 }
 bool NoTextureTransform(DWORD value) {
     return value == D3DTTFF_DISABLE;
@@ -179,8 +176,9 @@ struct StageStateRule {
     Acceptor accepts;
 };
 
-// The bump-environment values, level-of-detail bias, anisotropy and border colour feed
-// only operations, filters and address modes that are refused, so any value is kept.
+// The bump-environment values and anisotropy feed only operations and filters that are
+// refused, so any value is kept; so is any level-of-detail bias, border colour and
+// most detailed mip level (levels past a texture's last read as its last).
 constexpr StageStateRule StageStateRules[] = {
     {D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_DISABLE, TextureOp},
     {D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_TEXTURE, Argument},
@@ -198,9 +196,9 @@ constexpr StageStateRule StageStateRules[] = {
     {D3DTSS_BORDERCOLOR, 0, 0, AnyValue},
     {D3DTSS_MAGFILTER, D3DTEXF_POINT, D3DTEXF_POINT, PointOrLinear},
     {D3DTSS_MINFILTER, D3DTEXF_POINT, D3DTEXF_POINT, PointOrLinear},
-    {D3DTSS_MIPFILTER, D3DTEXF_NONE, D3DTEXF_NONE, NoMipFilter},
+    {D3DTSS_MIPFILTER, D3DTEXF_NONE, D3DTEXF_NONE, MipFilter},
     {D3DTSS_MIPMAPLODBIAS, 0, 0, AnyValue},
-    {D3DTSS_MAXMIPLEVEL, 0, 0, TopLevelOnly},
+    {D3DTSS_MAXMIPLEVEL, 0, 0, AnyValue},
     {D3DTSS_MAXANISOTROPY, 1, 1, AnyValue},
     {D3DTSS_BUMPENVLSCALE, 0, 0, AnyValue},
     {D3DTSS_BUMPENVLOFFSET, 0, 0, AnyValue},

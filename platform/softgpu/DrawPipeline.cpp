@@ -1,6 +1,7 @@
 // Resolving the device state into a plan of span loops, and running it span by span.
 #include "platform/softgpu/DrawPipeline.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -206,21 +207,26 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
             if (texture->AnyLevelLocked()) return D3DERR_INVALIDCALL;
             // A coordinate set the vertices lack reads (0, 0): the vertex reader leaves it so.
             const DWORD coordinateSet = ss.At(stage, D3DTSS_TEXCOORDINDEX);
-            const SoftTexture::LevelView level = texture->Level(0);
             SamplerPlan& sampler = samplers_[samplerCount_++];
+            sampler = SamplerPlan{};
             sampler.stage = static_cast<int>(stage);
             sampler.texture = texture;
             sampler.coordinateSet = static_cast<int>(coordinateSet);
-            sampler.source = SamplerSource{level.texels, static_cast<std::int32_t>(level.width),
-                                           static_cast<std::int32_t>(level.height),
-                                           texture->Format() == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u};
+            sampler.alphaFill = texture->Format() == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+            sampler.border = ss.At(stage, D3DTSS_BORDERCOLOR);
+            sampler.levels[0].source = LevelSource(sampler, 0);
             const auto addressU = static_cast<D3DTEXTUREADDRESS>(ss.At(stage, D3DTSS_ADDRESSU));
             const auto addressV = static_cast<D3DTEXTUREADDRESS>(ss.At(stage, D3DTSS_ADDRESSV));
             sampler.magnify = SamplerFor(static_cast<D3DTEXTUREFILTERTYPE>(ss.At(stage, D3DTSS_MAGFILTER)), addressU,
-                                         addressV, sampler.source);
+                                         addressV, sampler.levels[0].source);
             sampler.minify = SamplerFor(static_cast<D3DTEXTUREFILTERTYPE>(ss.At(stage, D3DTSS_MINFILTER)), addressU,
-                                        addressV, sampler.source);
+                                        addressV, sampler.levels[0].source);
             sampler.active = sampler.magnify;
+            sampler.mipFilter = static_cast<D3DTEXTUREFILTERTYPE>(ss.At(stage, D3DTSS_MIPFILTER));
+            sampler.lastLevel = texture->LevelCount() - 1;
+            const DWORD maxMipLevel = ss.At(stage, D3DTSS_MAXMIPLEVEL);
+            sampler.firstLevel = maxMipLevel < sampler.lastLevel ? maxMipLevel : sampler.lastLevel;
+            sampler.lodBias = std::bit_cast<float>(ss.At(stage, D3DTSS_MIPMAPLODBIAS));
         }
 
         StagePlan& plan = stages_[stageCount_];
@@ -304,12 +310,12 @@ bool DrawPipeline::SamplesLockedTexture() const {
     return false;
 }
 
-void DrawPipeline::PlanPositions(SamplerPlan& sampler) const {
-    const AttributePlane& u = planes_.u[sampler.coordinateSet];
-    const AttributePlane& v = planes_.v[sampler.coordinateSet];
-    const double width = sampler.source.width;
-    const double height = sampler.source.height;
-    sampler.fixedPlanes = false;
+void DrawPipeline::PlanPositions(int coordinateSet, LevelPlan& level) const {
+    const AttributePlane& u = planes_.u[coordinateSet];
+    const AttributePlane& v = planes_.v[coordinateSet];
+    const double width = level.source.width;
+    const double height = level.source.height;
+    level.fixedPlanes = false;
     if (planes_.perspective) return;
     // A plane's extremes over the primitive lie at the corners of its bounding box, and
     // each of its terms stays within the limit across the box: no sum overflows.
@@ -336,9 +342,59 @@ void DrawPipeline::PlanPositions(SamplerPlan& sampler) const {
         const double atY = position(v, height, corner[0], corner[1]);
         if (!(std::fabs(atX) < PositionLimit / 2 && std::fabs(atY) < PositionLimit / 2)) return;
     }
-    sampler.fixedPlanes = true;
-    sampler.x = PositionPlane{TexelPosition(position(u, width, baseX_, baseY_)), FixedStep(xPerX), FixedStep(xPerY)};
-    sampler.y = PositionPlane{TexelPosition(position(v, height, baseX_, baseY_)), FixedStep(yPerX), FixedStep(yPerY)};
+    level.fixedPlanes = true;
+    level.x = PositionPlane{TexelPosition(position(u, width, baseX_, baseY_)), FixedStep(xPerX), FixedStep(xPerY)};
+    level.y = PositionPlane{TexelPosition(position(v, height, baseX_, baseY_)), FixedStep(yPerX), FixedStep(yPerY)};
+}
+
+SamplerSource DrawPipeline::LevelSource(const SamplerPlan& sampler, UINT level) {
+    const SoftTexture::LevelView view = sampler.texture->Level(level);
+    return SamplerSource{view.texels, static_cast<std::int32_t>(view.width), static_cast<std::int32_t>(view.height),
+                         sampler.alphaFill, sampler.border};
+}
+
+// The footprint of a pixel in level 0 is the longer of the texel steps along x and y
+// (alongX and alongY are their squares); its base-2 logarithm plus the bias is the level
+// of detail. At or below 0 the texture is magnified from the most detailed level
+// allowed; above it, MIPFILTER POINT takes the nearest level and LINEAR blends the two
+// around it. Without mipmapping, level 0 is minified as soon as a texel steps more than
+// a pixel.
+void DrawPipeline::PlanLevels(SamplerPlan& sampler, double alongX, double alongY) {
+    UINT first = 0;
+    UINT second = 0;
+    std::uint32_t secondWeight = 0;
+    bool minified = false;
+    if (sampler.mipFilter == D3DTEXF_NONE) {
+        // A NaN footprint counts as magnified.
+        minified = alongX > 1.0 || alongY > 1.0;
+    } else {
+        const double lod = 0.5 * std::log2(alongX > alongY ? alongX : alongY) + sampler.lodBias;
+        minified = lod > 0.0;
+        first = sampler.firstLevel;
+        second = first;
+        if (minified) {
+            // Beyond the last level every level of detail is the same.
+            const double bounded = lod < 32.0 ? lod : 32.0;
+            const double whole = std::floor(sampler.mipFilter == D3DTEXF_POINT ? bounded + 0.5 : bounded);
+            const auto clampLevel = [&sampler](double level) {
+                const auto asLevel = static_cast<UINT>(level);
+                return asLevel < sampler.firstLevel ? sampler.firstLevel
+                                                    : (asLevel > sampler.lastLevel ? sampler.lastLevel : asLevel);
+            };
+            first = clampLevel(whole);
+            second = first;
+            if (sampler.mipFilter == D3DTEXF_LINEAR) {
+                second = clampLevel(whole + 1.0);
+                secondWeight = static_cast<std::uint32_t>(std::lround((bounded - whole) * 255.0));
+            }
+        }
+    }
+    sampler.active = minified ? sampler.minify : sampler.magnify;
+    sampler.levelCount = second != first && secondWeight != 0 ? 2 : 1;
+    sampler.secondWeight = secondWeight;
+    sampler.levels[0].source = LevelSource(sampler, first);
+    sampler.levels[1].source = LevelSource(sampler, second);
+    for (int l = 0; l < sampler.levelCount; ++l) PlanPositions(sampler.coordinateSet, sampler.levels[l]);
 }
 
 void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
@@ -365,15 +421,12 @@ void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
             dvdx = (v.perX - vAt * planes.rhw.perX) / rhw;
             dvdy = (v.perY - vAt * planes.rhw.perY) / rhw;
         }
-        const double width = sampler.source.width;
-        const double height = sampler.source.height;
+        const SoftTexture::LevelView top = sampler.texture->Level(0);
+        const double width = top.width;
+        const double height = top.height;
         const double alongX = dudx * dudx * width * width + dvdx * dvdx * height * height;
         const double alongY = dudy * dudy * width * width + dvdy * dvdy * height * height;
-        // A texel as large as a pixel or larger is magnified; a NaN footprint counts as
-        // magnified too.
-        const bool minified = alongX > 1.0 || alongY > 1.0;
-        sampler.active = minified ? sampler.minify : sampler.magnify;
-        PlanPositions(sampler);
+        PlanLevels(sampler, alongX, alongY);
     }
 }
 
@@ -411,24 +464,24 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 }
 
 // Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
-void DrawPipeline::FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
-                                   std::int64_t* ys, TexelCoordinates& out) const {
+void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count,
+                                   std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const {
     out.xs = xs;
     out.ys = ys;
-    if (sampler.fixedPlanes) {
+    if (level.fixedPlanes) {
         const std::int64_t column = x - baseX_;
         const std::int64_t row = y - baseY_;
         out.stepped = true;
-        out.x = sampler.x.atBase + sampler.x.perX * column + sampler.x.perY * row;
-        out.y = sampler.y.atBase + sampler.y.perX * column + sampler.y.perY * row;
-        out.dx = sampler.x.perX;
-        out.dy = sampler.y.perX;
+        out.x = level.x.atBase + level.x.perX * column + level.x.perY * row;
+        out.y = level.y.atBase + level.y.perX * column + level.y.perY * row;
+        out.dx = level.x.perX;
+        out.dy = level.y.perX;
         return;
     }
-    const AttributePlane& u = planes_.u[sampler.coordinateSet];
-    const AttributePlane& v = planes_.v[sampler.coordinateSet];
-    const double width = sampler.source.width;
-    const double height = sampler.source.height;
+    const AttributePlane& u = planes_.u[coordinateSet];
+    const AttributePlane& v = planes_.v[coordinateSet];
+    const double width = level.source.width;
+    const double height = level.source.height;
     out.stepped = false;
     if (planes_.perspective) {
         const float startU = NarrowToFloat(PlaneAt(u, x, y) * width);
@@ -482,10 +535,21 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
         std::int64_t* columns = positions_.get() + std::size_t(2 * s) * maxSpan_;
-        TexelCoordinates coordinates;
-        FillCoordinates(sampler, x, y, count, columns, columns + maxSpan_, coordinates);
         const int slot = FirstTextureSlot + sampler.stage;
-        spans_[slot] = sampler.active(sampler.source, coordinates, buffers_[slot], count);
+        const auto sampleLevel = [&](const LevelPlan& level, std::uint32_t* out) {
+            TexelCoordinates coordinates;
+            FillCoordinates(sampler.coordinateSet, level, x, y, count, columns, columns + maxSpan_, coordinates);
+            return sampler.active(level.source, coordinates, out, count);
+        };
+        if (sampler.levelCount == 1) {
+            spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
+            continue;
+        }
+        const std::uint32_t* first = sampleLevel(sampler.levels[0], buffers_[FirstLevelSlot]);
+        const std::uint32_t* second = sampleLevel(sampler.levels[1], buffers_[SecondLevelSlot]);
+        FillPixels(buffers_[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
+        Lerp(buffers_[LevelWeightSlot], second, first, buffers_[slot], count);
+        spans_[slot] = buffers_[slot];
     }
 
     for (int s = 0; s < stageCount_; ++s) {

@@ -88,6 +88,10 @@ private:
         FirstResultSlot = FirstTextureSlot + StageSlots,
         FirstScratchSlot = FirstResultSlot + StageSlots,
         PremodulatedSlot = FirstScratchSlot + 6,
+        // The two levels of a texture sampled between levels, and the second's weight.
+        FirstLevelSlot,
+        SecondLevelSlot,
+        LevelWeightSlot,
         AlphaSlot,
         SpecularSumSlot,
         SourceFactorSlot,
@@ -132,19 +136,34 @@ private:
         std::int64_t perX = 0;
         std::int64_t perY = 0;
     };
-    struct SamplerPlan {
-        int stage = 0;
-        int coordinateSet = 0;
-        const SoftTexture* texture = nullptr;
+    // One texture level a primitive samples, and its texel positions.
+    struct LevelPlan {
         SamplerSource source{};
-        SampleFunction magnify = nullptr;
-        SampleFunction minify = nullptr;
-        SampleFunction active = nullptr;
         // Set for a primitive whose positions all lie within the limit and interpolate
         // without perspective: spans then step through the planes.
         bool fixedPlanes = false;
         PositionPlane x;
         PositionPlane y;
+    };
+    struct SamplerPlan {
+        int stage = 0;
+        int coordinateSet = 0;
+        const SoftTexture* texture = nullptr;
+        std::uint32_t alphaFill = 0;
+        std::uint32_t border = 0;
+        SampleFunction magnify = nullptr;
+        SampleFunction minify = nullptr;
+        SampleFunction active = nullptr;
+        // Mipmapping: the filter between levels, the most detailed level allowed
+        // (MAXMIPLEVEL), the least detailed one, and the bias added to the level of detail.
+        D3DTEXTUREFILTERTYPE mipFilter = D3DTEXF_NONE;
+        UINT firstLevel = 0;
+        UINT lastLevel = 0;
+        double lodBias = 0.0;
+        // The level a primitive samples, or two blended with the second's weight 0..255.
+        LevelPlan levels[2];
+        int levelCount = 1;
+        std::uint32_t secondWeight = 0;
     };
 
     explicit DrawPipeline(int maxSpan);
@@ -160,11 +179,13 @@ private:
     Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
     const std::uint32_t* ArgumentSpan(const Argument& argument, int count);
     void RunOperation(const Operation& operation, std::uint32_t* out, int count);
-    void PlanPositions(SamplerPlan& sampler) const;
+    static SamplerSource LevelSource(const SamplerPlan& sampler, UINT level);
+    void PlanLevels(SamplerPlan& sampler, double alongX, double alongY);
+    void PlanPositions(int coordinateSet, LevelPlan& level) const;
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
-    void FillCoordinates(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs, std::int64_t* ys,
-                         TexelCoordinates& out) const;
+    void FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count, std::int64_t* xs,
+                         std::int64_t* ys, TexelCoordinates& out) const;
     double PlaneAt(const AttributePlane& plane, int x, int y) const;
 
     int maxSpan_;

@@ -21,13 +21,16 @@ std::int32_t WholeTexels(std::int64_t position) {
     return static_cast<std::int32_t>(position >> PositionFractionBits);
 }
 
-// Address modes: a texel index of any value to one inside the level.
+// Address modes: a texel index of any value to one inside the level, or -1 for the
+// border colour.
 struct WrapPowerOfTwo {
     static constexpr bool Wraps = true;
+    static constexpr bool Borders = false;
     static std::int32_t Index(std::int32_t i, std::int32_t size) { return i & (size - 1); }
 };
 struct WrapAnySize {
     static constexpr bool Wraps = true;
+    static constexpr bool Borders = false;
     static std::int32_t Index(std::int32_t i, std::int32_t size) {
         const std::int32_t rest = i % size;
         return rest < 0 ? rest + size : rest;
@@ -35,8 +38,39 @@ struct WrapAnySize {
 };
 struct ClampToEdge {
     static constexpr bool Wraps = false;
+    static constexpr bool Borders = false;
     static std::int32_t Index(std::int32_t i, std::int32_t size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
 };
+// Every other copy of the level is flipped: indices run 0 .. size - 1, then back down.
+struct Mirror {
+    static constexpr bool Wraps = false;
+    static constexpr bool Borders = false;
+    static std::int32_t Index(std::int32_t i, std::int32_t size) {
+        const std::int32_t rest = WrapAnySize::Index(i, 2 * size);
+        return rest < size ? rest : 2 * size - 1 - rest;
+    }
+};
+// Mirrored once about zero, clamped beyond: texel -1 is texel 0, -2 texel 1.
+struct MirrorOnce {
+    static constexpr bool Wraps = false;
+    static constexpr bool Borders = false;
+    static std::int32_t Index(std::int32_t i, std::int32_t size) { return ClampToEdge::Index(i < 0 ? -1 - i : i, size); }
+};
+struct Border {
+    static constexpr bool Wraps = false;
+    static constexpr bool Borders = true;
+    static std::int32_t Index(std::int32_t i, std::int32_t size) { return i >= 0 && i < size ? i : -1; }
+};
+
+// The texel at a column and row the address modes gave; -1 in either reads the border
+// colour.
+template <class AddressU, class AddressV>
+std::uint32_t Fetch(const SamplerSource& source, std::int32_t column, std::int32_t row) {
+    if constexpr (AddressU::Borders || AddressV::Borders) {
+        if (column < 0 || row < 0) return source.border;
+    }
+    return source.texels[row * source.width + column];
+}
 
 #if defined(__SSE2__)
 __m128i LoadFour(const std::uint32_t* words) {
@@ -168,7 +202,7 @@ struct PointFilter {
     static std::uint32_t Texel(const SamplerSource& source, std::int64_t x, std::int64_t y) {
         const std::int32_t column = AddressU::Index(WholeTexels(x + PositionHalf), source.width);
         const std::int32_t row = AddressV::Index(WholeTexels(y + PositionHalf), source.height);
-        return source.texels[row * source.width + column] | source.alphaFill;
+        return Fetch<AddressU, AddressV>(source, column, row) | source.alphaFill;
     }
 
     // A span that advances one texel a pixel along a row copies the row, wrapping.
@@ -206,9 +240,14 @@ struct LinearFilter {
             static_cast<std::uint32_t>(roundedY >> (PositionFractionBits - TexelFractionBits)) & (TexelFractionOne - 1);
         const std::int32_t column0 = AddressU::Index(left, source.width);
         const std::int32_t column1 = AddressU::Index(left + 1, source.width);
-        const std::uint32_t* row0 = source.texels + AddressV::Index(top, source.height) * source.width;
-        const std::uint32_t* row1 = source.texels + AddressV::Index(top + 1, source.height) * source.width;
-        return BlendBilinear(row0[column0], row0[column1], row1[column0], row1[column1], a, b) | source.alphaFill;
+        const std::int32_t row0 = AddressV::Index(top, source.height);
+        const std::int32_t row1 = AddressV::Index(top + 1, source.height);
+        const auto texel = [&source](std::int32_t column, std::int32_t row) {
+            return Fetch<AddressU, AddressV>(source, column, row);
+        };
+        return BlendBilinear(texel(column0, row0), texel(column1, row0), texel(column0, row1), texel(column1, row1), a,
+                             b) |
+               source.alphaFill;
     }
 
     // A span that advances one texel a pixel along a row keeps its weights: four pixels
@@ -251,8 +290,9 @@ const std::uint32_t* Sample(const SamplerSource& source, const TexelCoordinates&
         for (int i = 0; i < count; ++i) out[i] = Filter::template Texel<AddressU, AddressV>(source, c.xs[i], c.ys[i]);
         return out;
     }
-    if (AddressU::Wraps && c.dx == OneTexel && c.dy == 0)
-        return Filter::template Run<AddressU, AddressV>(source, c, out, count);
+    if constexpr (AddressU::Wraps && !AddressV::Borders) {
+        if (c.dx == OneTexel && c.dy == 0) return Filter::template Run<AddressU, AddressV>(source, c, out, count);
+    }
     std::int64_t x = c.x;
     std::int64_t y = c.y;
     for (int i = 0; i < count; ++i) {
@@ -263,18 +303,41 @@ const std::uint32_t* Sample(const SamplerSource& source, const TexelCoordinates&
     return out;
 }
 
+// Wrapping a power-of-two side is a mask; its smaller levels are powers of two too.
 template <class Filter, class AddressU>
 SampleFunction WithAddressV(D3DTEXTUREADDRESS mode, std::int32_t height) {
-    if (mode == D3DTADDRESS_CLAMP) return Sample<Filter, AddressU, ClampToEdge>;
-    if ((height & (height - 1)) == 0) return Sample<Filter, AddressU, WrapPowerOfTwo>;
-    return Sample<Filter, AddressU, WrapAnySize>;
+    switch (mode) {
+        case D3DTADDRESS_CLAMP:
+            return Sample<Filter, AddressU, ClampToEdge>;
+        case D3DTADDRESS_MIRROR:
+            return Sample<Filter, AddressU, Mirror>;
+        case D3DTADDRESS_MIRRORONCE:
+            return Sample<Filter, AddressU, MirrorOnce>;
+        case D3DTADDRESS_BORDER:
+            return Sample<Filter, AddressU, Border>;
+        default:
+            if ((height & (height - 1)) == 0) return Sample<Filter, AddressU, WrapPowerOfTwo>;
+            return Sample<Filter, AddressU, WrapAnySize>;
+    }
 }
 
 template <class Filter>
 SampleFunction WithAddressModes(D3DTEXTUREADDRESS modeU, D3DTEXTUREADDRESS modeV, const SamplerSource& source) {
-    if (modeU == D3DTADDRESS_CLAMP) return WithAddressV<Filter, ClampToEdge>(modeV, source.height);
-    if ((source.width & (source.width - 1)) == 0) return WithAddressV<Filter, WrapPowerOfTwo>(modeV, source.height);
-    return WithAddressV<Filter, WrapAnySize>(modeV, source.height);
+    switch (modeU) {
+        case D3DTADDRESS_CLAMP:
+            return WithAddressV<Filter, ClampToEdge>(modeV, source.height);
+        case D3DTADDRESS_MIRROR:
+            return WithAddressV<Filter, Mirror>(modeV, source.height);
+        case D3DTADDRESS_MIRRORONCE:
+            return WithAddressV<Filter, MirrorOnce>(modeV, source.height);
+        case D3DTADDRESS_BORDER:
+            return WithAddressV<Filter, Border>(modeV, source.height);
+        default:
+            if ((source.width & (source.width - 1)) == 0) {
+                return WithAddressV<Filter, WrapPowerOfTwo>(modeV, source.height);
+            }
+            return WithAddressV<Filter, WrapAnySize>(modeV, source.height);
+    }
 }
 
 // Channel operations on one byte of each argument; results are rounded to the nearest

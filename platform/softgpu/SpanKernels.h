@@ -52,13 +52,16 @@ struct SamplerSource {
     std::int32_t height;
     // Texture formats without alpha read as opaque: this is ORed into every texel.
     std::uint32_t alphaFill;
+    // What the BORDER address mode reads outside the level.
+    std::uint32_t border;
 };
 
 // Gives the span's texels: written to out, or, for a span that reads a row one texel
 // a pixel without wrapping or alpha fill, that row of the texture itself.
 using SampleFunction = const std::uint32_t* (*)(const SamplerSource& source, const TexelCoordinates& coordinates,
                                                 std::uint32_t* out, int count);
-// Picks the sampler for a filter (POINT or LINEAR) and the two address modes.
+// Picks the sampler for a filter (POINT or LINEAR) and the two address modes. The pick
+// holds for every level of the texture whose level 0 is source.
 SampleFunction SamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS addressU, D3DTEXTUREADDRESS addressV,
                           const SamplerSource& source);
 

@@ -1,6 +1,7 @@
 // What colour a covered pixel gets: texel filtering and addressing, the stage
 // operations and their arguments, the cascade's end, interpolation, blending and the
 // demonstration's two-stage frame.
+#include <bit>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -32,6 +33,9 @@ struct FilterCase {
     std::uint32_t expected;
 };
 
+// What the BORDER address mode reads outside the texture.
+constexpr std::uint32_t BorderColour = 0x00F0F0F0;
+
 class FilterTest : public ShadingTest, public ::testing::WithParamInterface<FilterCase> {};
 
 // A 4 x 1 texture of blue levels 0, 40, 80, 200: texel i has its centre at u = (i + 0.5) / 4.
@@ -41,6 +45,7 @@ TEST_P(FilterTest, SamplesAroundTexelCentres) {
     ShowTexture(texture.Get());
     SetStage(0, D3DTSS_MAGFILTER, c.filter);
     SetStage(0, D3DTSS_ADDRESSU, c.address);
+    SetStage(0, D3DTSS_BORDERCOLOR, BorderColour);
     DrawPoint(10, 10, c.u, 0.5f);
     EXPECT_EQ(PresentedPixel(10, 10), c.expected);
 }
@@ -57,7 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"PointBelowABorder", D3DTEXF_POINT, D3DTADDRESS_WRAP, 0.49f, 0x28},
                       FilterCase{"PointAboveABorder", D3DTEXF_POINT, D3DTADDRESS_WRAP, 0.51f, 0x50},
                       FilterCase{"PointWrapsNegative", D3DTEXF_POINT, D3DTADDRESS_WRAP, -0.1f, 0xC8},
-                      FilterCase{"PointClampsNegative", D3DTEXF_POINT, D3DTADDRESS_CLAMP, -0.1f, 0x00}),
+                      FilterCase{"PointClampsNegative", D3DTEXF_POINT, D3DTADDRESS_CLAMP, -0.1f, 0x00},
+                      // MIRROR runs texels 0 1 2 3 3 2 1 0 and repeats: x = 5.2 is texel 2,
+                      // x = -1.2 texel 1; between x = 4 and 5, texels 3 and 2 blend.
+                      FilterCase{"PointMirrorsPastOne", D3DTEXF_POINT, D3DTADDRESS_MIRROR, 1.3f, 0x50},
+                      FilterCase{"PointMirrorsNegative", D3DTEXF_POINT, D3DTADDRESS_MIRROR, -0.3f, 0x28},
+                      FilterCase{"PointMirrorsAgain", D3DTEXF_POINT, D3DTADDRESS_MIRROR, -1.3f, 0x50},
+                      FilterCase{"LinearMirrors", D3DTEXF_LINEAR, D3DTADDRESS_MIRROR, 1.25f, 0x8C},
+                      // MIRRORONCE mirrors about zero and clamps beyond.
+                      FilterCase{"PointMirrorsOnceNegative", D3DTEXF_POINT, D3DTADDRESS_MIRRORONCE, -0.3f, 0x28},
+                      FilterCase{"PointMirrorsOnceThenClamps", D3DTEXF_POINT, D3DTADDRESS_MIRRORONCE, -1.3f, 0xC8},
+                      FilterCase{"PointClampsPastOneOnce", D3DTEXF_POINT, D3DTADDRESS_MIRRORONCE, 1.3f, 0xC8},
+                      // BORDER reads the border colour outside, blending it with the edge texel.
+                      FilterCase{"PointBorderOutside", D3DTEXF_POINT, D3DTADDRESS_BORDER, 1.3f, BorderColour},
+                      FilterCase{"PointBorderInside", D3DTEXF_POINT, D3DTADDRESS_BORDER, 0.6f, 0x50},
+                      FilterCase{"LinearBorderAtZero", D3DTEXF_LINEAR, D3DTADDRESS_BORDER, 0.0f, 0x787878}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShadingTest, BilinearBlendsInBothDirections) {
@@ -213,6 +232,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinifyTest,
                          ::testing::Values(MinifyCase{"LinearWhenMinified", D3DTEXF_POINT, D3DTEXF_LINEAR, 0x3C},
                                            MinifyCase{"PointWhenMinified", D3DTEXF_LINEAR, D3DTEXF_POINT, 0x50}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The address modes of v hold as those of u, BORDER above the texture included.
+TEST_F(ShadingTest, AddressModesApplyAlongV) {
+    auto texture = MakeTexture(1, 4, {0xFF000000, 0xFF000028, 0xFF000050, 0xFF0000C8});
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
+    DrawPoint(10, 10, 0.5f, 1.3f);
+    SetStage(0, D3DTSS_ADDRESSV, D3DTADDRESS_BORDER);
+    SetStage(0, D3DTSS_BORDERCOLOR, BorderColour);
+    DrawPoint(11, 10, 0.5f, -0.1f);
+    EXPECT_EQ(PresentedPixel(10, 10), 0x50u);
+    EXPECT_EQ(presenter_.Pixel(11, 10), BorderColour);
+}
+
+struct MipCase {
+    const char* name;
+    DWORD mipFilter;
+    // Level-0 texels per pixel along x and y.
+    float alongU;
+    float alongV;
+    float bias;
+    DWORD maxMipLevel;
+    std::uint32_t expected;
+};
+
+class MipTest : public ShadingTest, public ::testing::WithParamInterface<MipCase> {};
+
+// An 8 x 8 texture whose four levels are blue 0x10, 0x20, 0x40 and 0x80, on an 8 x 8
+// square: with k texels a pixel the level of detail is log2(k) plus the bias.
+TEST_P(MipTest, PicksLevelsByTheTexelFootprint) {
+    const MipCase& c = GetParam();
+    CountedRef<IDirect3DTexture8> texture;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        const UINT side = 8u >> level;
+        for (UINT row = 0; row < side; ++row) {
+            auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
+            for (UINT column = 0; column < side; ++column) line[column] = 0xFF000000u | (0x10u << level);
+        }
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    SetStage(0, D3DTSS_MIPFILTER, c.mipFilter);
+    SetStage(0, D3DTSS_MIPMAPLODBIAS, std::bit_cast<DWORD>(c.bias));
+    SetStage(0, D3DTSS_MAXMIPLEVEL, c.maxMipLevel);
+    const float u = c.alongU;
+    const float v = c.alongV;
+    const ScreenVertex strip[4] = {
+        {0, 0, 0, 1, 0, 0, 0, 0}, {8, 0, 0, 1, 0, 0, u, 0}, {0, 8, 0, 1, 0, 0, 0, v}, {8, 8, 0, 1, 0, 0, u, v}};
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(PresentedPixel(4, 4), c.expected);
+}
+
+// 2^1.25 texels a pixel: a level of detail of 1.25, a quarter of the way from level 1 to 2.
+constexpr float QuarterPastOne = 2.3784142f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MipTest,
+    ::testing::Values(MipCase{"NoneStaysOnLevelZero", D3DTEXF_NONE, 4, 4, 0, 0, 0x10},
+                      MipCase{"PointOneTexelAPixelIsLevelZero", D3DTEXF_POINT, 1, 1, 0, 0, 0x10},
+                      MipCase{"PointTwoTexelsIsLevelOne", D3DTEXF_POINT, 2, 2, 0, 0, 0x20},
+                      MipCase{"PointFourTexelsIsLevelTwo", D3DTEXF_POINT, 4, 4, 0, 0, 0x40},
+                      MipCase{"PointTakesTheLongerStep", D3DTEXF_POINT, 4, 1, 0, 0, 0x40},
+                      MipCase{"PointRoundsDown", D3DTEXF_POINT, QuarterPastOne, QuarterPastOne, 0, 0, 0x20},
+                      MipCase{"PointRoundsUpWithBias", D3DTEXF_POINT, QuarterPastOne, QuarterPastOne, 0.5f, 0, 0x40},
+                      MipCase{"PointStopsAtTheLastLevel", D3DTEXF_POINT, 64, 64, 0, 0, 0x80},
+                      MipCase{"NegativeBiasMagnifies", D3DTEXF_POINT, 2, 2, -1.5f, 0, 0x10},
+                      MipCase{"MaxMipLevelLimitsDetail", D3DTEXF_POINT, 2, 2, 0, 2, 0x40},
+                      MipCase{"MaxMipLevelWhenMagnified", D3DTEXF_POINT, 0.5f, 0.5f, 0, 2, 0x40},
+                      MipCase{"MaxMipLevelPastTheLast", D3DTEXF_POINT, 1, 1, 0, 10, 0x80},
+                      MipCase{"LinearOnALevel", D3DTEXF_LINEAR, 2, 2, 0, 0, 0x20},
+                      // round((64 * 0x40 + 191 * 0x20) / 255) with weight round(0.25 * 255)
+                      MipCase{"LinearBlendsTwoLevels", D3DTEXF_LINEAR, QuarterPastOne, QuarterPastOne, 0, 0, 0x28},
+                      MipCase{"LinearWithBias", D3DTEXF_LINEAR, QuarterPastOne, QuarterPastOne, 0.5f, 0, 0x38},
+                      MipCase{"LinearPastTheLastLevel", D3DTEXF_LINEAR, 64, 64, 0, 0, 0x80}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShadingTest, WrapsTexturesOfAnySize) {
     // Three texels: at u = 0 texel 2 and texel 0 blend; at u = -1/6 texel 2 is hit.
