@@ -3,8 +3,12 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 // comparing, so it gives no ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations > 0 && !run.error_occurred) {
@@ -38,6 +44,41 @@ private:
     std::map<std::string, double> timePerIteration_;
 };
 
+// The value of --NAME=VALUE (the last one given), "true" for a bare --NAME, or the fallback.
+inline std::string BenchmarkFlag(int argc, char** argv, const std::string& name, const std::string& fallback) {
+    std::string value = fallback;
+    const std::string bare = "--" + name;
+    for (int at = 1; at < argc; ++at) {
+        const std::string argument = argv[at];
+        if (argument == bare) value = "true";
+        if (argument.rfind(bare + "=", 0) == 0) value = argument.substr(bare.size() + 1);
+    }
+    return value;
+}
+
+// Google Benchmark's reading of a yes-or-no flag: anything but a spelling of no is yes.
+inline bool BenchmarkFlagIsTrue(std::string value) {
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    return !(value.empty() || value == "0" || value == "f" || value == "n" || value == "false" || value == "no" ||
+             value == "off");
+}
+
+// Google Benchmark applies --benchmark_color and --benchmark_counters_tabular only to
+// a reporter of its own making, so this one reads them itself: colour where asked for,
+// and by default ("auto") only on a terminal that shows it, never into a pipe or a file.
+inline benchmark::ConsoleReporter::OutputOptions RatioReporterOptions(int argc, char** argv) {
+    const std::string colour = BenchmarkFlag(argc, argv, "benchmark_color", "auto");
+    const char* terminal = std::getenv("TERM");
+    const bool colourTerminal = isatty(STDOUT_FILENO) != 0 && terminal != nullptr && std::string(terminal) != "dumb";
+    int options = benchmark::ConsoleReporter::OO_None;
+    if (colour == "auto" ? colourTerminal : BenchmarkFlagIsTrue(colour))
+        options |= benchmark::ConsoleReporter::OO_Color;
+    if (BenchmarkFlagIsTrue(BenchmarkFlag(argc, argv, "benchmark_counters_tabular", "false"))) {
+        options |= benchmark::ConsoleReporter::OO_Tabular;
+    }
+    return static_cast<benchmark::ConsoleReporter::OutputOptions>(options);
+}
+
 struct RatioOfRuns {
     std::string measured;
     std::string baseline;
@@ -45,9 +86,11 @@ struct RatioOfRuns {
 };
 
 inline int RunBenchmarksWithRatios(int argc, char** argv, const std::vector<RatioOfRuns>& ratios) {
+    // Read before Initialize, which takes the flags it knows out of argv.
+    const benchmark::ConsoleReporter::OutputOptions options = RatioReporterOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const RatioOfRuns& ratio : ratios) reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.note);
     benchmark::Shutdown();
