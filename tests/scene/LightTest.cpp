@@ -71,16 +71,15 @@ TEST_P(QuarterPoints, PutTheLightOnTheCircleAndGiveTheirColour) {
 
 // The degree factor is a shade below pi/180, so the light falls a little short of each
 // quarter point: its other coordinate is off the axis by a few ten-thousandths.
-INSTANTIATE_TEST_SUITE_P(AdvanceLight, QuarterPoints,
-                         testing::Values(QuarterCase{89.95f, 90.0f, 320.0003f, 440.0f, 0.833333f, 0.0f, 0.552771f,
-                                                     0x00EA80C6u},
-                                         QuarterCase{179.95f, 180.0f, 120.0f, 240.0005f, 0.0f, -0.625f, 0.780625f,
-                                                     0x008031E3u},
-                                         QuarterCase{269.95f, 270.0f, 319.9992f, 40.0f, -0.833333f, 0.0f, 0.552771f,
-                                                     0x001680C6u}),
-                         [](const testing::TestParamInfo<QuarterCase>& info) {
-                             return "To" + std::to_string(static_cast<int>(info.param.angleAfter)) + "Degrees";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AdvanceLight, QuarterPoints,
+    testing::Values(QuarterCase{89.95f, 90.0f, 320.0003f, 440.0f, 0.833333f, 0.0f, 0.552771f, 0x00EA80C6u},
+                    QuarterCase{179.95f, 180.0f, 120.0f, 240.0005f, 0.0f, -0.625f, 0.780625f, 0x008031E3u},
+                    QuarterCase{269.95f, 270.0f, 319.9992f, 40.0f, -0.833333f, 0.0f, 0.552771f, 0x001680C6u}),
+    [](const testing::TestParamInfo<QuarterCase>& info) {
+        const std::string degrees = std::to_string(static_cast<int>(info.param.angleAfter));
+        return "To" + degrees + "Degrees";
+    });
 
 TEST(AdvanceLight, AtNinetyDegreesTheLightStandsJustRightOfTheCentreLine) {
     SceneForm scene;

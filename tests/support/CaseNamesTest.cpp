@@ -18,8 +18,8 @@ TEST(CaseNames, EveryParameterisedCaseHasANameRatherThanANumber) {
             if (info.value_param() == nullptr) continue;
             const std::string name = info.name();
             const std::string caseName = name.substr(name.rfind('/') + 1);
-            EXPECT_FALSE(std::all_of(caseName.begin(), caseName.end(),
-                                     [](unsigned char c) { return std::isdigit(c) != 0; }))
+            EXPECT_FALSE(
+                std::all_of(caseName.begin(), caseName.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
                 << tests.name() << "." << name << " needs a name generator";
         }
     }

@@ -81,9 +81,9 @@ bool WritePng(const std::string& path, int width, int height, PngLayout layout, 
     // A failed write leaves its reason in errno; libpng's own text says less ("Write Error").
     EncodeError encodeError{"out of memory"};
     errno = 0;
-    const bool encoded = EncodeRows(
-        file, width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, rows.data(),
-        &encodeError);
+    const bool encoded =
+        EncodeRows(file, width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                   rows.data(), &encodeError);
     int writeError = errno;
     // Closing flushes; a full disk may show up only here.
     const bool closed = std::fclose(file) == 0;

@@ -23,11 +23,13 @@ class FitFrameTest : public testing::TestWithParam<FitCase> {};
 // "Frame640x480On1024xMinus5": the sizes, a minus sign spelt out.
 std::string FitCaseName(const testing::TestParamInfo<FitCase>& info) {
     const auto side = [](long long length) {
-        return length < 0 ? "Minus" + std::to_string(-length) : std::to_string(length);
+        const std::string digits = std::to_string(length < 0 ? -length : length);
+        return length < 0 ? "Minus" + digits : digits;
     };
     const FitCase& c = info.param;
-    return "Frame" + side(c.frameWidth) + "x" + side(c.frameHeight) + "On" + side(c.outputWidth) + "x" +
-           side(c.outputHeight);
+    std::string name = "Frame";
+    name += side(c.frameWidth) + "x" + side(c.frameHeight) + "On" + side(c.outputWidth) + "x" + side(c.outputHeight);
+    return name;
 }
 
 TEST_P(FitFrameTest, KeepsTheAspectAndCentres) {
