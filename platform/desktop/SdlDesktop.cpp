@@ -19,6 +19,7 @@
 #include "platform/desktop/ProgramFolder.h"
 #include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/StandardStreams.h"
+#include "platform/desktop/WindowSystems.h"
 
 namespace {
 
@@ -56,6 +57,17 @@ void StopVideo() {
 
 bool StartVideo(std::string* pWhy) {
     if (!DisplayNamed(pWhy)) return false;
+    // Only the window systems that answer may serve the program; SDL would otherwise
+    // fall back to a driver that shows nothing. A driver the user names is used as named.
+    if (!EnvironmentHas("SDL_VIDEODRIVER")) {
+        std::string unreachable;
+        const std::string drivers = ReachableVideoDrivers(&unreachable);
+        if (drivers.empty()) {
+            if (pWhy != nullptr) *pWhy = "cannot reach the display: " + unreachable;
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (pWhy != nullptr) *pWhy = std::string("cannot reach the display: ") + SDL_GetError();
         StopVideo();

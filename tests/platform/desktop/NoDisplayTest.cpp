@@ -33,6 +33,22 @@ TEST(NoDisplayTest, AnUnreachableDisplayIsRefusedWithTheSystemsReason) {
     EXPECT_EQ(why.rfind("cannot reach the display: ", 0), 0u) << why;
 }
 
+// Without a driver named, SDL would fall back to one that shows nothing; only a window
+// system that answers may serve, and the line says which display was tried and why.
+TEST(NoDisplayTest, WithoutADriverNamedAnUnreachableDisplayIsRefusedAtOnce) {
+    setenv("DISPLAY", ":1999", 1);
+    setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-0", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    const LibraryLeakScope startingSdl;
+    std::string why;
+    std::unique_ptr<SdlDesktop> desktop;
+    EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
+    EXPECT_EQ(desktop, nullptr);
+    EXPECT_EQ(why,
+              "cannot reach the display: X display \":1999\": /tmp/.X11-unix/X1999: No such file or directory; "
+              "Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such file or directory");
+}
+
 TEST(NoDisplayTest, ANullOutputIsRefused) {
     EXPECT_EQ(SdlDesktop::Create(nullptr, nullptr), E_INVALIDARG);
 }

@@ -1,0 +1,14 @@
+// The window systems the environment names (an X display in DISPLAY, a Wayland
+// compositor in WAYLAND_DISPLAY), and a trial connection to each, so that only a real
+// window system serves the program and an unreachable one is reported with the
+// system's own reason.
+#pragma once
+
+#include <string>
+
+// Tries a connection to each window system the environment names and gives the SDL
+// video drivers of those that answer, in SDL's own order, joined for its driver hint
+// ("x11", "x11,wayland"). When none answers: the empty string, and *pWhy (when not
+// null) gets one line that names each display tried and why it could not be reached:
+// `X display ":98": /tmp/.X11-unix/X98: No such file or directory`.
+std::string ReachableVideoDrivers(std::string* pWhy);
