@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillmere needs and that are missing.
-# Usage: scripts/install-dependencies.sh run|test
+# Usage: scripts/install-dependencies.sh run|web|test
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 run_packages=()
-# Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
-# and the layers' check.
+# The web page: Emscripten for the program as WebAssembly, Python to serve it.
+web_packages=(emscripten python3)
+# Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display,
+# the layers' check, and the web page's tests in headless Chromium.
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils)
+               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils
+               "${web_packages[@]}" chromium)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
+  web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
 esac
 
 missing=()

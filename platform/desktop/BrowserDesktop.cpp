@@ -1,0 +1,317 @@
+// Desktop services in a web page, over Emscripten's JavaScript interop. The page's side
+// lives in one object, Module.browserDesktop: the canvas, its 2D context, the image the
+// frames are copied into and the queue of mouse events the canvas's listeners fill.
+// Every JavaScript function here catches its own exceptions and answers 0 for a
+// failure, so that nothing the page does can throw into the program.
+#include "platform/desktop/BrowserDesktop.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FrameFit.h"
+#include "platform/desktop/StandardStreams.h"
+
+namespace {
+
+// The kinds of event the page queues, as NextEvent reports them.
+constexpr int ClickEvent = 1;
+constexpr int MoveEvent = 2;
+
+}  // namespace
+
+// Takes the canvas and starts listening to it. A click is the browser's own click or
+// auxiliary click (any button pressed and released on the canvas); consecutive moves
+// are merged into the latest, and the queue is bounded, so that a program that does not
+// pump cannot make the page run out of memory. The context menu is kept off the canvas,
+// where a right-button click ends the program.
+EM_JS(int, AttachCanvas, (const char* canvasId), {
+    try {
+        var canvas = document.getElementById(UTF8ToString(canvasId));
+        if (!(canvas instanceof HTMLCanvasElement)) return 0;
+        var context = canvas.getContext('2d');
+        if (!context) return 0;
+        var desktop = {canvas: canvas, context: context, image: null, events: [], presented: 0,
+                       resumedAt: performance.now(), listeners: []};
+        var mostEvents = 256;
+        var queue = function(event) {
+            var last = desktop.events[desktop.events.length - 1];
+            if (event.kind === 2 && last && last.kind === 2) {
+                desktop.events[desktop.events.length - 1] = event;
+            } else if (desktop.events.length < mostEvents) {
+                desktop.events.push(event);
+            }
+        };
+        var click = function() { queue({kind: 1}); };
+        var move = function(e) {
+            var shift = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+            queue({kind: 2, buttons: e.buttons & 7, shift: shift, x: e.offsetX, y: e.offsetY});
+        };
+        var noMenu = function(e) { e.preventDefault(); };
+        desktop.listeners = [['click', click], ['auxclick', click], ['mousemove', move], ['contextmenu', noMenu]];
+        desktop.listeners.forEach(function(entry) { canvas.addEventListener(entry[0], entry[1]); });
+        Module.browserDesktop = desktop;
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, DetachCanvas, (), {
+    try {
+        var desktop = Module.browserDesktop;
+        if (!desktop) return;
+        desktop.listeners.forEach(function(entry) { desktop.canvas.removeEventListener(entry[0], entry[1]); });
+        Module.browserDesktop = null;
+    } catch (e) {
+    }
+});
+
+EM_JS(int, ShowCanvas, (int shown), {
+    try {
+        var desktop = Module.browserDesktop;
+        if (!desktop) return 0;
+        desktop.canvas.hidden = !shown;
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Draws width x height RGBA bytes at rgba on the canvas, made that size first, then
+// tells the page's listeners which frame it was and how long the program worked on it
+// since the browser last gave it control.
+EM_JS(int, DrawOnCanvas, (const std::uint8_t* rgba, int width, int height), {
+    try {
+        var desktop = Module.browserDesktop;
+        if (!desktop) return 0;
+        var canvas = desktop.canvas;
+        if (canvas.width !== width || canvas.height !== height || !desktop.image) {
+            canvas.width = width;
+            canvas.height = height;
+            desktop.image = desktop.context.createImageData(width, height);
+        }
+        desktop.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+        desktop.context.putImageData(desktop.image, 0, 0);
+        desktop.presented += 1;
+        var detail = {frame: desktop.presented, workMilliseconds: performance.now() - desktop.resumedAt};
+        canvas.dispatchEvent(new CustomEvent('quillmere-frame', {detail: detail}));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Gives control back to the browser until its next animation frame.
+EM_ASYNC_JS(int, WaitForAnimationFrame, (), {
+    try {
+        await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+        if (Module.browserDesktop) Module.browserDesktop.resumedAt = performance.now();
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Takes the oldest queued event: 0 when there is none, else its kind, with a move's
+// buttons, shift keys and position written through the pointers.
+EM_JS(int, NextEvent, (int* pButtons, int* pShift, float* pX, float* pY), {
+    try {
+        var desktop = Module.browserDesktop;
+        if (!desktop || desktop.events.length === 0) return 0;
+        var event = desktop.events.shift();
+        if (event.kind === 2) {
+            HEAP32[pButtons >> 2] = event.buttons;
+            HEAP32[pShift >> 2] = event.shift;
+            HEAPF32[pX >> 2] = event.x;
+            HEAPF32[pY >> 2] = event.y;
+        }
+        return event.kind;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(int, ShowAlert, (const char* title, const char* text), {
+    try {
+        alert(UTF8ToString(title) + '\n\n' + UTF8ToString(text));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The page learns the status through Module.onProgramEnded, where it has one.
+EM_JS(int, TellPageProgramEnded, (int status), {
+    try {
+        if (typeof Module.onProgramEnded === 'function') Module.onProgramEnded(status);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Never resumes: the program's stack stays put and nothing of it runs again.
+EM_ASYNC_JS(void, StopForGood, (), {
+    await new Promise(function() {});
+});
+
+class BrowserDesktop::Presenter final : public IPresenter {
+public:
+    HRESULT PresentFrame(const FrameView& frame, UINT) override {
+        if (!attached_) return D3DERR_DEVICELOST;
+        if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+        // The canvas takes bytes red, green, blue, alpha; the frame's words hold blue,
+        // green, red and an unused byte, lowest first.
+        try {
+            rgba_.resize(std::size_t{frame.width} * frame.height);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        for (UINT y = 0; y < frame.height; ++y) {
+            const std::uint32_t* source = frame.pixels + std::size_t{y} * frame.pitchInPixels;
+            std::uint32_t* target = rgba_.data() + std::size_t{y} * frame.width;
+            for (UINT x = 0; x < frame.width; ++x) {
+                const std::uint32_t word = source[x];
+                target[x] = 0xFF000000u | (word & 0xFFu) << 16 | (word & 0xFF00u) | (word >> 16 & 0xFFu);
+            }
+        }
+        // A present does not wait here: the pump that follows waits for the display.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba_.data());
+        if (DrawOnCanvas(bytes, static_cast<int>(frame.width), static_cast<int>(frame.height)) == 0) return E_FAIL;
+        return D3D_OK;
+    }
+
+    void Detach() { attached_ = false; }
+
+private:
+    bool attached_ = true;
+    // The frame in the canvas's byte order; its storage is kept from frame to frame.
+    std::vector<std::uint32_t> rgba_;
+};
+
+class BrowserDesktop::Window final : public DesktopWindow {
+public:
+    Window(IWindowEvents* events, Presenter* presenter) : events(events), presenter(presenter) {}
+
+    IWindowEvents* const events;
+    Presenter* const presenter;
+};
+
+BrowserDesktop::BrowserDesktop(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+
+BrowserDesktop::~BrowserDesktop() {
+    for (const auto& presenter : presenters_) presenter->Detach();
+    DetachCanvas();
+}
+
+HRESULT BrowserDesktop::Create(const std::string& canvasId, const std::string& programFolder,
+                               std::unique_ptr<BrowserDesktop>* pDesktop, std::string* pWhy) {
+    if (pDesktop == nullptr) return E_INVALIDARG;
+    try {
+        std::unique_ptr<BrowserDesktop> made(new BrowserDesktop(programFolder));
+        if (AttachCanvas(canvasId.c_str()) == 0) {
+            if (pWhy != nullptr) *pWhy = "the page has no canvas '" + canvasId + "' that can draw";
+            return E_FAIL;
+        }
+        *pDesktop = std::move(made);
+        return D3D_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+BrowserDesktop::Window* BrowserDesktop::FindLive(HWND window) const {
+    return window != nullptr && window == window_.get() ? window_.get() : nullptr;
+}
+
+HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
+                                         HWND* pWindow) {
+    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
+    if (window_) return E_FAIL;
+    try {
+        presenters_.reserve(presenters_.size() + 1);
+        auto presenter = std::make_unique<Presenter>();
+        window_ = std::make_unique<Window>(events, presenter.get());
+        presenters_.push_back(std::move(presenter));
+    } catch (const std::bad_alloc&) {
+        window_.reset();
+        return E_OUTOFMEMORY;
+    }
+    if (ShowCanvas(0) == 0) {
+        presenters_.pop_back();
+        window_.reset();
+        return E_FAIL;
+    }
+    *pWindow = window_.get();
+    return D3D_OK;
+}
+
+HRESULT BrowserDesktop::ShowWindow(HWND window) {
+    if (FindLive(window) == nullptr) return E_INVALIDARG;
+    return ShowCanvas(1) != 0 ? D3D_OK : E_FAIL;
+}
+
+HRESULT BrowserDesktop::DestroyWindow(HWND window) {
+    Window* found = FindLive(window);
+    if (found == nullptr) return E_INVALIDARG;
+    found->presenter->Detach();
+    window_.reset();
+    return ShowCanvas(0) != 0 ? D3D_OK : E_FAIL;
+}
+
+HRESULT BrowserDesktop::PumpMessages() {
+    if (WaitForAnimationFrame() == 0) return E_FAIL;
+    int buttons = 0;
+    int shift = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    // The window is looked up for every event: a handler may destroy it.
+    for (int kind = NextEvent(&buttons, &shift, &x, &y); kind != 0; kind = NextEvent(&buttons, &shift, &x, &y)) {
+        if (!window_) continue;
+        if (kind == ClickEvent) {
+            window_->events->Click();
+        } else if (kind == MoveEvent) {
+            window_->events->MouseMove(static_cast<std::int16_t>(buttons), static_cast<std::int16_t>(shift), x, y);
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT BrowserDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
+    if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
+    if (ShowAlert(title.c_str(), text.c_str()) == 0) return WriteMessageToStandardError(title, text);
+    return D3D_OK;
+}
+
+HRESULT BrowserDesktop::GetProgramFolder(std::string* pFolder) {
+    if (pFolder == nullptr) return E_INVALIDARG;
+    try {
+        *pFolder = programFolder_;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
+}
+
+void BrowserDesktop::ExitProcess(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (TellPageProgramEnded(status) == 0) {
+        std::fprintf(stderr, "quillmere: the page could not be told that the program ended\n");
+    }
+    StopForGood();
+    // StopForGood never returns; should the browser ever resume it, nothing goes on.
+    std::abort();
+}
+
+IPresenter* BrowserDesktop::PresenterForWindow(HWND window) {
+    Window* found = FindLive(window);
+    return found == nullptr ? nullptr : found->presenter;
+}

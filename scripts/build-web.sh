@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the demonstration's web page with Emscripten: the program as WebAssembly, the
+# page, and the two pictures drawn by the native image generator. Nothing is fetched.
+# Usage: scripts/build-web.sh NATIVE-BUILD WEB-BUILD   (the page lands in WEB-BUILD/page)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native_build="${1:?usage: $0 NATIVE-BUILD WEB-BUILD}"
+web_build="${2:?usage: $0 NATIVE-BUILD WEB-BUILD}"
+
+if ! command -v emcmake >/dev/null; then
+  echo "build-web: Emscripten (emcmake) is missing; scripts/install-dependencies.sh web installs it" >&2
+  exit 1
+fi
+imagegen="$(cd "$native_build" && pwd)/bin/quillmere-imagegen"
+if [ ! -x "$imagegen" ]; then
+  cmake --build "$native_build" --target quillmere-imagegen -j "$(nproc)"
+fi
+# Debian's Emscripten runs its JavaScript tools with the node on the path, which may be
+# one that does not look in Debian's own module folder.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+# A build of its own, with its own jobs, also when a native build runs this script.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_IMAGEGEN="$imagegen" >/dev/null
+cmake --build "$web_build" -j "$(nproc)"
