@@ -31,6 +31,8 @@ SKIPPED = 77
 FRAME_WIDTH, FRAME_HEIGHT = 640, 480
 WINDOW_WIDTH, WINDOW_HEIGHT = 1280, 720
 CAPTURED_FRAMES = (1, 120)
+# The page marks its root with the program's exit status once the program has ended.
+ENDED_STATUS = "document.documentElement && document.documentElement.dataset.ended"
 
 # Runs before the page's own scripts: keeps the canvas's pixels of the frames asked for,
 # read back right after each was drawn, and when every frame came and how long the
@@ -171,7 +173,7 @@ def check_click(chromium, arguments):
     if chromium.evaluate("document.documentElement.dataset.ended !== undefined"):
         fail("the full-screen button ended the program")
     chromium.click(WINDOW_WIDTH / 2, WINDOW_HEIGHT / 2)
-    status = chromium.wait_for("document.documentElement.dataset.ended", timeout=30, what="the program's end")
+    status = chromium.wait_for(ENDED_STATUS, timeout=30, what="the program's end")
     if status != "0":
         fail("the program ended with status %s" % status)
     said = chromium.evaluate("document.getElementById('report').textContent")
@@ -184,7 +186,7 @@ def check_click(chromium, arguments):
 
 
 def check_missing(chromium, arguments):
-    status = chromium.wait_for("document.documentElement.dataset.ended", timeout=60, what="the program's end")
+    status = chromium.wait_for(ENDED_STATUS, timeout=60, what="the program's end")
     said = chromium.evaluate("document.getElementById('report').textContent")
     frames = chromium.evaluate("window.quillmereWatch.frames.length")
     if status != "1":

@@ -135,10 +135,12 @@ class Chromium:
             time.sleep(0.05)
 
     def page_errors(self):
-        """Exceptions the page threw that nothing caught."""
+        """Exceptions the page's own scripts threw that nothing caught (those of the
+        expressions evaluated here have no address and are answered to the caller)."""
         with self.condition:
             return [event["params"]["exceptionDetails"] for event in self.events
-                    if event.get("method") == "Runtime.exceptionThrown"]
+                    if event.get("method") == "Runtime.exceptionThrown"
+                    and event["params"]["exceptionDetails"].get("url")]
 
     def screenshot(self):
         """The page as the window shows it: (width, height, rows of RGB bytes)."""
