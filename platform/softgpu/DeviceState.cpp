@@ -1,6 +1,7 @@
 // Rules of every render state and texture stage state: default value and accepted values.
 #include "platform/softgpu/DeviceState.h"
 
+#include <bit>
 #include <cmath>
 
 #include "gfx/ResultCodes.h"
@@ -42,13 +43,8 @@ bool WriteMask(DWORD value) {
 bool AddBlendOp(DWORD value) {
     return value == D3DBLENDOP_ADD;
 }
-// The bits of float state values. The compiler's own bit cast, since not every
-// standard library this builds with (WebAssembly's) has std::bit_cast yet.
-constexpr DWORD BitsOf(float value) {
-    return __builtin_bit_cast(DWORD, value);
-}
 float FloatOf(DWORD value) {
-    return __builtin_bit_cast(float, value);
+    return std::bit_cast<float>(value);
 }
 // Points are one pixel: only a size of exactly 1, and limits that keep it at 1.
 bool UnitPointSize(DWORD value) {
@@ -94,12 +90,12 @@ constexpr RenderStateRule RenderStateRules[] = {
     {D3DRS_LIGHTING, 1, Boolean},
     {D3DRS_AMBIENT, 0, AnyValue},
     {D3DRS_COLORVERTEX, 1, Boolean},
-    {D3DRS_POINTSIZE, BitsOf(1.0f), UnitPointSize},
-    {D3DRS_POINTSIZE_MIN, BitsOf(0.0f), PointSizeMinimum},
+    {D3DRS_POINTSIZE, std::bit_cast<DWORD>(1.0f), UnitPointSize},
+    {D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(0.0f), PointSizeMinimum},
     {D3DRS_POINTSPRITEENABLE, 0, OnlyFalse},
     {D3DRS_POINTSCALEENABLE, 0, OnlyFalse},
     {D3DRS_MULTISAMPLEANTIALIAS, 1, Boolean},
-    {D3DRS_POINTSIZE_MAX, BitsOf(64.0f), PointSizeMaximum},
+    {D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(64.0f), PointSizeMaximum},
     {D3DRS_COLORWRITEENABLE, 0xF, WriteMask},
     {D3DRS_BLENDOP, D3DBLENDOP_ADD, AddBlendOp},
 };
