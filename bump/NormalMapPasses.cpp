@@ -2,6 +2,8 @@
 // row by row, columns innermost, with a byte offset that grows by 4 per texel.
 #include "bump/NormalMapPasses.h"
 
+#include <cmath>
+
 #include "common/ColourWord.h"
 #include "common/Conversions.h"
 #include "gfx/Helpers.h"
@@ -11,22 +13,16 @@ namespace {
 // A rise of 64 height levels between neighbouring texels is a slope of 45 degrees.
 constexpr double HeightScale = 64.0;
 
-float ScaledHeight(std::uint8_t height) { return static_cast<float>(height / HeightScale); }
-
 }  // namespace
 
 void ComputeHeightField(ConstLevelBytes sourceTexels, TexelHeights heightField) {
-    std::int32_t offset = 0;
-    std::size_t texel = 0;
-    for (int row = 0; row < NormalMapSize; ++row) {
-        for (int column = 0; column < NormalMapSize; ++column) {
-            const std::int32_t sum = std::int32_t{sourceTexels[offset]} + sourceTexels[offset + 1] +
-                                     sourceTexels[offset + 2];
-            // A sum 3k + 1 or 3k + 2 is never half-way, so the rounding rule never matters.
-            heightField[texel] = ConvertToByte(sum / 3.0);
-            ++texel;
-            offset += 4;
-        }
+    std::size_t offset = 0;
+    for (std::size_t texel = 0; texel < NormalMapTexelCount; ++texel) {
+        const int sum = int{sourceTexels[offset]} + sourceTexels[offset + 1] + sourceTexels[offset + 2];
+        // The nearest whole number to sum / 3: a sum of 3k or 3k + 1 gives k, 3k + 2
+        // gives k + 1. No sum is half-way, so no rounding rule is needed.
+        heightField[texel] = static_cast<std::uint8_t>((sum + 1) / 3);
+        offset += 4;
     }
 }
 
@@ -39,19 +35,34 @@ void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, c
     Vec3Normalize(normal, normal);
 }
 
+namespace {
+
+// ComputeTexelNormal written out for the triangle it is given at every texel: with
+// P1 one row on and P2 one column on, P1 - P0 = (1, 0, a) and P2 - P0 = (0, 1, b), where a
+// and b are the scaled rises to the next row and column (exact in single precision, being
+// multiples of 1/64 below 4). Their cross product is (-a, -b, 1), every step of it exact,
+// and its length is the square root of a sum that is exact in double precision as well,
+// so dividing by it here gives the very bits that the general steps give.
+Vector3 NormalOfRises(int rowRise, int columnRise) {
+    const double a = rowRise / HeightScale;
+    const double b = columnRise / HeightScale;
+    const double length = std::sqrt(a * a + b * b + 1.0);
+    return Vector3{static_cast<float>(-a / length), static_cast<float>(-b / length), static_cast<float>(1.0 / length)};
+}
+
+}  // namespace
+
 void ComputeNormalField(ConstTexelHeights heightField, TexelNormals normalField) {
-    const auto heightAt = [&](int row, int column) {
-        return ScaledHeight(heightField[std::size_t(row) * NormalMapSize + column]);
-    };
     for (int row = 0; row < NormalMapSize; ++row) {
+        const std::size_t rowStart = std::size_t(row) * NormalMapSize;
+        const bool lastRow = row + 1 == NormalMapSize;
         for (int column = 0; column < NormalMapSize; ++column) {
-            const float r = static_cast<float>(row);
-            const float c = static_cast<float>(column);
-            const Vector3 P0{r, c, heightAt(row, column)};
+            const std::size_t texel = rowStart + column;
+            const int height = heightField[texel];
             // Outside the image the surface counts as height 0.
-            const Vector3 P1{r + 1.0f, c, row + 1 < NormalMapSize ? heightAt(row + 1, column) : 0.0f};
-            const Vector3 P2{r, c + 1.0f, column + 1 < NormalMapSize ? heightAt(row, column + 1) : 0.0f};
-            ComputeTexelNormal(normalField[std::size_t(row) * NormalMapSize + column], P0, P1, P2);
+            const int below = lastRow ? 0 : heightField[texel + NormalMapSize];
+            const int right = column + 1 < NormalMapSize ? heightField[texel + 1] : 0;
+            normalField[texel] = NormalOfRises(below - height, right - height);
         }
     }
 }

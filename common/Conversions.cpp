@@ -26,9 +26,7 @@ double RoundInRange(double value, double lowest, double highest, const char* ope
 
 }  // namespace
 
-std::uint8_t ConvertToByte(double value) {
-    return static_cast<std::uint8_t>(RoundInRange(value, 0.0, 255.0, "conversion to byte"));
-}
+void RaiseConversionOverflow(const char* operation) { throw ResultError(ERR_CONVERSION_OVERFLOW, operation); }
 
 std::int16_t ConvertToInteger16(double value) {
     return static_cast<std::int16_t>(RoundInRange(value, -32768.0, 32767.0, "conversion to 16-bit integer"));

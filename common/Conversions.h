@@ -6,8 +6,23 @@
 
 #include <cstdint>
 
-// Nearest byte 0..255; outside that range (or not a number) raises an overflow.
-std::uint8_t ConvertToByte(double value);
+// Raises ERR_CONVERSION_OVERFLOW for the named conversion.
+[[noreturn]] void RaiseConversionOverflow(const char* operation);
+
+// Nearest byte 0..255; outside that range (or not a number) raises an overflow. Inline
+// and without branches on the value's fraction: the normal map converts three components
+// of every texel.
+inline std::uint8_t ConvertToByte(double value) {
+    // Every value that rounds into the byte's range lies in [-0.5, 255.5); a value that is
+    // not a number fails the test too.
+    if (!(value >= -0.5 && value < 255.5)) RaiseConversionOverflow("conversion to byte");
+    // The truncation is the whole part for values from 0 and gives 0 below, where the
+    // negative fraction never rounds up.
+    const int whole = static_cast<int>(value);
+    const double fraction = value - whole;
+    const int up = int{fraction > 0.5} | (int{fraction == 0.5} & whole);
+    return static_cast<std::uint8_t>(whole + up);
+}
 
 // Nearest 16-bit integer -32768..32767; outside that range raises an overflow.
 std::int16_t ConvertToInteger16(double value);

@@ -247,6 +247,45 @@ TEST(NormalMapPasses, ArbitraryImageFollowsTheClosedFormOfItsForwardDifferences)
     }
 }
 
+// The normal pass takes a short way to the normals: it must land on the same bits as the
+// general steps of ComputeTexelNormal on each texel's triangle, whatever the heights.
+TEST(NormalMapPasses, TheNormalPassGivesTheBitsOfEachTexelsTriangle) {
+    std::mt19937 generator(20261224);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::function<int(int, int)> images[] = {
+        [&](int, int) { return byte(generator); },
+        // The steepest rises and falls, in both directions, beside flat stretches.
+        [](int row, int column) { return ((row / 3 + column / 2) % 3) * 255 / 2; },
+    };
+    for (const auto& image : images) {
+        std::vector<std::uint8_t> heights(NormalMapTexelCount);
+        for (int row = 0; row < NormalMapSize; ++row) {
+            for (int column = 0; column < NormalMapSize; ++column) {
+                heights[std::size_t(row) * NormalMapSize + column] = static_cast<std::uint8_t>(image(row, column));
+            }
+        }
+        std::vector<Vector3> normals(NormalMapTexelCount);
+        ComputeNormalField(ConstTexelHeights(heights), TexelNormals(normals));
+        const auto scaled = [&](int row, int column) {
+            if (row > Last || column > Last) return 0.0f;
+            return static_cast<float>(heights[std::size_t(row) * NormalMapSize + column] / 64.0);
+        };
+        for (int row = 0; row < NormalMapSize; ++row) {
+            for (int column = 0; column < NormalMapSize; ++column) {
+                const float r = static_cast<float>(row);
+                const float c = static_cast<float>(column);
+                Vector3 expected;
+                ComputeTexelNormal(expected, Vector3{r, c, scaled(row, column)},
+                                   Vector3{r + 1.0f, c, scaled(row + 1, column)},
+                                   Vector3{r, c + 1.0f, scaled(row, column + 1)});
+                const Vector3& normal = normals[std::size_t(row) * NormalMapSize + column];
+                ASSERT_TRUE(normal.x == expected.x && normal.y == expected.y && normal.z == expected.z)
+                    << row << ", " << column;
+            }
+        }
+    }
+}
+
 TEST(NormalMapPasses, EncodeComponentRoundsHalvesToEvenAndRefusesOutOfRange) {
     EXPECT_EQ(EncodeNormalComponent(-1.0f), 1);
     EXPECT_EQ(EncodeNormalComponent(0.0f), 128);

@@ -28,7 +28,7 @@ TEST(ConvertToByte, RoundsToNearestWithHalvesToEven) {
     const ByteCase cases[] = {
         {0.0, 0},     {0.4999, 0},  {0.5, 0},     {1.5, 2},     {2.5, 2},     {64.5, 64},
         {191.5, 192}, {227.25, 227}, {254.5, 254}, {254.6, 255}, {255.0, 255}, {-0.5, 0},
-        {255.4999, 255},
+        {255.4999, 255}, {-0.25, 0},  {-0.4999, 0}, {3.5, 4},    {0.5000001, 1}, {127.5, 128},
     };
     for (const ByteCase& c : cases) {
         EXPECT_EQ(ConvertToByte(c.value), c.expected) << c.value;
