@@ -9,7 +9,8 @@ on the loopback address, loads it in a fresh browser and checks one behaviour:
   missing     without heightmap.bmp the page shows the program's one-line report and
               no frame
 
-Exits 77 (skipped) when Chromium or the built page is missing.
+Exits 77 (skipped) when Chromium or the built page is missing, or fails then when
+QUILLMERE_BROWSER_TESTS_REQUIRED is 1 (continuous integration sets it).
 Usage: browser-test.py --page FOLDER --capture QUILLMERE-CAPTURE CASE [--screenshot OUT.png]
 """
 
@@ -207,12 +208,16 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("case", choices=sorted(CASES))
     arguments = parser.parse_args()
+    missing = None
     if not os.path.isfile(os.path.join(arguments.page, "quillmere.wasm")):
-        print("SKIPPED: no web page built in %s: Emscripten (emcmake) was missing when the build was configured"
-              % arguments.page)
-        return SKIPPED
-    if find_chromium() is None:
-        print("SKIPPED: Chromium is missing (scripts/install-dependencies.sh test installs it)")
+        missing = ("no web page built in %s: the build was configured without Emscripten (emcmake)"
+                   " or with the sanitizers" % arguments.page)
+    elif find_chromium() is None:
+        missing = "Chromium is missing (scripts/install-dependencies.sh test installs it)"
+    if missing:
+        if os.environ.get("QUILLMERE_BROWSER_TESTS_REQUIRED") == "1":
+            fail(missing)
+        print("SKIPPED: " + missing)
         return SKIPPED
 
     served = arguments.page
