@@ -14,6 +14,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/EndSignals.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/PresentPacer.h"
 #include "platform/desktop/ProgramFolder.h"
@@ -332,6 +333,13 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // texture, which without a graphics device is OpenGL on the processor again. A
     // user's SDL_FRAMEBUFFER_ACCELERATION still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The end signals are the desktop's own, so that they end the process by the
+    // signal after the orderly end; SDL's handlers would make them a plain click.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!CatchEndSignals()) {
+        if (pWhy != nullptr) *pWhy = "cannot catch the interrupt and terminate signals";
+        return E_FAIL;
+    }
     if (!StartVideo(pWhy)) return E_FAIL;
     SdlDesktop* made = new (std::nothrow) SdlDesktop();
     if (made == nullptr) {
@@ -422,6 +430,12 @@ HRESULT SdlDesktop::DestroyWindow(HWND window) {
 }
 
 HRESULT SdlDesktop::PumpMessages() {
+    // An end signal counts once, as a click of the first window, like SDL's own
+    // request to end below.
+    if (!endSignalDispatched_ && ReceivedEndSignal() != 0 && !windows_.empty()) {
+        endSignalDispatched_ = true;
+        windows_.front()->events->Click();
+    }
     SDL_Event event;
     // Each handler runs last in its case: a handler may destroy the window it ran for.
     while (SDL_PollEvent(&event) != 0) {
@@ -491,6 +505,10 @@ HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
 
 void SdlDesktop::ExitProcess(int status) {
     SDL_Quit();
+    // The orderly end an end signal asked for ends by that signal; a failure's status
+    // stands.
+    const int endSignal = ReceivedEndSignal();
+    if (status == 0 && endSignal != 0) EndProcessBySignal(endSignal);
     FlushAndEndProcess(status);
 }
 

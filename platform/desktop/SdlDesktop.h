@@ -11,10 +11,12 @@
 
 class SdlDesktop final : public IDesktop, public IPresenterSource {
 public:
-    // Starts the window system's video, once for the desktop's life. E_FAIL with one
+    // Catches the end signals and starts the window system's video, once for the
+    // desktop's life. Only a window system that answers a trial connection serves,
+    // unless SDL_VIDEODRIVER names a video driver to use all the same. E_FAIL with one
     // line in *pWhy (when not null) when no display can be reached: without DISPLAY and
-    // WAYLAND_DISPLAY there is none, unless SDL_VIDEODRIVER names a video driver to use
-    // all the same. E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs out.
+    // WAYLAND_DISPLAY there is none, and an unreachable one is named with the system's
+    // reason. E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs out.
     static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
 
     SdlDesktop(const SdlDesktop&) = delete;
@@ -36,6 +38,8 @@ public:
     HRESULT PumpMessages() override;
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
+    // After an end signal, status 0 (the orderly end the signal asked for) ends the
+    // process by that signal, so that a shell sees 128 + its number.
     [[noreturn]] void ExitProcess(int status) override;
 
     // The presenter shows each frame scaled to the window's actual size, aspect kept,
@@ -57,4 +61,6 @@ private:
     // Presenters outlive their windows, because a device keeps its presenter for its
     // whole life.
     std::vector<std::unique_ptr<Presenter>> presenters_;
+    // Whether a pump has run the click of an end signal.
+    bool endSignalDispatched_ = false;
 };

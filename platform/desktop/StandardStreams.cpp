@@ -38,9 +38,13 @@ HRESULT WriteMessageToStandardError(const std::string& title, const std::string&
     return D3D_OK;
 }
 
-void FlushAndEndProcess(int status) {
+void FlushStandardStreams() {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+}
+
+void FlushAndEndProcess(int status) {
+    FlushStandardStreams();
     std::_Exit(status);
 }

@@ -17,6 +17,9 @@ bool OpenClosedStandardStreams();
 // fails, E_OUTOFMEMORY when there is no memory to make the line.
 HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text);
 
-// Flushes standard output and standard error (the C and the C++ streams) and ends the
-// process at once with the status, running no exit handlers or destructors.
+// Flushes standard output and standard error, the C and the C++ streams.
+void FlushStandardStreams();
+
+// Flushes the standard streams and ends the process at once with the status, running
+// no exit handlers or destructors.
 [[noreturn]] void FlushAndEndProcess(int status);

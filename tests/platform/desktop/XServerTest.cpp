@@ -310,7 +310,7 @@ TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
     // Long enough for the keys to reach the window.
     EXPECT_FALSE(PumpUntil([&] { return events.clicks > 0; }, std::chrono::milliseconds(300)));
 
-    // SDL turns the interrupt signal into its request to end the program.
+    // The interrupt signal is a request to end the program, which counts as a click.
     ASSERT_EQ(raise(SIGINT), 0);
     EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
     EXPECT_EQ(events.clicks, 1);

@@ -1,0 +1,63 @@
+// End signals: a handler that only records the first one, and the end by its default
+// action once the program has torn down.
+#include "platform/desktop/EndSignals.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/desktop/StandardStreams.h"
+
+namespace {
+
+constexpr int EndSignalNumbers[] = {SIGINT, SIGTERM};
+
+// Written by the handler only, read by the pump: the one state a handler may share.
+volatile std::sig_atomic_t receivedSignal = 0;
+
+extern "C" void RecordEndSignal(int number) {
+    if (receivedSignal != 0) {
+        // The second request: end now, by the signal's own action. Both calls are
+        // safe in a handler.
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    receivedSignal = number;
+}
+
+}  // namespace
+
+bool CatchEndSignals() {
+    bool caught = true;
+    for (const int number : EndSignalNumbers) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0) {
+            caught = false;
+            continue;
+        }
+        if (current.sa_handler == SIG_IGN) continue;
+        struct sigaction handler {};
+        handler.sa_handler = RecordEndSignal;
+        sigemptyset(&handler.sa_mask);
+        handler.sa_flags = SA_RESTART;
+        if (sigaction(number, &handler, nullptr) != 0) caught = false;
+    }
+    return caught;
+}
+
+int ReceivedEndSignal() {
+    return receivedSignal;
+}
+
+void EndProcessBySignal(int number) {
+    FlushStandardStreams();
+    std::signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(number);
+    std::_Exit(128 + number);
+}
