@@ -350,6 +350,16 @@ inline constexpr DWORD D3DDEVCAPS_DRAWPRIMTLVERTEX = 0x00000400;
 // The low half of FVFCaps: how many texture-coordinate sets a vertex may carry.
 inline constexpr DWORD D3DFVFCAPS_TEXCOORDCOUNTMASK = 0x0000FFFF;
 
+// Comparison capability bits (ZCmpCaps, AlphaCmpCaps).
+inline constexpr DWORD D3DPCMPCAPS_NEVER = 0x01;
+inline constexpr DWORD D3DPCMPCAPS_LESS = 0x02;
+inline constexpr DWORD D3DPCMPCAPS_EQUAL = 0x04;
+inline constexpr DWORD D3DPCMPCAPS_LESSEQUAL = 0x08;
+inline constexpr DWORD D3DPCMPCAPS_GREATER = 0x10;
+inline constexpr DWORD D3DPCMPCAPS_NOTEQUAL = 0x20;
+inline constexpr DWORD D3DPCMPCAPS_GREATEREQUAL = 0x40;
+inline constexpr DWORD D3DPCMPCAPS_ALWAYS = 0x80;
+
 // Comparison functions of ZFUNC and ALPHAFUNC.
 enum D3DCMPFUNC : std::uint32_t {
     D3DCMP_NEVER = 1,

@@ -46,15 +46,13 @@ bool AddBlendOp(DWORD value) {
 float FloatOf(DWORD value) {
     return std::bit_cast<float>(value);
 }
-// Points are one pixel: only a size of exactly 1, and limits that keep it at 1.
-bool UnitPointSize(DWORD value) {
-    return FloatOf(value) == 1.0f;
+// Point sizes are finite and not negative; a draw keeps the size between the limits,
+// and the limits stay within the largest size offered.
+bool PointSize(DWORD value) {
+    return FloatOf(value) >= 0.0f && std::isfinite(FloatOf(value));
 }
-bool PointSizeMinimum(DWORD value) {
-    return FloatOf(value) >= 0.0f && FloatOf(value) <= 1.0f;
-}
-bool PointSizeMaximum(DWORD value) {
-    return FloatOf(value) >= 1.0f && std::isfinite(FloatOf(value));
+bool PointSizeLimit(DWORD value) {
+    return FloatOf(value) >= 0.0f && FloatOf(value) <= MaxPointSize;
 }
 
 struct RenderStateRule {
@@ -72,7 +70,7 @@ constexpr RenderStateRule RenderStateRules[] = {
     {D3DRS_FILLMODE, D3DFILL_SOLID, SolidFill},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD, ShadeMode},
     {D3DRS_ZWRITEENABLE, 1, Boolean},
-    {D3DRS_ALPHATESTENABLE, 0, OnlyFalse},
+    {D3DRS_ALPHATESTENABLE, 0, Boolean},
     {D3DRS_LASTPIXEL, 1, Boolean},
     {D3DRS_SRCBLEND, D3DBLEND_ONE, BlendFactor},
     {D3DRS_DESTBLEND, D3DBLEND_ZERO, BlendFactor},
@@ -90,12 +88,12 @@ constexpr RenderStateRule RenderStateRules[] = {
     {D3DRS_LIGHTING, 1, Boolean},
     {D3DRS_AMBIENT, 0, AnyValue},
     {D3DRS_COLORVERTEX, 1, Boolean},
-    {D3DRS_POINTSIZE, std::bit_cast<DWORD>(1.0f), UnitPointSize},
-    {D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(0.0f), PointSizeMinimum},
+    {D3DRS_POINTSIZE, std::bit_cast<DWORD>(1.0f), PointSize},
+    {D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(0.0f), PointSizeLimit},
     {D3DRS_POINTSPRITEENABLE, 0, OnlyFalse},
     {D3DRS_POINTSCALEENABLE, 0, OnlyFalse},
     {D3DRS_MULTISAMPLEANTIALIAS, 1, Boolean},
-    {D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(64.0f), PointSizeMaximum},
+    {D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(MaxPointSize), PointSizeLimit},
     {D3DRS_COLORWRITEENABLE, 0xF, WriteMask},
     {D3DRS_BLENDOP, D3DBLENDOP_ADD, AddBlendOp},
 };

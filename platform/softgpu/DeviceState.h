@@ -9,6 +9,8 @@
 #include "gfx/D3D8Types.h"
 
 inline constexpr DWORD StageSlots = 8;
+// The largest point size, in pixels.
+inline constexpr float MaxPointSize = 64.0f;
 
 class RenderStates {
 public:

@@ -286,18 +286,25 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     sourceFactorFunction_ = BlendFactorFor(sourceBlend);
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
-    // The target keeps no alpha, so the final alpha matters only to blend factors that
-    // read it; otherwise the last stage need not make it, and when it writes CURRENT
-    // with nothing after it, it writes the target itself.
+    // A test that every alpha passes is no test.
+    const auto alphaFunction = static_cast<D3DCMPFUNC>(rs[D3DRS_ALPHAFUNC]);
+    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && alphaFunction != D3DCMP_ALWAYS;
+    alphaTestedStore_ = alphaTest ? AlphaTestedStoreFor(alphaFunction) : nullptr;
+    alphaReference_ = rs[D3DRS_ALPHAREF];
+    // The target keeps no alpha, so the final alpha matters only to the alpha test and
+    // to blend factors that read it; otherwise the last stage need not make it, and when
+    // it writes CURRENT with nothing after it, it writes the target itself.
     const auto readsSourceAlpha = [](D3DBLEND factor) {
         return factor == D3DBLEND_SRCALPHA || factor == D3DBLEND_INVSRCALPHA;
     };
-    const bool finalAlphaRead = blend_ && (readsSourceAlpha(sourceBlend) || readsSourceAlpha(destinationBlend));
+    const bool finalAlphaRead =
+        alphaTest || (blend_ && (readsSourceAlpha(sourceBlend) || readsSourceAlpha(destinationBlend)));
     finalWritten_ = false;
     if (stageCount_ > 0) {
         StagePlan& last = stages_[stageCount_ - 1];
         if (!finalAlphaRead) last.alpha = AlphaResult::FromColourOp;
-        finalWritten_ = last.outSlot == finalSlot_ && !addSpecular_ && !blend_ && writeMask_ == ColourChannelsMask;
+        finalWritten_ = last.outSlot == finalSlot_ && !addSpecular_ && !blend_ && !alphaTest &&
+                        writeMask_ == ColourChannelsMask;
         last.writesTarget = finalWritten_;
     }
     return D3D_OK;
@@ -575,6 +582,8 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
     if (finalWritten_) return;
 
     const std::uint32_t* colour = spans_[finalSlot_];
+    // The alpha the test reads: adding specular keeps it, blending would not.
+    const std::uint32_t* tested = colour;
     if (addSpecular_) {
         AddSpecular(colour, spans_[SpecularSlot], buffers_[SpecularSumSlot], count);
         colour = buffers_[SpecularSumSlot];
@@ -587,7 +596,9 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
                          buffers_[BlendedSlot], count);
         colour = buffers_[BlendedSlot];
     }
-    if (writeMask_ == ColourChannelsMask) {
+    if (alphaTestedStore_ != nullptr) {
+        alphaTestedStore_(tested, alphaReference_, colour, targetRow, count, writeMask_);
+    } else if (writeMask_ == ColourChannelsMask) {
         std::memcpy(targetRow, colour, std::size_t(count) * sizeof *targetRow);
     } else {
         StoreMaskedColours(colour, targetRow, count, writeMask_);

@@ -217,4 +217,7 @@ private:
     FactorFunction destinationFactorFunction_ = nullptr;
     // The channels written: red, green and blue take a plain copy.
     std::uint32_t writeMask_ = 0;
+    // With the alpha test on, only pixels whose alpha passes are written.
+    AlphaTestedStoreFunction alphaTestedStore_ = nullptr;
+    std::uint32_t alphaReference_ = 0;
 };

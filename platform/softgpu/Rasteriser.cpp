@@ -219,20 +219,28 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     ShadeRows(edges, minY, maxY, pipeline, target);
 }
 
-void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderTarget& target) {
+void DrawPoint(const RasterVertex& vertex, float size, DrawPipeline& pipeline, const RenderTarget& target) {
     if (!UsablePosition(vertex) || !UsableRhw(vertex.rhw)) return;
-    const double px = std::ceil(double{vertex.x} - 0.5);
-    const double py = std::ceil(double{vertex.y} - 0.5);
-    if (px < 0.0 || py < 0.0 || px >= target.width || py >= target.height) return;
+    const double half = double{size} / 2.0;
+    double left = std::ceil(double{vertex.x} - half);
+    double top = std::ceil(double{vertex.y} - half);
+    double right = std::ceil(double{vertex.x} + half) - 1.0;
+    double bottom = std::ceil(double{vertex.y} + half) - 1.0;
+    left = left > 0.0 ? left : 0.0;
+    top = top > 0.0 ? top : 0.0;
+    right = right < target.width - 1 ? right : target.width - 1;
+    bottom = bottom < target.height - 1 ? bottom : target.height - 1;
+    if (left > right || top > bottom) return;
     PrimitivePlanes planes;
-    planes.originX = px;
-    planes.originY = py;
-    planes.centreX = px;
-    planes.centreY = py;
-    planes.minX = px;
-    planes.minY = py;
-    planes.maxX = px;
-    planes.maxY = py;
+    planes.originX = left;
+    planes.originY = top;
+    planes.centreX = left;
+    planes.centreY = top;
+    planes.minX = left;
+    planes.minY = top;
+    planes.maxX = right;
+    planes.maxY = bottom;
+    // Every pixel of the point takes the vertex's colours and coordinates.
     for (int channel = 0; channel < ColourChannels; ++channel) {
         planes.diffuse[channel].atOrigin = Channel(vertex.diffuse, channel);
         planes.specular[channel].atOrigin = Channel(vertex.specular, channel);
@@ -244,7 +252,9 @@ void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderT
     planes.flatDiffuse = vertex.diffuse;
     planes.flatSpecular = vertex.specular;
     pipeline.BeginPrimitive(planes);
-    const int column = static_cast<int>(px);
-    const int row = static_cast<int>(py);
-    pipeline.ShadeSpan(column, row, 1, target.pixels + std::size_t(row) * target.pitchInPixels + column);
+    const int column = static_cast<int>(left);
+    const int count = static_cast<int>(right) - column + 1;
+    for (int row = static_cast<int>(top); row <= static_cast<int>(bottom); ++row) {
+        pipeline.ShadeSpan(column, row, count, target.pixels + std::size_t(row) * target.pitchInPixels + column);
+    }
 }

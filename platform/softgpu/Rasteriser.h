@@ -1,5 +1,5 @@
 // Turning pre-transformed vertices into covered pixels: vertex decoding by vertex
-// format, triangle set-up with the fill rule and culling, and one-pixel points. Every
+// format, triangle set-up with the fill rule and culling, and square points. Every
 // covered span is handed to the draw's pipeline.
 #pragma once
 
@@ -40,7 +40,8 @@ struct RasterVertex {
     float v[CoordinateSets];
 };
 
-// Reads one vertex; a format without diffuse gives opaque white, without specular black.
+// Reads one vertex; a format without diffuse gives opaque white, without specular black
+// (the pipeline reads a missing specular as white), without a coordinate set (0, 0).
 RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes);
 
 struct RenderTarget {
@@ -54,5 +55,7 @@ struct RenderTarget {
 // colours when shading is flat.
 void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
                   D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target);
-// Draws a one-pixel point at (ceil(x - 0.5), ceil(y - 0.5)).
-void DrawPoint(const RasterVertex& vertex, DrawPipeline& pipeline, const RenderTarget& target);
+// Draws a point of the given size: the pixels whose centres lie in the size x size
+// square around it, its left and top edges included, so that a point of size 1 covers
+// (ceil(x - 0.5), ceil(y - 0.5)).
+void DrawPoint(const RasterVertex& vertex, float size, DrawPipeline& pipeline, const RenderTarget& target);

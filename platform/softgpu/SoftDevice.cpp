@@ -33,6 +33,8 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
     caps.DevCaps = D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX;
     caps.PrimitiveMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                              D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_TSSARGTEMP;
+    caps.AlphaCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
+                        D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
     caps.SrcBlendCaps = AllBlendFactors();
     caps.DestBlendCaps = AllBlendFactors();
     caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
@@ -56,7 +58,7 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
     caps.TextureOpCaps = SupportedTextureOps();
     caps.MaxTextureBlendStages = stageCount;
     caps.MaxSimultaneousTextures = stageCount;
-    caps.MaxPointSize = 1.0f;
+    caps.MaxPointSize = MaxPointSize;
     caps.MaxPrimitiveCount = SoftDevice::MaxPrimitiveCount;
     caps.MaxStreams = 1;
     caps.MaxStreamStride = SoftDevice::MaxStreamStride;
@@ -251,10 +253,15 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     };
     const RenderTarget target = BackBuffer();
     const auto cull = static_cast<D3DCULL>(renderStates_[D3DRS_CULLMODE]);
+    // The point size within its limits, which stay within the largest size offered.
+    const float sizeMaximum = renderStates_.AsFloat(D3DRS_POINTSIZE_MAX);
+    const float sizeMinimum = renderStates_.AsFloat(D3DRS_POINTSIZE_MIN);
+    const float size = renderStates_.AsFloat(D3DRS_POINTSIZE);
+    const float pointSize = size > sizeMaximum ? sizeMaximum : (size < sizeMinimum ? sizeMinimum : size);
     for (UINT k = 0; k < PrimitiveCount; ++k) {
         switch (PrimitiveType) {
             case D3DPT_POINTLIST:
-                DrawPoint(vertexAt(k), *pipeline_, target);
+                DrawPoint(vertexAt(k), pointSize, *pipeline_, target);
                 break;
             case D3DPT_TRIANGLELIST: {
                 const RasterVertex first = vertexAt(3 * std::uint64_t{k});

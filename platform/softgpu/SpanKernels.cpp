@@ -832,6 +832,50 @@ void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count)
     for (; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (alphaSource[i] & 0xFF000000u);
 }
 
+namespace {
+
+template <D3DCMPFUNC Comparison>
+bool Passes(std::uint32_t alpha, std::uint32_t reference) {
+    if constexpr (Comparison == D3DCMP_LESS) return alpha < reference;
+    if constexpr (Comparison == D3DCMP_EQUAL) return alpha == reference;
+    if constexpr (Comparison == D3DCMP_LESSEQUAL) return alpha <= reference;
+    if constexpr (Comparison == D3DCMP_GREATER) return alpha > reference;
+    if constexpr (Comparison == D3DCMP_NOTEQUAL) return alpha != reference;
+    if constexpr (Comparison == D3DCMP_GREATEREQUAL) return alpha >= reference;
+    return Comparison == D3DCMP_ALWAYS;
+}
+
+template <D3DCMPFUNC Comparison>
+void StoreAlphaTested(const std::uint32_t* tested, std::uint32_t reference, const std::uint32_t* colour,
+                      std::uint32_t* row, int count, std::uint32_t mask) {
+    for (int i = 0; i < count; ++i) {
+        if (Passes<Comparison>(tested[i] >> 24, reference)) row[i] = (colour[i] & mask) | (row[i] & ~mask);
+    }
+}
+
+}  // namespace
+
+AlphaTestedStoreFunction AlphaTestedStoreFor(D3DCMPFUNC comparison) {
+    switch (comparison) {
+        case D3DCMP_NEVER:
+            return StoreAlphaTested<D3DCMP_NEVER>;
+        case D3DCMP_LESS:
+            return StoreAlphaTested<D3DCMP_LESS>;
+        case D3DCMP_EQUAL:
+            return StoreAlphaTested<D3DCMP_EQUAL>;
+        case D3DCMP_LESSEQUAL:
+            return StoreAlphaTested<D3DCMP_LESSEQUAL>;
+        case D3DCMP_GREATER:
+            return StoreAlphaTested<D3DCMP_GREATER>;
+        case D3DCMP_NOTEQUAL:
+            return StoreAlphaTested<D3DCMP_NOTEQUAL>;
+        case D3DCMP_GREATEREQUAL:
+            return StoreAlphaTested<D3DCMP_GREATEREQUAL>;
+        default:
+            return StoreAlphaTested<D3DCMP_ALWAYS>;
+    }
+}
+
 void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask) {
     for (int i = 0; i < count; ++i) row[i] = (colour[i] & mask) | (row[i] & ~mask);
 }

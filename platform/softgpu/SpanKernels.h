@@ -116,6 +116,12 @@ void BlendWithFactors(const std::uint32_t* source, const std::uint32_t* sourceFa
 void AddSpecular(const std::uint32_t* colour, const std::uint32_t* specular, std::uint32_t* out, int count);
 // out keeps its red, green and blue and takes the alpha of alphaSource.
 void MergeAlpha(const std::uint32_t* alphaSource, std::uint32_t* out, int count);
+// Writes the pixels whose alpha in tested passes the comparison (alpha FUNC reference)
+// to a row, only the channels of mask; the other pixels keep the row as it was.
+using AlphaTestedStoreFunction = void (*)(const std::uint32_t* tested, std::uint32_t reference,
+                                          const std::uint32_t* colour, std::uint32_t* row, int count,
+                                          std::uint32_t mask);
+AlphaTestedStoreFunction AlphaTestedStoreFor(D3DCMPFUNC comparison);
 // Writes only the channels of mask to a row and keeps the others.
 void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int count, std::uint32_t mask);
 // Sets count pixels to value.

@@ -1,5 +1,7 @@
 // Which pixels a primitive covers: pixel centres on whole coordinates, the top-left
-// rule, strip winding and culling, one-pixel points, and safety at the target's edges.
+// rule, strip winding and culling, points and their sizes, and safety at the target's
+// edges.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -152,6 +154,66 @@ INSTANTIATE_TEST_SUITE_P(Positions, PointTest,
                                            PointCase{320.51f, 240.49f, 321, 240}, PointCase{10.2f, 9.7f, 10, 10},
                                            PointCase{100.5f, 100.75f, 100, 101}),
                          PointCaseName);
+
+struct PointSizeCase {
+    const char* name;
+    float size;
+    float minimum;
+    float maximum;
+    float x, y;
+    // The first and last lit column and row.
+    int first, last;
+};
+
+class PointSizeTest : public RasterisationTest, public ::testing::WithParamInterface<PointSizeCase> {};
+
+// A point of size s lights the pixels whose centres lie in the s x s square around it,
+// the left and top edges included; the size keeps within POINTSIZE_MIN and _MAX.
+TEST_P(PointSizeTest, CoversTheCentresInsideItsSquare) {
+    const PointSizeCase& c = GetParam();
+    ASSERT_EQ(device_->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(c.size)), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(c.minimum)), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(c.maximum)), D3D_OK);
+    DrawPoint(c.x, c.y, 0, 0);
+    Present();
+    for (int y = c.first - 1; y <= c.last + 1; ++y) {
+        for (int x = c.first - 1; x <= c.last + 1; ++x) {
+            const bool inside = x >= c.first && x <= c.last && y >= c.first && y <= c.last;
+            ASSERT_EQ(presenter_.Pixel(x, y), inside ? White : 0u) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointSizeTest,
+    ::testing::Values(PointSizeCase{"FifteenAtAWholePosition", 15, 0, 64, 100, 100, 93, 107},
+                      PointSizeCase{"TwoTakesTheLeftAndTopEdges", 2, 0, 64, 100, 100, 99, 100},
+                      PointSizeCase{"ThreeBetweenPixels", 3, 0, 64, 100.5f, 100.5f, 99, 101},
+                      PointSizeCase{"HalfOnACentre", 0.5f, 0, 64, 100, 100, 100, 100},
+                      PointSizeCase{"HeldToTheMaximum", 40, 0, 4, 100, 100, 98, 101},
+                      PointSizeCase{"HeldToTheMinimum", 1, 5, 64, 100, 100, 98, 102},
+                      PointSizeCase{"TheLargest", 64, 0, 64, 100, 100, 68, 131}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RasterisationTest, PointsSmallerThanTheirPixelsCentreOrBeyondTheTargetDrawOnlyInside) {
+    // Size 0.5 between centres covers none; size 15 at the corner is cut to the target.
+    ASSERT_EQ(device_->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(0.5f)), D3D_OK);
+    DrawPoint(50.5f, 50.5f, 0, 0);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(15.0f)), D3D_OK);
+    DrawPoint(2, 2, 0, 0);
+    DrawPoint(639, 479, 0, 0);
+    DrawPoint(-100, 100, 0, 0);
+    Present();
+    for (int y = 49; y <= 52; ++y) {
+        for (int x = 49; x <= 52; ++x) EXPECT_EQ(presenter_.Pixel(x, y), 0u) << x << "," << y;
+    }
+    EXPECT_EQ(presenter_.Pixel(0, 0), White);
+    EXPECT_EQ(presenter_.Pixel(9, 9), White);
+    EXPECT_EQ(presenter_.Pixel(10, 9), 0u);
+    EXPECT_EQ(presenter_.Pixel(632, 472), White);
+    EXPECT_EQ(presenter_.Pixel(631, 479), 0u);
+    EXPECT_EQ(presenter_.Pixel(0, 100), 0u);
+}
 
 TEST_F(RasterisationTest, PrimitivesBeyondTheTargetOrNotFiniteDrawOnlyInside) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

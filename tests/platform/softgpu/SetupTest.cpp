@@ -96,9 +96,9 @@ TEST_F(SetupTest, CapsReportWhatTheDeviceDoes) {
                                            D3DPTADDRESSCAPS_INDEPENDENTUV);
     EXPECT_EQ(caps.SrcBlendCaps & BlendCapBit(D3DBLEND_SRCCOLOR), BlendCapBit(D3DBLEND_SRCCOLOR));
     EXPECT_EQ(caps.DestBlendCaps & BlendCapBit(D3DBLEND_DESTCOLOR), BlendCapBit(D3DBLEND_DESTCOLOR));
-    EXPECT_EQ(caps.MaxPointSize, 1.0f);
+    EXPECT_EQ(caps.MaxPointSize, 64.0f);
     EXPECT_EQ(caps.ZCmpCaps, 0u);
-    EXPECT_EQ(caps.AlphaCmpCaps, 0u);
+    EXPECT_EQ(caps.AlphaCmpCaps, 0xFFu);
     EXPECT_EQ(direct3D_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
     EXPECT_EQ(direct3D_->GetDeviceCaps(0, D3DDEVTYPE_HAL, nullptr), D3DERR_INVALIDCALL);
 }
