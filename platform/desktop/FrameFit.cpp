@@ -37,15 +37,3 @@ FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int ou
     fit.y = (outputHeight - fit.height) / 2;
     return fit;
 }
-
-int BarsBeside(const FitRectangle& fit, int outputWidth, int outputHeight, FitRectangle (&bars)[4]) {
-    int count = 0;
-    const auto add = [&](int x, int y, int width, int height) {
-        if (width > 0 && height > 0) bars[count++] = FitRectangle{x, y, width, height};
-    };
-    add(0, 0, outputWidth, fit.y);
-    add(0, fit.y + fit.height, outputWidth, outputHeight - fit.y - fit.height);
-    add(0, fit.y, fit.x, fit.height);
-    add(fit.x + fit.width, fit.y, outputWidth - fit.x - fit.width, fit.height);
-    return count;
-}

@@ -26,6 +26,3 @@ struct FitRectangle {
 // sides rounded to whole pixels. Empty when the frame or the output has no area.
 FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int outputHeight);
 
-// The black bars beside, or above and below, the fitted frame on the output: with the
-// frame they cover the whole output, each pixel once. Gives how many of `bars` it set.
-int BarsBeside(const FitRectangle& fit, int outputWidth, int outputHeight, FitRectangle (&bars)[4]);

@@ -174,17 +174,10 @@ public:
         int outputHeight = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return E_FAIL;
         const FitRectangle fit = FitFrame(frame.width, frame.height, outputWidth, outputHeight);
-        // The bars and the frame cover the whole output, so nothing is cleared first.
-        FitRectangle bars[4];
-        SDL_Rect barRects[4];
-        const int barCount = BarsBeside(fit, outputWidth, outputHeight, bars);
-        for (int bar = 0; bar < barCount; ++bar) {
-            barRects[bar] = SDL_Rect{bars[bar].x, bars[bar].y, bars[bar].width, bars[bar].height};
-        }
-        if (barCount > 0 && (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 ||
-                             SDL_RenderFillRects(renderer_, barRects, barCount) != 0)) {
-            return E_FAIL;
-        }
+        // Clearing the whole output measured cheaper than filling only the bars beside
+        // the frame with SDL's software renderer.
+        if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return E_FAIL;
+        if (SDL_RenderClear(renderer_) != 0) return E_FAIL;
         if (fit.width > 0 && fit.height > 0) {
             const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
             if (SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) return E_FAIL;

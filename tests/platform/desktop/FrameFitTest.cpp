@@ -1,10 +1,7 @@
-// Where a frame lands on outputs of other sizes, the bars around it, and which frames a
-// presenter refuses.
+// Where a frame lands on outputs of other sizes, and which frames a presenter refuses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "platform/desktop/FrameFit.h"
 
@@ -51,37 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FitFrameTest,
                                          FitCase{640, 480, 1024, -5, {}}, FitCase{0, 480, 1024, 768, {}},
                                          FitCase{640, 0, 1024, 768, {}}),
                          FitCaseName);
-
-// The frame and its bars cover every pixel of the output exactly once, whichever side
-// the bars are on, so the presenter need not clear the output first.
-TEST(BarsBesideTest, TheFrameAndItsBarsCoverTheOutputOnce) {
-    const int outputs[][2] = {{640, 480}, {1280, 720}, {312, 213}, {800, 1000}, {1, 1}, {3840, 2160}, {641, 480}};
-    for (const auto& output : outputs) {
-        const int width = output[0];
-        const int height = output[1];
-        const FitRectangle fit = FitFrame(640, 480, width, height);
-        FitRectangle bars[4];
-        const int count = BarsBeside(fit, width, height, bars);
-        std::vector<int> covered(static_cast<std::size_t>(width) * height, 0);
-        const auto cover = [&](const FitRectangle& r) {
-            for (int y = r.y; y < r.y + r.height; ++y) {
-                for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(y) * width + x];
-            }
-        };
-        cover(fit);
-        for (int bar = 0; bar < count; ++bar) cover(bars[bar]);
-        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()))
-            << width << "x" << height << " with " << count << " bars";
-    }
-}
-
-TEST(BarsBesideTest, AnExactFitHasNoBarsAndAWideOutputHasTwoBesideTheFrame) {
-    FitRectangle bars[4];
-    EXPECT_EQ(BarsBeside(FitFrame(640, 480, 1024, 768), 1024, 768, bars), 0);
-    ASSERT_EQ(BarsBeside(FitFrame(640, 480, 1280, 720), 1280, 720, bars), 2);
-    EXPECT_EQ(bars[0], (FitRectangle{0, 0, 160, 720}));
-    EXPECT_EQ(bars[1], (FitRectangle{1120, 0, 160, 720}));
-}
 
 TEST(FrameIsWellFormedTest, RefusesFramesWithoutPixelsAreaOrRoom) {
     const std::uint32_t pixels[4] = {};
