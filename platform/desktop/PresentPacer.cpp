@@ -1,5 +1,5 @@
-// The pacing of presents: a measurement of the renderer's own wait, then sleeps where it
-// has none.
+// The pacing of presents: the intervals tell whether the renderer waits; where it does
+// not, sleeps keep the presents a refresh apart.
 #include "platform/desktop/PresentPacer.h"
 
 namespace {
@@ -13,31 +13,26 @@ PresentPacer::PresentPacer(int refreshRate)
               (refreshRate > 0 ? refreshRate : AssumedRefreshRate)) {}
 
 void PresentPacer::Restart() {
-    measuring_ = true;
     sleeps_ = false;
     havePrevious_ = false;
-    intervals_ = 0;
-    waitedIntervals_ = 0;
+    shortIntervals_ = 0;
 }
 
 PresentPacer::Clock::duration PresentPacer::DelayAfterPresent(Clock::time_point now) {
-    if (measuring_) {
+    if (!sleeps_) {
+        // A renderer that waits returns a refresh or more after its last present; one
+        // that is three quarters of a refresh or less after it did not wait. A slow
+        // frame proves nothing either way, so only a run of short intervals decides,
+        // and until then the presents are measured, not slept.
         if (havePrevious_) {
-            // A renderer that waits for the refresh cannot return twice within much less
-            // than a period; half a period leaves room for a display a little faster
-            // than it says and for a late frame followed by a prompt one.
-            if (now - previous_ >= period_ / 2) ++waitedIntervals_;
-            ++intervals_;
+            shortIntervals_ = now - previous_ <= period_ * 3 / 4 ? shortIntervals_ + 1 : 0;
         }
         previous_ = now;
         havePrevious_ = true;
-        if (intervals_ < MeasuredIntervals) return Clock::duration::zero();
-        measuring_ = false;
-        // Most intervals must show the wait: one slow frame proves nothing.
-        sleeps_ = waitedIntervals_ * 2 <= MeasuredIntervals;
+        if (shortIntervals_ < ShortIntervalsShowingNoWait) return Clock::duration::zero();
+        sleeps_ = true;
         next_ = now;
     }
-    if (!sleeps_) return Clock::duration::zero();
     next_ += period_;
     // A present that came later than its refresh starts the count again rather than
     // rushing the frames that follow.
