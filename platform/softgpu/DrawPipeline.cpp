@@ -471,7 +471,7 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 }
 
 // Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
-void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count,
+inline void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count,
                                    std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const {
     out.xs = xs;
     out.ys = ys;
@@ -513,14 +513,14 @@ void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, in
     }
 }
 
-const std::uint32_t* DrawPipeline::ArgumentSpan(const Argument& argument, int count) {
+inline const std::uint32_t* DrawPipeline::ArgumentSpan(const Argument& argument, int count) {
     const std::uint32_t* source = spans_[argument.slot];
     if (argument.modify == nullptr) return source;
     argument.modify(source, buffers_[argument.modifiedSlot], count);
     return buffers_[argument.modifiedSlot];
 }
 
-void DrawPipeline::RunOperation(const Operation& operation, std::uint32_t* out, int count) {
+inline void DrawPipeline::RunOperation(const Operation& operation, std::uint32_t* out, int count) {
     if (operation.ternary != nullptr) {
         operation.ternary(ArgumentSpan(operation.args[0], count), ArgumentSpan(operation.args[1], count),
                           ArgumentSpan(operation.args[2], count), out, count);
