@@ -89,7 +89,8 @@ bool SameInAlpha(const OperationShape& colour, const OperationShape& alpha) {
     if (colour.channelOp != alpha.channelOp || colour.ternary != alpha.ternary) return false;
     constexpr DWORD sourceAndComplement = D3DTA_SELECTMASK | D3DTA_COMPLEMENT;
     for (int i = 0; i < 3; ++i) {
-        if (ReadsArgument(colour, i) && (colour.args[i] & sourceAndComplement) != (alpha.args[i] & sourceAndComplement)) {
+        if (ReadsArgument(colour, i) &&
+            (colour.args[i] & sourceAndComplement) != (alpha.args[i] & sourceAndComplement)) {
             return false;
         }
     }
@@ -303,8 +304,8 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     if (stageCount_ > 0) {
         StagePlan& last = stages_[stageCount_ - 1];
         if (!finalAlphaRead) last.alpha = AlphaResult::FromColourOp;
-        finalWritten_ = last.outSlot == finalSlot_ && !addSpecular_ && !blend_ && !alphaTest &&
-                        writeMask_ == ColourChannelsMask;
+        finalWritten_ =
+            last.outSlot == finalSlot_ && !addSpecular_ && !blend_ && !alphaTest && writeMask_ == ColourChannelsMask;
         last.writesTarget = finalWritten_;
     }
     return D3D_OK;
@@ -472,7 +473,7 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 
 // Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
 inline void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count,
-                                   std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const {
+                                          std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const {
     out.xs = xs;
     out.ys = ys;
     if (level.fixedPlanes) {

@@ -54,7 +54,9 @@ struct Mirror {
 struct MirrorOnce {
     static constexpr bool Wraps = false;
     static constexpr bool Borders = false;
-    static std::int32_t Index(std::int32_t i, std::int32_t size) { return ClampToEdge::Index(i < 0 ? -1 - i : i, size); }
+    static std::int32_t Index(std::int32_t i, std::int32_t size) {
+        return ClampToEdge::Index(i < 0 ? -1 - i : i, size);
+    }
 };
 struct Border {
     static constexpr bool Wraps = false;

@@ -91,8 +91,7 @@ CombineFunction PortableCombineFor(D3DTEXTUREOP op);
 // Lerp x * y + (1 - x) * z. out differs from all three.
 using TernaryFunction = void (*)(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z,
                                  std::uint32_t* out, int count);
-void MultiplyAdd(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out,
-                 int count);
+void MultiplyAdd(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out, int count);
 void Lerp(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z, std::uint32_t* out, int count);
 
 // DOTPRODUCT3 of a span against one colour, such as the texture factor.

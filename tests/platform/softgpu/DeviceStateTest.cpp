@@ -100,16 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Wireframe", D3DRS_FILLMODE, D3DFILL_WIREFRAME},
                       Refusal{"PhongShading", D3DRS_SHADEMODE, 3}, Refusal{"AlphaTestTwo", D3DRS_ALPHATESTENABLE, 2},
                       Refusal{"AlphaReferencePastAByte", D3DRS_ALPHAREF, 0x100},
-                      Refusal{"NoAlphaFunction", D3DRS_ALPHAFUNC, 0},
-                      Refusal{"Fog", D3DRS_FOGENABLE, 1}, Refusal{"Stencil", D3DRS_STENCILENABLE, 1},
+                      Refusal{"NoAlphaFunction", D3DRS_ALPHAFUNC, 0}, Refusal{"Fog", D3DRS_FOGENABLE, 1},
+                      Refusal{"Stencil", D3DRS_STENCILENABLE, 1},
                       Refusal{"NegativePointSize", D3DRS_POINTSIZE, std::bit_cast<DWORD>(-1.0f)},
                       Refusal{"NotANumberPointSize", D3DRS_POINTSIZE, 0x7FC00000},
                       Refusal{"PointsPastTheLargest", D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(65.0f)},
                       Refusal{"NegativePointMinimum", D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(-0.5f)},
-                      Refusal{"PointSprites", D3DRS_POINTSPRITEENABLE, 1},
-                      Refusal{"SubtractBlend", D3DRS_BLENDOP, 2}, Refusal{"BadBlendFactor", D3DRS_SRCBLEND, 12},
-                      Refusal{"BadCullMode", D3DRS_CULLMODE, 4}, Refusal{"NotABoolean", D3DRS_LIGHTING, 2},
-                      Refusal{"UnknownState", 999, 0}, Refusal{"NumberBetweenStates", 10, 0}),
+                      Refusal{"PointSprites", D3DRS_POINTSPRITEENABLE, 1}, Refusal{"SubtractBlend", D3DRS_BLENDOP, 2},
+                      Refusal{"BadBlendFactor", D3DRS_SRCBLEND, 12}, Refusal{"BadCullMode", D3DRS_CULLMODE, 4},
+                      Refusal{"NotABoolean", D3DRS_LIGHTING, 2}, Refusal{"UnknownState", 999, 0},
+                      Refusal{"NumberBetweenStates", 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StageRefusal {
@@ -127,28 +127,26 @@ TEST_P(StageStateRefusalTest, Refuses) {
               D3DERR_INVALIDCALL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StageStateRefusalTest,
-                         ::testing::Values(StageRefusal{"BumpMapping", 0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP},
-                                           StageRefusal{"BumpLuminance", 0, D3DTSS_ALPHAOP, D3DTOP_BUMPENVMAPLUMINANCE},
-                                           StageRefusal{"OperationPastLerp", 0, D3DTSS_COLOROP, D3DTOP_LERP + 1},
-                                           StageRefusal{"ColourOnlyAsAlpha", 0, D3DTSS_ALPHAOP,
-                                                        D3DTOP_MODULATEALPHA_ADDCOLOR},
-                                           StageRefusal{"SourcePastTemp", 0, D3DTSS_COLORARG1, D3DTA_TEMP + 1},
-                                           StageRefusal{"UnknownModifier", 0, D3DTSS_COLORARG2, D3DTA_TEXTURE | 0x40},
-                                           StageRefusal{"AddressPastMirrorOnce", 0, D3DTSS_ADDRESSU,
-                                                        D3DTADDRESS_MIRRORONCE + 1},
-                                           StageRefusal{"NoAddress", 1, D3DTSS_ADDRESSV, 0},
-                                           StageRefusal{"AnisotropicMipFilter", 0, D3DTSS_MIPFILTER, D3DTEXF_ANISOTROPIC},
-                                           StageRefusal{"Anisotropic", 0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC},
-                                           StageRefusal{"NoMagnification", 0, D3DTSS_MAGFILTER, D3DTEXF_NONE},
-                                           StageRefusal{"CoordinateSetNine", 0, D3DTSS_TEXCOORDINDEX, 8},
-                                           StageRefusal{"TextureTransform", 0, D3DTSS_TEXTURETRANSFORMFLAGS, 2},
-                                           StageRefusal{"ResultToTheFactor", 0, D3DTSS_RESULTARG, D3DTA_TFACTOR},
-                                           StageRefusal{"ResultModified", 0, D3DTSS_RESULTARG,
-                                                        D3DTA_TEMP | D3DTA_COMPLEMENT},
-                                           StageRefusal{"StageEight", 8, D3DTSS_COLOROP, D3DTOP_DISABLE},
-                                           StageRefusal{"NumberTwelve", 0, 12, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StageStateRefusalTest,
+    ::testing::Values(StageRefusal{"BumpMapping", 0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP},
+                      StageRefusal{"BumpLuminance", 0, D3DTSS_ALPHAOP, D3DTOP_BUMPENVMAPLUMINANCE},
+                      StageRefusal{"OperationPastLerp", 0, D3DTSS_COLOROP, D3DTOP_LERP + 1},
+                      StageRefusal{"ColourOnlyAsAlpha", 0, D3DTSS_ALPHAOP, D3DTOP_MODULATEALPHA_ADDCOLOR},
+                      StageRefusal{"SourcePastTemp", 0, D3DTSS_COLORARG1, D3DTA_TEMP + 1},
+                      StageRefusal{"UnknownModifier", 0, D3DTSS_COLORARG2, D3DTA_TEXTURE | 0x40},
+                      StageRefusal{"AddressPastMirrorOnce", 0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRRORONCE + 1},
+                      StageRefusal{"NoAddress", 1, D3DTSS_ADDRESSV, 0},
+                      StageRefusal{"AnisotropicMipFilter", 0, D3DTSS_MIPFILTER, D3DTEXF_ANISOTROPIC},
+                      StageRefusal{"Anisotropic", 0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC},
+                      StageRefusal{"NoMagnification", 0, D3DTSS_MAGFILTER, D3DTEXF_NONE},
+                      StageRefusal{"CoordinateSetNine", 0, D3DTSS_TEXCOORDINDEX, 8},
+                      StageRefusal{"TextureTransform", 0, D3DTSS_TEXTURETRANSFORMFLAGS, 2},
+                      StageRefusal{"ResultToTheFactor", 0, D3DTSS_RESULTARG, D3DTA_TFACTOR},
+                      StageRefusal{"ResultModified", 0, D3DTSS_RESULTARG, D3DTA_TEMP | D3DTA_COMPLEMENT},
+                      StageRefusal{"StageEight", 8, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                      StageRefusal{"NumberTwelve", 0, 12, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceStateTest, AcceptsOnlyScreenSpaceVertexFormats) {
     for (DWORD fvf : {DWORD{0x1C4}, DWORD{0x2C4}, D3DFVF_XYZRHW, D3DFVF_XYZRHW | D3DFVF_TEX8}) {

@@ -184,16 +184,15 @@ TEST_P(PointSizeTest, CoversTheCentresInsideItsSquare) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PointSizeTest,
-    ::testing::Values(PointSizeCase{"FifteenAtAWholePosition", 15, 0, 64, 100, 100, 93, 107},
-                      PointSizeCase{"TwoTakesTheLeftAndTopEdges", 2, 0, 64, 100, 100, 99, 100},
-                      PointSizeCase{"ThreeBetweenPixels", 3, 0, 64, 100.5f, 100.5f, 99, 101},
-                      PointSizeCase{"HalfOnACentre", 0.5f, 0, 64, 100, 100, 100, 100},
-                      PointSizeCase{"HeldToTheMaximum", 40, 0, 4, 100, 100, 98, 101},
-                      PointSizeCase{"HeldToTheMinimum", 1, 5, 64, 100, 100, 98, 102},
-                      PointSizeCase{"TheLargest", 64, 0, 64, 100, 100, 68, 131}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PointSizeTest,
+                         ::testing::Values(PointSizeCase{"FifteenAtAWholePosition", 15, 0, 64, 100, 100, 93, 107},
+                                           PointSizeCase{"TwoTakesTheLeftAndTopEdges", 2, 0, 64, 100, 100, 99, 100},
+                                           PointSizeCase{"ThreeBetweenPixels", 3, 0, 64, 100.5f, 100.5f, 99, 101},
+                                           PointSizeCase{"HalfOnACentre", 0.5f, 0, 64, 100, 100, 100, 100},
+                                           PointSizeCase{"HeldToTheMaximum", 40, 0, 4, 100, 100, 98, 101},
+                                           PointSizeCase{"HeldToTheMinimum", 1, 5, 64, 100, 100, 98, 102},
+                                           PointSizeCase{"TheLargest", 64, 0, 64, 100, 100, 68, 131}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RasterisationTest, PointsSmallerThanTheirPixelsCentreOrBeyondTheTargetDrawOnlyInside) {
     // Size 0.5 between centres covers none; size 15 at the corner is cut to the target.

@@ -271,7 +271,8 @@ TEST_P(MipTest, PicksLevelsByTheTexelFootprint) {
         ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
         const UINT side = 8u >> level;
         for (UINT row = 0; row < side; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
+            auto* line =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
             for (UINT column = 0; column < side; ++column) line[column] = 0xFF000000u | (0x10u << level);
         }
         ASSERT_EQ(texture->UnlockRect(level), D3D_OK);

@@ -204,11 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReleaseOrder{"MadeLastFirst", false, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
         ReleaseOrder{"MadeFirstFirst", false, {RootObject, Direct3DObject, DeviceObject, TextureObject}, {0, 1, 1, 0}},
-        ReleaseOrder{"BoundMadeLastFirst", true, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
+        ReleaseOrder{
+            "BoundMadeLastFirst", true, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
         ReleaseOrder{"BoundDeviceFirst", true, {DeviceObject, TextureObject, Direct3DObject, RootObject}, {1, 0, 0, 0}},
-        ReleaseOrder{"BoundDirect3DFirst", true, {Direct3DObject, DeviceObject, RootObject, TextureObject}, {1, 1, 0, 0}},
-        ReleaseOrder{"BoundTextureThenDirect3D", true, {TextureObject, Direct3DObject, DeviceObject, RootObject},
-                     {0, 1, 0, 0}}),
+        ReleaseOrder{
+            "BoundDirect3DFirst", true, {Direct3DObject, DeviceObject, RootObject, TextureObject}, {1, 1, 0, 0}},
+        ReleaseOrder{
+            "BoundTextureThenDirect3D", true, {TextureObject, Direct3DObject, DeviceObject, RootObject}, {0, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OneStageTest : public SoftDeviceTest {
