@@ -167,10 +167,12 @@ std::string ReachableVideoDrivers(std::string* pWhy) {
         if (name == nullptr) continue;
         const Unreachable unreachable = system.reach(name);
         if (!unreachable) {
-            drivers += (drivers.empty() ? "" : ",") + std::string(system.driver);
+            if (!drivers.empty()) drivers += ',';
+            drivers += system.driver;
             continue;
         }
-        reasons += (reasons.empty() ? "" : "; ") + std::string(system.kind) + " \"" + EscapeControlCharacters(name) +
+        if (!reasons.empty()) reasons += "; ";
+        reasons += std::string(system.kind) + " \"" + EscapeControlCharacters(name) +
                    "\": " + EscapeControlCharacters(*unreachable);
     }
     if (drivers.empty() && pWhy != nullptr) *pWhy = reasons;
