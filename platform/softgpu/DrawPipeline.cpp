@@ -124,6 +124,7 @@ std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan) {
         pipeline->buffers_[slot] = pipeline->words_.get() + std::size_t(slot) * maxSpan;
         pipeline->spans_[slot] = pipeline->buffers_[slot];
     }
+    FillPixels(pipeline->buffers_[FactorSlot], std::size_t(maxSpan), pipeline->textureFactor_);
     FillPixels(pipeline->buffers_[WhiteSlot], std::size_t(maxSpan), 0xFFFFFFFFu);
     FillPixels(pipeline->buffers_[ZeroSlot], std::size_t(maxSpan), 0u);
     return pipeline;
@@ -178,8 +179,11 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
     stageCount_ = 0;
     flatShading_ = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
 
-    textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
-    for (int i = 0; i < maxSpan_; ++i) buffers_[FactorSlot][i] = textureFactor_;
+    // The factor's span is filled again only when the factor changes.
+    if (rs[D3DRS_TEXTUREFACTOR] != textureFactor_) {
+        textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
+        FillPixels(buffers_[FactorSlot], std::size_t(maxSpan_), textureFactor_);
+    }
 
     // Stage 0's CURRENT is the diffuse colour; each stage writes CURRENT or the temporary
     // register, which starts at zero.

@@ -202,7 +202,8 @@ private:
     bool needDiffuse_ = false;
     bool needSpecular_ = false;
     bool hasSpecular_ = false;
-    std::uint32_t textureFactor_ = 0;
+    // The factor the factor span holds.
+    std::uint32_t textureFactor_ = 0xFFFFFFFFu;
     int samplerCount_ = 0;
     SamplerPlan samplers_[StageSlots];
     int stageCount_ = 0;
