@@ -284,29 +284,35 @@ std::uint64_t PixelDataEnd(const BitmapLayout& layout, std::uint64_t fileSize) {
     return std::min(fileSize, layout.pixelOffset + dataBytes);
 }
 
+// The palette index of texel x in an uncompressed row of `bits`-bit indices, the
+// leftmost texel in the highest bits of a byte.
+UINT PackedIndex(const BYTE* row, UINT x, UINT bits) {
+    const UINT bitPosition = x * bits;
+    return (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & ((1u << bits) - 1);
+}
+
 // Uncompressed rows: all present, and every palette index inside the palette.
 const char* CheckPlainPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
     const std::uint64_t rowBytes = PlainRowBytes(layout);
     if (rowBytes * layout.height > size - layout.pixelOffset) return Truncated;
     if (layout.bitCount > 8 || layout.paletteEntries == 1u << layout.bitCount) return nullptr;
 
-    const UINT bits = layout.bitCount;
-    const UINT indexMask = (1u << bits) - 1;
     for (UINT y = 0; y < layout.height; ++y) {
         const BYTE* row = file + layout.pixelOffset + y * rowBytes;
         for (UINT x = 0; x < layout.width; ++x) {
-            const UINT bitPosition = x * bits;
-            const UINT index = (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & indexMask;
-            if (index >= layout.paletteEntries) return DamagedPixels;
+            if (PackedIndex(row, x, layout.bitCount) >= layout.paletteEntries) return DamagedPixels;
         }
     }
     return nullptr;
 }
 
-// A run-length stream: every texel it sets lies inside the image, every index inside
-// the palette, and it closes with the end-of-bitmap code before the file ends. Rows
-// count up from the bottom of the image.
-const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
+// Walks a run-length stream and checks it: every texel it sets lies inside the image,
+// every index inside the palette, and it closes with the end-of-bitmap code before the
+// file ends. Rows count up from the bottom of the image. Each texel the stream sets goes
+// to put(x, y, index) once the run or literal that holds it has passed its checks.
+// Null for a sound stream, else what is wrong with it.
+template <typename PutTexel>
+const char* WalkRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, PutTexel put) {
     const bool fourBit = layout.compression == CompressionRle4;
     const std::uint64_t width = layout.width;
     const std::uint64_t height = layout.height;
@@ -315,6 +321,10 @@ const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const Bitma
     std::size_t at = layout.pixelOffset;
     const auto indexIsSound = [&layout](UINT index) { return index < layout.paletteEntries; };
     const auto runFits = [&](std::uint64_t count) { return y < height && x + count <= width; };
+    const auto putRow = [&](UINT count, auto indexAt) {
+        for (UINT i = 0; i < count; ++i) put(static_cast<UINT>(x + i), static_cast<UINT>(y), indexAt(i));
+        x += count;
+    };
 
     while (size - at >= 2) {
         const UINT count = file[at];
@@ -328,7 +338,7 @@ const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const Bitma
             } else if (!indexIsSound(value)) {
                 return DamagedPixels;
             }
-            x += count;
+            putRow(count, [&](UINT i) { return fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value; });
             continue;
         }
         switch (value) {
@@ -352,18 +362,25 @@ const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const Bitma
                 const std::size_t paddedBytes = (dataBytes + 1) / 2 * 2;
                 if (size - at < paddedBytes) return Truncated;
                 if (!runFits(value)) return DamagedPixels;
+                const BYTE* literal = file + at;
+                const auto indexAt = [&](UINT i) -> UINT {
+                    const BYTE packed = literal[fourBit ? i / 2 : i];
+                    return fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed;
+                };
                 for (UINT i = 0; i < value; ++i) {
-                    const BYTE packed = file[at + (fourBit ? i / 2 : i)];
-                    const UINT index = fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed;
-                    if (!indexIsSound(index)) return DamagedPixels;
+                    if (!indexIsSound(indexAt(i))) return DamagedPixels;
                 }
-                x += value;
+                putRow(value, indexAt);
                 at += paddedBytes;
                 break;
             }
         }
     }
     return Truncated;
+}
+
+const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
+    return WalkRunLengthPixels(file, size, layout, [](UINT, UINT, UINT) {});
 }
 
 // The texel of palette entry `index`: blue, green, red (and, in all but the 12-byte
@@ -401,21 +418,17 @@ const BYTE* StoredRow(const BYTE* file, const BitmapLayout& layout, std::uint64_
 }
 
 void DecodePalettisedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
-    const std::uint64_t rowBytes = (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
-    const UINT bits = layout.bitCount;
-    const UINT indexMask = (1u << bits) - 1;
+    const std::uint64_t rowBytes = PlainRowBytes(layout);
     for (UINT y = 0; y < layout.height; ++y) {
         const BYTE* row = StoredRow(file, layout, rowBytes, y);
         for (UINT x = 0; x < layout.width; ++x) {
-            const UINT bitPosition = x * bits;
-            const UINT index = (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & indexMask;
-            decoded.At(x, y) = PaletteTexel(file, layout, index);
+            decoded.At(x, y) = PaletteTexel(file, layout, PackedIndex(row, x, layout.bitCount));
         }
     }
 }
 
 void DecodePackedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
-    const std::uint64_t rowBytes = (std::uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
+    const std::uint64_t rowBytes = PlainRowBytes(layout);
     const UINT bytesPerPixel = layout.bitCount / 8;
     const ChannelExpander red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
     const ChannelExpander alpha(layout.alphaMask);
@@ -430,51 +443,12 @@ void DecodePackedRows(const BYTE* file, const BitmapLayout& layout, Image& decod
     }
 }
 
-// Walks a run-length stream that RunLengthPixelsAreSound accepted, so every texel it
-// names lies inside the image. Texels the stream skips keep palette entry 0. Stored
-// row 0 is the bottom of the image.
+// A stream that passed its check; texels it skips keep palette entry 0.
 void DecodeRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
-    const bool fourBit = layout.compression == CompressionRle4;
-    const std::uint32_t background = PaletteTexel(file, layout, 0);
-    std::fill(decoded.texels.begin(), decoded.texels.end(), background);
-    UINT x = 0;
-    UINT y = 0;
-    const auto put = [&](UINT index) {
+    std::fill(decoded.texels.begin(), decoded.texels.end(), PaletteTexel(file, layout, 0));
+    WalkRunLengthPixels(file, size, layout, [&](UINT x, UINT y, UINT index) {
         decoded.At(x, layout.height - 1 - y) = PaletteTexel(file, layout, index);
-        ++x;
-    };
-    std::size_t at = layout.pixelOffset;
-    while (size - at >= 2) {
-        const UINT count = file[at];
-        const UINT value = file[at + 1];
-        at += 2;
-        if (count > 0) {
-            for (UINT i = 0; i < count; ++i) put(fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-            continue;
-        }
-        switch (value) {
-            case 0:
-                x = 0;
-                ++y;
-                break;
-            case 1:
-                return;
-            case 2:
-                x += file[at];
-                y += file[at + 1];
-                at += 2;
-                break;
-            default: {
-                const std::size_t dataBytes = fourBit ? (value + 1) / 2 : value;
-                for (UINT i = 0; i < value; ++i) {
-                    const BYTE packed = file[at + (fourBit ? i / 2 : i)];
-                    put(fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed);
-                }
-                at += (dataBytes + 1) / 2 * 2;
-                break;
-            }
-        }
-    }
+    });
 }
 
 // Converts the pixels of a file that passed the checks to A8R8G8B8.
@@ -482,7 +456,7 @@ void DecodePixels(const BYTE* file, std::size_t size, const BitmapLayout& layout
     decoded.width = layout.width;
     decoded.height = layout.height;
     decoded.texels.resize(std::size_t{layout.width} * layout.height);
-    if (layout.compression == CompressionRle8 || layout.compression == CompressionRle4) {
+    if (IsRunLength(layout)) {
         DecodeRunLengthPixels(file, size, layout, decoded);
     } else if (layout.bitCount <= 8) {
         DecodePalettisedRows(file, layout, decoded);
