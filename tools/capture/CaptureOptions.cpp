@@ -44,6 +44,25 @@ bool NameTheSameFile(const std::string& first, const std::string& second) {
 
 }  // namespace
 
+std::string CaptureHelp() {
+    const CaptureOptions defaults;
+    const std::string frames = std::to_string(LargestCaptureFrame);
+    const std::string stages = std::to_string(LargestStageCount);
+    std::string help =
+        "Runs the demonstration without a display and writes the frame that loop iteration N\n"
+        "presented as a 640 x 480 RGB PNG.\n"
+        "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
+    help += "  --frame N          the loop iteration whose frame is kept, 1 to " + frames + " (default " +
+            std::to_string(defaults.frame) + ")\n";
+    help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
+            std::to_string(defaults.stages) + ")\n";
+    help +=
+        "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
+        "  --help             print this and end\n"
+        "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
+    return help;
+}
+
 std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::string>& arguments, std::string* pError) {
     CaptureOptions options;
     bool haveOutput = false;

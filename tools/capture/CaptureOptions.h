@@ -23,21 +23,14 @@ struct CaptureOptions {
 
 inline constexpr const char* CaptureUsage =
     "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png";
-// What --help prints after the usage line.
-inline constexpr const char* CaptureHelp =
-    "Runs the demonstration without a display and writes the frame that loop iteration N\n"
-    "presented as a 640 x 480 RGB PNG.\n"
-    "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n"
-    "  --frame N          the loop iteration whose frame is kept, 1 to 1000000 (default 1)\n"
-    "  --stages K         the number of blend stages the device reports, 1 to 8 (default 8)\n"
-    "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
-    "  --help             print this and end\n"
-    "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
-
 // The largest frame number and stage count accepted. Frames are drawn one after the
 // other, so the bound keeps a run within minutes; the device has eight stages at most.
 inline constexpr int LargestCaptureFrame = 1000000;
 inline constexpr int LargestStageCount = 8;
+
+// What --help prints after the usage line: what the tool does, each option with its
+// bounds and default, and the exit statuses.
+std::string CaptureHelp();
 
 // The options, or nothing with the reason in *pError. --help anywhere gives options that
 // want help and nothing else; a normal map named as the frame's file, by any path, is

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     if (options->helpWanted) {
-        if (std::printf("%s\n%s\n", CaptureUsage, CaptureHelp) < 0 || std::fflush(stdout) != 0) {
+        if (std::printf("%s\n%s\n", CaptureUsage, CaptureHelp().c_str()) < 0 || std::fflush(stdout) != 0) {
             return Fail("the help could not be written to standard output");
         }
         return ExitSucceeded;

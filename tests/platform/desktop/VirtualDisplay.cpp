@@ -230,8 +230,9 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
         return false;
     }
     fcntl(readyPipe[0], F_SETFD, FD_CLOEXEC);
-    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(readyPipe[1]), "-screen", "0",
-                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset", "-br"});
+    server_ =
+        Spawn({"Xvfb", "-displayfd", std::to_string(readyPipe[1]), "-screen", "0",
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset", "-br"});
     close(readyPipe[1]);
 
     std::string number;
