@@ -166,6 +166,7 @@ std::string ReachableVideoDrivers(std::string* pWhy) {
         const char* name = EnvironmentValue(system.variable);
         if (name == nullptr) continue;
         const Unreachable unreachable = system.reach(name);
+        // Appended piece by piece: g++ 12 warns, wrongly, on a literal added to a temporary string.
         if (!unreachable) {
             if (!drivers.empty()) drivers += ',';
             drivers += system.driver;
