@@ -1,6 +1,6 @@
 // Desktop services in a web page, over Emscripten's JavaScript interop. The page's side
-// lives in one object, Module.browserDesktop: the canvas, its 2D context, the image the
-// frames are copied into and the queue of mouse events the canvas's listeners fill.
+// lives in one object, Module.browserDesktop: the canvas, its 2D context and the queue of
+// mouse events the canvas's listeners fill.
 // Every JavaScript function here catches its own exceptions and answers 0 for a
 // failure, so that nothing the page does can throw into the program.
 #include "platform/desktop/BrowserDesktop.h"
@@ -36,7 +36,7 @@ EM_JS(int, AttachCanvas, (const char* canvasId), {
         if (!(canvas instanceof HTMLCanvasElement)) return 0;
         var context = canvas.getContext('2d');
         if (!context) return 0;
-        var desktop = {canvas: canvas, context: context, image: null, events: [], presented: 0,
+        var desktop = {canvas: canvas, context: context, events: [], presented: 0,
                        resumedAt: performance.now(), listeners: []};
         var mostEvents = 256;
         var queue = function(event) {
@@ -85,19 +85,19 @@ EM_JS(int, ShowCanvas, (int shown), {
 
 // Draws width x height RGBA bytes at rgba on the canvas, made that size first, then
 // tells the page's listeners which frame it was and how long the program worked on it
-// since the browser last gave it control.
+// since the browser last gave it control. The image is a view of the program's memory,
+// made anew each time since a growing memory leaves older views empty.
 EM_JS(int, DrawOnCanvas, (const std::uint8_t* rgba, int width, int height), {
     try {
         var desktop = Module.browserDesktop;
         if (!desktop) return 0;
         var canvas = desktop.canvas;
-        if (canvas.width !== width || canvas.height !== height || !desktop.image) {
+        if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
-            desktop.image = desktop.context.createImageData(width, height);
         }
-        desktop.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-        desktop.context.putImageData(desktop.image, 0, 0);
+        var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        desktop.context.putImageData(new ImageData(bytes, width, height), 0, 0);
         desktop.presented += 1;
         var detail = {frame: desktop.presented, workMilliseconds: performance.now() - desktop.resumedAt};
         canvas.dispatchEvent(new CustomEvent('quillmere-frame', {detail: detail}));
