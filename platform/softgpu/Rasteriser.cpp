@@ -105,8 +105,9 @@ void ShadeRows(const Edge (&edges)[3], std::int64_t minY, std::int64_t maxY, Dra
             continue;
         }
         std::uint32_t* row = target.pixels + py * target.pitchInPixels;
-        pipeline.ShadeSpan(static_cast<int>(first), static_cast<int>(py), static_cast<int>(last - first + 1),
-                           row + first);
+        const int count = static_cast<int>(last - first + 1);
+        target.drawn->Add(static_cast<int>(first), static_cast<int>(py), count);
+        pipeline.ShadeSpan(static_cast<int>(first), static_cast<int>(py), count, row + first);
     }
 }
 
@@ -255,6 +256,7 @@ void DrawPoint(const RasterVertex& vertex, float size, DrawPipeline& pipeline, c
     const int column = static_cast<int>(left);
     const int count = static_cast<int>(right) - column + 1;
     for (int row = static_cast<int>(top); row <= static_cast<int>(bottom); ++row) {
+        target.drawn->Add(column, row, count);
         pipeline.ShadeSpan(column, row, count, target.pixels + std::size_t(row) * target.pitchInPixels + column);
     }
 }

@@ -44,11 +44,34 @@ struct RasterVertex {
 // (the pipeline reads a missing specular as white), without a coordinate set (0, 0).
 RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes);
 
+// The smallest rectangle that holds every span written since it was last emptied, in
+// pixels, right and bottom edges included.
+struct DrawnArea {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    bool Empty() const { return right < left; }
+    void Add(int x, int y, int count) {
+        if (Empty()) {
+            *this = DrawnArea{x, y, x + count - 1, y};
+            return;
+        }
+        if (x < left) left = x;
+        if (x + count - 1 > right) right = x + count - 1;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+    }
+};
+
 struct RenderTarget {
     std::uint32_t* pixels;
     int width;
     int height;
     int pitchInPixels;
+    // Grown by every span that the rasteriser hands to the pipeline.
+    DrawnArea* drawn;
 };
 
 // Draws the triangle a, b, c unless it is culled or degenerate. flat supplies the

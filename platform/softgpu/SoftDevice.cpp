@@ -23,6 +23,13 @@ bool DrawnType(D3DPRIMITIVETYPE type) {
            type == D3DPT_TRIANGLEFAN;
 }
 
+// Fills the pixels from (left, top) up to but not including (right, bottom).
+void FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom, std::uint32_t pixel) {
+    for (LONG y = top; y < bottom; ++y) {
+        FillPixels(target.pixels + std::size_t(y) * target.pitchInPixels + left, std::size_t(right - left), pixel);
+    }
+}
+
 }  // namespace
 
 D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
@@ -196,23 +203,37 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     // There is no depth or stencil buffer to clear.
     if (Flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
     const RenderTarget target = BackBuffer();
+    BufferContents& contents = contents_[backBuffer_];
     // X8R8G8B8 pixels keep no alpha.
     const std::uint32_t pixel = Color & 0x00FFFFFFu;
-    const D3DRECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-    // Without rectangles the whole target is cleared, whatever the count; a count of
-    // zero with rectangles clears none of them.
-    const bool clearsWhole = pRects == nullptr;
-    const DWORD rectangles = clearsWhole ? 1 : Count;
-    for (DWORD r = 0; r < rectangles; ++r) {
-        const D3DRECT& rect = clearsWhole ? whole : pRects[r];
+    const LONG width = static_cast<LONG>(width_);
+    const LONG height = static_cast<LONG>(height_);
+    // Without rectangles the whole target is cleared, whatever the count. Where it was
+    // last cleared whole with the same colour, only what was drawn since differs.
+    if (pRects == nullptr) {
+        if (!contents.wholeCleared || contents.clearColour != pixel) {
+            FillRectangle(target, 0, 0, width, height, pixel);
+        } else if (!contents.drawn.Empty()) {
+            const DrawnArea& drawn = contents.drawn;
+            FillRectangle(target, drawn.left, drawn.top, drawn.right + 1, drawn.bottom + 1, pixel);
+        }
+        contents.wholeCleared = true;
+        contents.clearColour = pixel;
+        contents.drawn = DrawnArea{};
+        return D3D_OK;
+    }
+    // A count of zero with rectangles clears none of them. What a rectangle clears
+    // counts as drawn: its colour may not be the whole target's.
+    for (DWORD r = 0; r < Count; ++r) {
+        const D3DRECT& rect = pRects[r];
         const LONG left = rect.x1 < 0 ? 0 : rect.x1;
         const LONG top = rect.y1 < 0 ? 0 : rect.y1;
-        const LONG right = rect.x2 > whole.x2 ? whole.x2 : rect.x2;
-        const LONG bottom = rect.y2 > whole.y2 ? whole.y2 : rect.y2;
-        if (left >= right) continue;
-        for (LONG y = top; y < bottom; ++y) {
-            FillPixels(target.pixels + std::size_t(y) * target.pitchInPixels + left, std::size_t(right - left), pixel);
-        }
+        const LONG right = rect.x2 > width ? width : rect.x2;
+        const LONG bottom = rect.y2 > height ? height : rect.y2;
+        if (left >= right || top >= bottom) continue;
+        FillRectangle(target, left, top, right, bottom, pixel);
+        contents.drawn.Add(left, top, right - left);
+        contents.drawn.Add(left, bottom - 1, right - left);
     }
     return D3D_OK;
 }
@@ -305,7 +326,7 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
     return FAILED(result) ? result : D3D_OK;
 }
 
-RenderTarget SoftDevice::BackBuffer() const {
+RenderTarget SoftDevice::BackBuffer() {
     return RenderTarget{buffers_[backBuffer_].get(), static_cast<int>(width_), static_cast<int>(height_),
-                        static_cast<int>(width_)};
+                        static_cast<int>(width_), &contents_[backBuffer_].drawn};
 }

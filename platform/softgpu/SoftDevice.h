@@ -51,7 +51,7 @@ public:
 private:
     SoftDevice() = default;
     ~SoftDevice() override;
-    RenderTarget BackBuffer() const;
+    RenderTarget BackBuffer();
 
     // Released last, after everything the device holds.
     CountedRef<IDirect3D8> creator_;
@@ -65,6 +65,14 @@ private:
     bool swapsBuffers_ = true;
     std::unique_ptr<std::uint32_t[]> buffers_[2];
     int backBuffer_ = 0;
+    // What each buffer holds beyond its last clear of the whole target: a clear with the
+    // same colour need only clear what was drawn since. The buffers start out black.
+    struct BufferContents {
+        bool wholeCleared = true;
+        std::uint32_t clearColour = 0;
+        DrawnArea drawn;
+    };
+    BufferContents contents_[2];
 
     RenderStates renderStates_;
     StageStates stageStates_;

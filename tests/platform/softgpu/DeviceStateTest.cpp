@@ -218,6 +218,40 @@ TEST_F(DeviceStateTest, ClearsTheTargetOrRectanglesOnly) {
     EXPECT_EQ(presenter_.Pixel(45, 45), 0x102030u);
 }
 
+// A clear of the whole target clears only what was drawn since the buffer's last clear
+// with the same colour; whatever the frames drew, in either buffer, none of it may stay.
+TEST_F(DeviceStateTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore) {
+    const auto expectOnly = [this](std::uint32_t colour, const char* after) {
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        for (UINT y = 0; y < 480; ++y) {
+            for (UINT x = 0; x < 640; ++x) ASSERT_EQ(presenter_.Pixel(x, y), colour) << x << "," << y << " " << after;
+        }
+    };
+    const std::uint32_t grey = 0x00404040;
+    // Moving triangles and points, and a rectangle cleared in another colour, over frames
+    // that alternate between the two buffers.
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, grey, 1.0f, 0), D3D_OK);
+        const float at = 40.0f * frame;
+        const ColourVertex triangle[3] = {
+            {at, at, 0, 1, 0xFFFF0000}, {at + 90.0f, at + 10.0f, 0, 1, 0xFF00FF00}, {at, at + 70.5f, 0, 1, 0xFF0000FF}};
+        EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, 1, triangle, FVF_COLOURVERTEX), D3D_OK);
+        DrawPoint(600.0f - at, 400.0f, 0.0f, 0.0f);
+        if (frame == 3) {
+            const D3DRECT rect{560, 420, 600, 470};
+            ASSERT_EQ(device_->Clear(1, &rect, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
+        }
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, grey, 1.0f, 0), D3D_OK);
+    expectOnly(grey, "a clear with the same colour");
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, grey, 1.0f, 0), D3D_OK);
+    expectOnly(grey, "a clear of the other buffer");
+    // Another colour clears the whole target again.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0), D3D_OK);
+    expectOnly(0x00102030, "a clear with another colour");
+}
+
 TEST_F(DeviceStateTest, PresentSwapsBuffersAndPassesTheInterval) {
     const RECT rect{0, 0, 1, 1};
     EXPECT_EQ(device_->Present(&rect, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
