@@ -5,7 +5,7 @@ on the loopback address, loads it in a fresh browser and checks one behaviour:
   frames      the canvas's own pixels after frames 1 and 120 equal the capture tool's
   screenshot  the window shows the square lit, scaled to fit, and black around it
   click       a click on the frame ends the program and the page says so; a click on
-              the full-screen button does not
+              the full-screen button does not; starting again runs it anew
   missing     without heightmap.bmp the page shows the program's one-line report and
               no frame
 
@@ -178,12 +178,22 @@ def check_click(chromium, arguments):
     if status != "0":
         fail("the program ended with status %s" % status)
     said = chromium.evaluate("document.getElementById('report').textContent")
-    offers = chromium.evaluate("!document.getElementById('restart').hidden && !document.getElementById('status').hidden")
+    offers = chromium.evaluate("!document.getElementById('restart').hidden"
+                               " && !document.getElementById('status').hidden")
     canvas_hidden = chromium.evaluate("document.getElementById('frame').hidden")
     if said != "The demonstration has ended." or not offers or not canvas_hidden:
         fail("after the click the page says %r, offers a restart: %s, hides the frame: %s"
              % (said, offers, canvas_hidden))
-    print("click: the page says %r and offers to start again" % said)
+    # Starting again loads the page anew, and the program runs from the start.
+    box = chromium.evaluate("(function () { var r = document.getElementById('restart')"
+                            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    chromium.evaluate("window.endedPage = true")
+    chromium.click(box[0], box[1])
+    chromium.wait_for("!window.endedPage && window.quillmereWatch && window.quillmereWatch.frames.length >= 10",
+                      timeout=120, what="frame 10 after starting again")
+    if chromium.evaluate(ENDED_STATUS):
+        fail("after starting again the page says the program has ended")
+    print("click: the page says %r, and starting again runs the program anew" % said)
 
 
 def check_missing(chromium, arguments):
