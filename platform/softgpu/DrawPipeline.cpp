@@ -371,42 +371,101 @@ SamplerSource DrawPipeline::LevelSource(const SamplerPlan& sampler, UINT level) 
 // allowed; above it, MIPFILTER POINT takes the nearest level and LINEAR blends the two
 // around it. Without mipmapping, level 0 is minified as soon as a texel steps more than
 // a pixel.
-void DrawPipeline::PlanLevels(SamplerPlan& sampler, double alongX, double alongY) {
-    UINT first = 0;
-    UINT second = 0;
-    std::uint32_t secondWeight = 0;
-    bool minified = false;
+DrawPipeline::LevelChoice DrawPipeline::ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY) {
+    LevelChoice choice;
     if (sampler.mipFilter == D3DTEXF_NONE) {
         // A NaN footprint counts as magnified.
-        minified = alongX > 1.0 || alongY > 1.0;
-    } else {
-        const double lod = 0.5 * std::log2(alongX > alongY ? alongX : alongY) + sampler.lodBias;
-        minified = lod > 0.0;
-        first = sampler.firstLevel;
-        second = first;
-        if (minified) {
-            // Beyond the last level every level of detail is the same.
-            const double bounded = lod < 32.0 ? lod : 32.0;
-            const double whole = std::floor(sampler.mipFilter == D3DTEXF_POINT ? bounded + 0.5 : bounded);
-            const auto clampLevel = [&sampler](double level) {
-                const auto asLevel = static_cast<UINT>(level);
-                return asLevel < sampler.firstLevel ? sampler.firstLevel
-                                                    : (asLevel > sampler.lastLevel ? sampler.lastLevel : asLevel);
-            };
-            first = clampLevel(whole);
-            second = first;
-            if (sampler.mipFilter == D3DTEXF_LINEAR) {
-                second = clampLevel(whole + 1.0);
-                secondWeight = static_cast<std::uint32_t>(std::lround((bounded - whole) * 255.0));
-            }
-        }
+        choice.minified = alongX > 1.0 || alongY > 1.0;
+        return choice;
     }
-    sampler.active = minified ? sampler.minify : sampler.magnify;
-    sampler.levelCount = second != first && secondWeight != 0 ? 2 : 1;
-    sampler.secondWeight = secondWeight;
-    sampler.levels[0].source = LevelSource(sampler, first);
-    sampler.levels[1].source = LevelSource(sampler, second);
+    const double lod = 0.5 * std::log2(alongX > alongY ? alongX : alongY) + sampler.lodBias;
+    choice.minified = lod > 0.0;
+    choice.first = sampler.firstLevel;
+    choice.second = choice.first;
+    if (!choice.minified) return choice;
+    // Beyond the last level every level of detail is the same.
+    const double bounded = lod < 32.0 ? lod : 32.0;
+    const double whole = std::floor(sampler.mipFilter == D3DTEXF_POINT ? bounded + 0.5 : bounded);
+    const auto clampLevel = [&sampler](double level) {
+        const auto asLevel = static_cast<UINT>(level);
+        return asLevel < sampler.firstLevel ? sampler.firstLevel
+                                            : (asLevel > sampler.lastLevel ? sampler.lastLevel : asLevel);
+    };
+    choice.first = clampLevel(whole);
+    choice.second = choice.first;
+    if (sampler.mipFilter == D3DTEXF_LINEAR) {
+        choice.second = clampLevel(whole + 1.0);
+        choice.secondWeight = static_cast<std::uint32_t>(std::lround((bounded - whole) * 255.0));
+    }
+    return choice;
+}
+
+// An affine primitive has one footprint; so has a perspective one without mipmapping,
+// judged at its centre. A perspective primitive with mipmapping finds its levels pixel
+// by pixel as it is shaded.
+void DrawPipeline::PlanLevels(SamplerPlan& sampler, double alongX, double alongY) {
+    const LevelChoice choice = ChooseLevels(sampler, alongX, alongY);
+    sampler.active = choice.minified ? sampler.minify : sampler.magnify;
+    sampler.levelCount = choice.second != choice.first && choice.secondWeight != 0 ? 2 : 1;
+    if (planes_.perspective && sampler.mipFilter != D3DTEXF_NONE) sampler.levelCount = 0;
+    sampler.secondWeight = choice.secondWeight;
+    sampler.levels[0].source = LevelSource(sampler, choice.first);
+    sampler.levels[1].source = LevelSource(sampler, choice.second);
     for (int l = 0; l < sampler.levelCount; ++l) PlanPositions(sampler.coordinateSet, sampler.levels[l]);
+}
+
+// The footprint of each pixel from the derivatives of u = (u * rhw) / rhw there, then
+// each run of pixels that share their levels and filter sampled at once; two levels
+// blend with each pixel's own weight.
+void DrawPipeline::SampleWithPixelFootprints(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
+                                             std::int64_t* ys, std::uint32_t* out) {
+    const AttributePlane& u = planes_.u[sampler.coordinateSet];
+    const AttributePlane& v = planes_.v[sampler.coordinateSet];
+    const AttributePlane& rhw = planes_.rhw;
+    const SoftTexture::LevelView top = sampler.texture->Level(0);
+    const double width = top.width;
+    const double height = top.height;
+    const float* w = reciprocalW_.get();
+    std::uint32_t* choices = buffers_[LevelChoiceSlot];
+    std::uint32_t* weights = buffers_[LevelWeightSlot];
+    for (int i = 0; i < count; ++i) {
+        const double perRhw = w[i];
+        const double uAt = PlaneAt(u, x + i, y) * perRhw;
+        const double vAt = PlaneAt(v, x + i, y) * perRhw;
+        const double dudx = (u.perX - uAt * rhw.perX) * perRhw * width;
+        const double dudy = (u.perY - uAt * rhw.perY) * perRhw * width;
+        const double dvdx = (v.perX - vAt * rhw.perX) * perRhw * height;
+        const double dvdy = (v.perY - vAt * rhw.perY) * perRhw * height;
+        const LevelChoice choice = ChooseLevels(sampler, dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        // Levels are fewer than SoftTexture::MaxLevels: a byte holds each.
+        choices[i] = choice.first | choice.second << 8 | (choice.minified ? 1u << 16 : 0u);
+        weights[i] = choice.secondWeight * 0x01010101u;
+    }
+    for (int start = 0; start < count;) {
+        int end = start + 1;
+        while (end < count && choices[end] == choices[start]) ++end;
+        const UINT first = choices[start] & 0xFF;
+        const UINT second = (choices[start] >> 8) & 0xFF;
+        const SampleFunction filter = (choices[start] >> 16) != 0 ? sampler.minify : sampler.magnify;
+        const int run = end - start;
+        const auto sampleLevel = [&](UINT level, std::uint32_t* into) {
+            LevelPlan plan;
+            plan.source = LevelSource(sampler, level);
+            TexelCoordinates coordinates;
+            FillCoordinates(sampler.coordinateSet, plan, x + start, y, run, w + start, xs, ys, coordinates);
+            const std::uint32_t* sampled = filter(plan.source, coordinates, into, run);
+            if (sampled != into) std::memcpy(into, sampled, std::size_t(run) * sizeof *into);
+        };
+        if (second == first) {
+            sampleLevel(first, out + start);
+        } else {
+            sampleLevel(first, buffers_[FirstLevelSlot] + start);
+            sampleLevel(second, buffers_[SecondLevelSlot] + start);
+            Lerp(weights + start, buffers_[SecondLevelSlot] + start, buffers_[FirstLevelSlot] + start, out + start,
+                 run);
+        }
+        start = end;
+    }
 }
 
 void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
@@ -477,7 +536,8 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 
 // Texel-centred positions: x = u * width - 0.5, y = v * height - 0.5.
 inline void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count,
-                                          std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const {
+                                          const float* w, std::int64_t* xs, std::int64_t* ys,
+                                          TexelCoordinates& out) const {
     out.xs = xs;
     out.ys = ys;
     if (level.fixedPlanes) {
@@ -500,7 +560,6 @@ inline void DrawPipeline::FillCoordinates(int coordinateSet, const LevelPlan& le
         const float stepU = NarrowToFloat(u.perX * width);
         const float startV = NarrowToFloat(PlaneAt(v, x, y) * height);
         const float stepV = NarrowToFloat(v.perX * height);
-        const float* w = reciprocalW_.get();
         for (int i = 0; i < count; ++i) {
             const float k = static_cast<float>(i);
             xs[i] = TexelPosition(double{(startU + k * stepU) * w[i]} - 0.5);
@@ -550,18 +609,23 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
         const int slot = FirstTextureSlot + sampler.stage;
         const auto sampleLevel = [&](const LevelPlan& level, std::uint32_t* out) {
             TexelCoordinates coordinates;
-            FillCoordinates(sampler.coordinateSet, level, x, y, count, columns, columns + maxSpan_, coordinates);
+            FillCoordinates(sampler.coordinateSet, level, x, y, count, reciprocalW_.get(), columns, columns + maxSpan_,
+                            coordinates);
             return sampler.active(level.source, coordinates, out, count);
         };
         if (sampler.levelCount == 1) {
             spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
             continue;
         }
+        spans_[slot] = buffers_[slot];
+        if (sampler.levelCount == 0) {
+            SampleWithPixelFootprints(sampler, x, y, count, columns, columns + maxSpan_, buffers_[slot]);
+            continue;
+        }
         const std::uint32_t* first = sampleLevel(sampler.levels[0], buffers_[FirstLevelSlot]);
         const std::uint32_t* second = sampleLevel(sampler.levels[1], buffers_[SecondLevelSlot]);
         FillPixels(buffers_[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
         Lerp(buffers_[LevelWeightSlot], second, first, buffers_[slot], count);
-        spans_[slot] = buffers_[slot];
     }
 
     for (int s = 0; s < stageCount_; ++s) {

@@ -88,10 +88,12 @@ private:
         FirstResultSlot = FirstTextureSlot + StageSlots,
         FirstScratchSlot = FirstResultSlot + StageSlots,
         PremodulatedSlot = FirstScratchSlot + 6,
-        // The two levels of a texture sampled between levels, and the second's weight.
+        // The two levels of a texture sampled between levels, the second's weight, and
+        // the levels each pixel chose.
         FirstLevelSlot,
         SecondLevelSlot,
         LevelWeightSlot,
+        LevelChoiceSlot,
         AlphaSlot,
         SpecularSumSlot,
         SourceFactorSlot,
@@ -160,7 +162,9 @@ private:
         UINT firstLevel = 0;
         UINT lastLevel = 0;
         double lodBias = 0.0;
-        // The level a primitive samples, or two blended with the second's weight 0..255.
+        // The level a primitive samples, or two blended with the second's weight 0..255;
+        // no level count for a perspective primitive with mipmapping, whose pixels each
+        // find their levels.
         LevelPlan levels[2];
         int levelCount = 1;
         std::uint32_t secondWeight = 0;
@@ -179,13 +183,25 @@ private:
     Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
     const std::uint32_t* ArgumentSpan(const Argument& argument, int count);
     void RunOperation(const Operation& operation, std::uint32_t* out, int count);
+    // The level or two levels a footprint samples, the second's weight, and whether the
+    // texture is minified there.
+    struct LevelChoice {
+        UINT first = 0;
+        UINT second = 0;
+        std::uint32_t secondWeight = 0;
+        bool minified = false;
+    };
     static SamplerSource LevelSource(const SamplerPlan& sampler, UINT level);
+    static LevelChoice ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY);
     void PlanLevels(SamplerPlan& sampler, double alongX, double alongY);
+    void SampleWithPixelFootprints(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
+                                   std::int64_t* ys, std::uint32_t* out);
     void PlanPositions(int coordinateSet, LevelPlan& level) const;
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
-    void FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count, std::int64_t* xs,
-                         std::int64_t* ys, TexelCoordinates& out) const;
+    // w holds 1 / rhw for each of the count pixels, as a perspective primitive needs.
+    void FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count, const float* w,
+                         std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const;
     double PlaneAt(const AttributePlane& plane, int x, int y) const;
 
     int maxSpan_;

@@ -23,6 +23,26 @@ protected:
         SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         SetStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     }
+
+    // A square texture with the full chain of levels, level n all of blue levelBlue[n].
+    CountedRef<IDirect3DTexture8> MakeLevelledTexture(UINT side, const std::vector<std::uint32_t>& levelBlue) {
+        CountedRef<IDirect3DTexture8> texture;
+        EXPECT_EQ(device_->CreateTexture(side, side, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()),
+                  D3D_OK);
+        EXPECT_EQ(texture->GetLevelCount(), levelBlue.size());
+        for (UINT level = 0; level < levelBlue.size(); ++level) {
+            D3DLOCKED_RECT locked{};
+            EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+            const UINT levelSide = side >> level;
+            for (UINT row = 0; row < levelSide; ++row) {
+                auto* line =
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
+                for (UINT column = 0; column < levelSide; ++column) line[column] = 0xFF000000u | levelBlue[level];
+            }
+            EXPECT_EQ(texture->UnlockRect(level), D3D_OK);
+        }
+        return texture;
+    }
 };
 
 struct FilterCase {
@@ -263,20 +283,7 @@ class MipTest : public ShadingTest, public ::testing::WithParamInterface<MipCase
 // square: with k texels a pixel the level of detail is log2(k) plus the bias.
 TEST_P(MipTest, PicksLevelsByTheTexelFootprint) {
     const MipCase& c = GetParam();
-    CountedRef<IDirect3DTexture8> texture;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
-    ASSERT_EQ(texture->GetLevelCount(), 4u);
-    for (UINT level = 0; level < 4; ++level) {
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
-        const UINT side = 8u >> level;
-        for (UINT row = 0; row < side; ++row) {
-            auto* line =
-                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
-            for (UINT column = 0; column < side; ++column) line[column] = 0xFF000000u | (0x10u << level);
-        }
-        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
-    }
+    auto texture = MakeLevelledTexture(8, {0x10, 0x20, 0x40, 0x80});
     ShowTexture(texture.Get());
     SetStage(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     SetStage(0, D3DTSS_MIPFILTER, c.mipFilter);
@@ -313,6 +320,39 @@ INSTANTIATE_TEST_SUITE_P(
                       MipCase{"LinearWithBias", D3DTEXF_LINEAR, QuarterPastOne, QuarterPastOne, 0.5f, 0, 0x38},
                       MipCase{"LinearPastTheLastLevel", D3DTEXF_LINEAR, 64, 64, 0, 0, 0x80}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A perspective strip, its right edge sixteen times as far: each pixel's own footprint
+// picks its level, so the far pixels sample coarser levels than the near ones (the
+// primitive's centre alone would give level 0 throughout).
+TEST_F(ShadingTest, PerspectiveMipmappingFollowsEachPixelsFootprint) {
+    const std::vector<std::uint32_t> levelBlue = {0x10, 0x20, 0x40, 0x80, 0xC0};
+    auto texture = MakeLevelledTexture(16, levelBlue);
+    ShowTexture(texture.Get());
+    SetStage(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    // Along x a pixel at t = x / 64 steps (1/64)(1/16) / (1 - 15t/16)^2 in u, 0.69 texels
+    // at x = 58, 1.07 at 60, 1.85 at 62 and 2.63 at 63; along y always half a texel.
+    const float far = 1.0f / 16.0f;
+    const ScreenVertex strip[4] = {{0, 0, 0, 1, 0, 0, 0, 0},
+                                   {64, 0, 0, far, 0, 0, 1, 0},
+                                   {0, 8, 0, 1, 0, 0, 0, 0.25f},
+                                   {64, 8, 0, far, 0, 0, 1, 0.25f}};
+    SetStage(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    for (int x : {10, 58, 60}) EXPECT_EQ(presenter_.Pixel(x, 4), levelBlue[0]) << x;
+    for (int x : {62, 63}) EXPECT_EQ(presenter_.Pixel(x, 4), levelBlue[1]) << x;
+    // LINEAR blends towards the next level as the footprint grows.
+    SetStage(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, strip, FVF_SCREENVERTEX), D3D_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presenter_.Pixel(58, 4), levelBlue[0]);
+    const std::uint32_t nearer = presenter_.Pixel(62, 4);
+    const std::uint32_t farther = presenter_.Pixel(63, 4);
+    EXPECT_GT(nearer, levelBlue[0]);
+    EXPECT_LT(nearer, levelBlue[1]);
+    EXPECT_GT(farther, levelBlue[1]);
+    EXPECT_LT(farther, levelBlue[2]);
+}
 
 TEST_F(ShadingTest, WrapsTexturesOfAnySize) {
     // Three texels: at u = 0 texel 2 and texel 0 blend; at u = -1/6 texel 2 is hit.
