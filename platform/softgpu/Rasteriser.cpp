@@ -150,29 +150,41 @@ RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes) {
     return vertex;
 }
 
-void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
-                  D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target) {
-    // The comparisons are false for NaN, so such vertices are skipped too.
-    if (!UsablePosition(a) || !UsablePosition(b) || !UsablePosition(c)) return;
-    if (!UsableRhw(a.rhw) || !UsableRhw(b.rhw) || !UsableRhw(c.rhw)) return;
-    const RasterVertex* v[3] = {&a, &b, &c};
+namespace {
+
+// A triangle ready to draw: its corners snapped and in clockwise order, and the planes of
+// its attributes.
+struct TriangleSetUp {
     std::int64_t x[3];
     std::int64_t y[3];
+    PrimitivePlanes planes;
+};
+
+// False when the triangle is not drawn: a corner outside the guard band or with an
+// unusable rhw, no area, or culled.
+bool SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
+                   D3DCULL cull, TriangleSetUp& triangle) {
+    // The comparisons are false for NaN, so such vertices are skipped too.
+    if (!UsablePosition(a) || !UsablePosition(b) || !UsablePosition(c)) return false;
+    if (!UsableRhw(a.rhw) || !UsableRhw(b.rhw) || !UsableRhw(c.rhw)) return false;
+    const RasterVertex* v[3] = {&a, &b, &c};
+    std::int64_t (&x)[3] = triangle.x;
+    std::int64_t (&y)[3] = triangle.y;
     for (int i = 0; i < 3; ++i) {
         x[i] = Snap(v[i]->x);
         y[i] = Snap(v[i]->y);
     }
     // Positive for triangles clockwise on screen (y grows downward).
     const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (area == 0) return;
-    if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0)) return;
+    if (area == 0) return false;
+    if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0)) return false;
     if (area < 0) {
         std::swap(v[1], v[2]);
         std::swap(x[1], x[2]);
         std::swap(y[1], y[2]);
     }
 
-    PrimitivePlanes planes;
+    PrimitivePlanes& planes = triangle.planes;
     planes.originX = double(x[0]) / SubpixelOne;
     planes.originY = double(y[0]) / SubpixelOne;
     planes.centreX = double(x[0] + x[1] + x[2]) / (3.0 * SubpixelOne);
@@ -207,8 +219,28 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     }
     planes.flatDiffuse = flat.diffuse;
     planes.flatSpecular = flat.specular;
-    pipeline.BeginPrimitive(planes);
+    return true;
+}
 
+// The attributes at (x, y) in 1/256 pixels by the plane: what a pixel there would get.
+double PlaneValueAt(const AttributePlane& plane, const PrimitivePlanes& planes, std::int64_t x, std::int64_t y) {
+    return plane.atOrigin + plane.perX * (double(x) / SubpixelOne - planes.originX) +
+           plane.perY * (double(y) / SubpixelOne - planes.originY);
+}
+
+// The first pixel centre at or after a coordinate in 1/256 pixels.
+std::int64_t FirstCentreFrom(std::int64_t coordinate) { return -FloorDivide(-coordinate, SubpixelOne); }
+
+}  // namespace
+
+void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
+                  D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target) {
+    TriangleSetUp triangle;
+    if (!SetUpTriangle(a, b, c, flat, cull, triangle)) return;
+    pipeline.BeginPrimitive(triangle.planes);
+
+    const std::int64_t (&x)[3] = triangle.x;
+    const std::int64_t (&y)[3] = triangle.y;
     const Edge edges[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]),
                            MakeEdge(x[2], y[2], x[0], y[0])};
     std::int64_t minY = y[0];
@@ -218,6 +250,67 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         if (y[i] > maxY) maxY = y[i];
     }
     ShadeRows(edges, minY, maxY, pipeline, target);
+}
+
+bool DrawStripRectangle(const RasterVertex (&corners)[4], D3DCULL cull, DrawPipeline& pipeline,
+                        const RenderTarget& target) {
+    for (const RasterVertex& corner : corners) {
+        if (!UsablePosition(corner) || !UsableRhw(corner.rhw)) return false;
+    }
+    const RasterVertex& first = corners[0];
+    const RasterVertex& second = corners[1];
+    // With equal rhw the attributes are affine, and with equal flat colours (the first
+    // triangle's are the first corner's, the second's the second corner's) both halves
+    // shade alike.
+    if (!(first.rhw == second.rhw && second.rhw == corners[2].rhw && corners[2].rhw == corners[3].rhw) ||
+        first.diffuse != second.diffuse || first.specular != second.specular) {
+        return false;
+    }
+    std::int64_t x[4];
+    std::int64_t y[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = Snap(corners[i].x);
+        y[i] = Snap(corners[i].y);
+    }
+    // The second and third corners are opposite ends of the shared diagonal; the first and
+    // fourth are the rectangle's other two corners.
+    const bool axisAligned = x[1] != x[2] && y[1] != y[2] &&
+                             ((x[0] == x[1] && y[0] == y[2] && x[3] == x[2] && y[3] == y[1]) ||
+                              (x[0] == x[2] && y[0] == y[1] && x[3] == x[1] && y[3] == y[2]));
+    if (!axisAligned) return false;
+    // Both triangles wind alike, so the first one's culling is the second's too.
+    TriangleSetUp triangle;
+    if (!SetUpTriangle(first, second, corners[2], first, cull, triangle)) return true;
+    // The fourth corner's attributes must lie on the first triangle's planes: then its
+    // planes are the second triangle's too.
+    const PrimitivePlanes& planes = triangle.planes;
+    const RasterVertex& fourth = corners[3];
+    bool onPlanes = true;
+    for (int channel = 0; channel < ColourChannels; ++channel) {
+        onPlanes = onPlanes && PlaneValueAt(planes.diffuse[channel], planes, x[3], y[3]) == Channel(fourth.diffuse, channel) &&
+                   PlaneValueAt(planes.specular[channel], planes, x[3], y[3]) == Channel(fourth.specular, channel);
+    }
+    for (int set = 0; set < CoordinateSets; ++set) {
+        onPlanes = onPlanes && PlaneValueAt(planes.u[set], planes, x[3], y[3]) == double{fourth.u[set]} &&
+                   PlaneValueAt(planes.v[set], planes, x[3], y[3]) == double{fourth.v[set]};
+    }
+    if (!onPlanes) return false;
+
+    // Left and top edges hold their pixels, right and bottom ones do not.
+    const std::int64_t firstColumn = std::max<std::int64_t>(FirstCentreFrom(std::min(x[1], x[2])), 0);
+    const std::int64_t lastColumn = std::min<std::int64_t>(FirstCentreFrom(std::max(x[1], x[2])) - 1, target.width - 1);
+    const std::int64_t firstRow = std::max<std::int64_t>(FirstCentreFrom(std::min(y[1], y[2])), 0);
+    const std::int64_t lastRow = std::min<std::int64_t>(FirstCentreFrom(std::max(y[1], y[2])) - 1, target.height - 1);
+    if (firstColumn > lastColumn || firstRow > lastRow) return true;
+    pipeline.BeginPrimitive(planes);
+    const int column = static_cast<int>(firstColumn);
+    const int count = static_cast<int>(lastColumn - firstColumn + 1);
+    for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+        target.drawn->Add(column, static_cast<int>(row), count);
+        pipeline.ShadeSpan(column, static_cast<int>(row), count,
+                           target.pixels + std::size_t(row) * target.pitchInPixels + column);
+    }
+    return true;
 }
 
 void DrawPoint(const RasterVertex& vertex, float size, DrawPipeline& pipeline, const RenderTarget& target) {

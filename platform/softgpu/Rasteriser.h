@@ -78,6 +78,12 @@ struct RenderTarget {
 // colours when shading is flat.
 void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& flat,
                   D3DCULL cull, DrawPipeline& pipeline, const RenderTarget& target);
+// Draws a strip's two triangles over the corners 0, 1, 2 and 2, 1, 3 as one rectangle,
+// each row one span, where they make an axis-aligned rectangle whose corners share one
+// rhw and one flat colour and whose fourth corner's attributes lie on the first
+// triangle's planes; true then, culled or not. False, having drawn nothing, otherwise.
+bool DrawStripRectangle(const RasterVertex (&corners)[4], D3DCULL cull, DrawPipeline& pipeline,
+                        const RenderTarget& target);
 // Draws a point of the given size: the pixels whose centres lie in the size x size
 // square around it, its left and top edges included, so that a point of size 1 covers
 // (ceil(x - 0.5), ceil(y - 0.5)).

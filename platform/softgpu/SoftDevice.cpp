@@ -295,6 +295,15 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
                 const RasterVertex first = vertexAt(k);
                 const RasterVertex second = vertexAt(k + 1);
                 const RasterVertex third = vertexAt(k + 2);
+                // An even triangle and the odd one after it often make a rectangle: one
+                // span per row then, not two ragged ones.
+                if (k % 2 == 0 && k + 1 < PrimitiveCount) {
+                    const RasterVertex corners[4] = {first, second, third, vertexAt(k + 3)};
+                    if (DrawStripRectangle(corners, cull, *pipeline_, target)) {
+                        ++k;
+                        break;
+                    }
+                }
                 if (k % 2 == 0) {
                     DrawTriangle(first, second, third, first, cull, *pipeline_, target);
                 } else {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/platform/softgpu/SoftDeviceFixture.h"
 
@@ -106,6 +107,134 @@ INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
                                            CullCase{D3DCULL_CW, false, true}, CullCase{D3DCULL_NONE, true, true},
                                            CullCase{D3DCULL_NONE, false, true}),
                          CullCaseName);
+
+// A strip of two triangles that make an axis-aligned rectangle is drawn as one span per
+// row: every pixel must come out as the same two triangles drawn as a list give it.
+struct RectangleCase {
+    const char* name;
+    ScreenVertex corners[4];
+    DWORD cullMode;
+    DWORD shadeMode;
+};
+
+class StripRectangleTest : public RasterisationTest, public ::testing::WithParamInterface<RectangleCase> {};
+
+TEST_P(StripRectangleTest, DrawsWhatTheTwoTrianglesDraw) {
+    const RectangleCase& c = GetParam();
+    ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, c.cullMode), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, c.shadeMode), D3D_OK);
+    // A texture whose texels differ, so that a coordinate off by a texel shows.
+    std::vector<std::uint32_t> texels(64 * 64);
+    for (std::size_t t = 0; t < texels.size(); ++t) texels[t] = static_cast<std::uint32_t>(t * 2654435761u);
+    const CountedRef<IDirect3DTexture8> texture = MakeTexture(64, 64, texels);
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    SetStage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    SetStage(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+
+    EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, c.corners, FVF_SCREENVERTEX), D3D_OK);
+    Present();
+    const std::vector<std::uint32_t> asStrip = presenter_.Pixels();
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    // The strip's triangles 0, 1, 2 and 2, 1, 3 with the flat colours of 0 and 1, as a
+    // list, which draws them one by one.
+    const ScreenVertex* v = c.corners;
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD), D3D_OK);
+    const ScreenVertex list[6] = {v[0], v[1], v[2], v[2], v[1], v[3]};
+    if (c.shadeMode == D3DSHADE_FLAT) {
+        // A list's flat colours are each triangle's first vertex's: give the second
+        // triangle corner 1's colour in its first vertex.
+        ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+        ScreenVertex flatList[6] = {v[0], v[1], v[2], v[2], v[1], v[3]};
+        flatList[3].diffuse = v[1].diffuse;
+        flatList[3].specular = v[1].specular;
+        EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, 2, flatList, FVF_SCREENVERTEX), D3D_OK);
+    } else {
+        EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, 2, list, FVF_SCREENVERTEX), D3D_OK);
+    }
+    Present();
+    const std::vector<std::uint32_t>& asList = presenter_.Pixels();
+    ASSERT_EQ(asStrip.size(), asList.size());
+    for (std::size_t p = 0; p < asList.size(); ++p) {
+        ASSERT_EQ(asStrip[p] & 0x00FFFFFF, asList[p] & 0x00FFFFFF) << "pixel " << p % 640 << "," << p / 640;
+    }
+}
+
+std::string RectangleCaseName(const ::testing::TestParamInfo<RectangleCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, StripRectangleTest,
+    ::testing::Values(
+        // The demonstration's square, and one on fractional corners with a colour ramp.
+        RectangleCase{"TheSquare",
+                      {{192, 112, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                       {448, 112, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                       {192, 368, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                       {448, 368, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD},
+        RectangleCase{"FractionalCornersAndARamp",
+                      {{10.5f, 20.25f, 0, 1, 0xFF000000, 0, 0, 0},
+                       {138.5f, 20.25f, 0, 1, 0xFF800000, 0, 2, 0},
+                       {10.5f, 84.25f, 0, 1, 0xFF000040, 0, 0, 1},
+                       {138.5f, 84.25f, 0, 1, 0xFF800040, 0, 2, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD},
+        // The other corner order: the first corner at the top right.
+        RectangleCase{"FirstCornerTopRight",
+                      {{300, 50, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                       {300, 150, 0, 1, 0xFFFFFFFF, 0, 1, 1},
+                       {100, 50, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                       {100, 150, 0, 1, 0xFFFFFFFF, 0, 0, 1}},
+                      D3DCULL_NONE,
+                      D3DSHADE_GOURAUD},
+        // Counter-clockwise: culled by default, drawn without culling.
+        RectangleCase{"CounterClockwiseCulled",
+                      {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                       {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                       {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                       {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD},
+        RectangleCase{"CounterClockwiseKept",
+                      {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                       {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                       {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                       {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                      D3DCULL_NONE,
+                      D3DSHADE_GOURAUD},
+        // Partly outside the target on every side.
+        RectangleCase{"BeyondTheTarget",
+                      {{-50.5f, -30, 0, 1, 0xFFFFFFFF, 0, -1, -1},
+                       {700.5f, -30, 0, 1, 0xFFFFFFFF, 0, 2, -1},
+                       {-50.5f, 500, 0, 1, 0xFFFFFFFF, 0, -1, 2},
+                       {700.5f, 500, 0, 1, 0xFFFFFFFF, 0, 2, 2}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD},
+        // Colours that do not lie on one plane, and different flat colours: drawn as
+        // two triangles.
+        RectangleCase{"ColoursOffThePlane",
+                      {{20, 20, 0, 1, 0xFF000000, 0, 0, 0},
+                       {120, 20, 0, 1, 0xFFFF0000, 0, 1, 0},
+                       {20, 120, 0, 1, 0xFF00FF00, 0, 0, 1},
+                       {120, 120, 0, 1, 0xFF0000FF, 0, 1, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD},
+        RectangleCase{"FlatColoursDiffer",
+                      {{20, 20, 0, 1, 0xFFFF0000, 0, 0, 0},
+                       {120, 20, 0, 1, 0xFF00FF00, 0, 1, 0},
+                       {20, 120, 0, 1, 0xFFFF0000, 0, 0, 1},
+                       {120, 120, 0, 1, 0xFF00FF00, 0, 1, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_FLAT},
+        // Not a rectangle: a corner slightly off.
+        RectangleCase{"ASlantedQuadrilateral",
+                      {{20, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                       {120, 20, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                       {20, 120, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                       {121, 120, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                      D3DCULL_CCW,
+                      D3DSHADE_GOURAUD}),
+    RectangleCaseName);
 
 TEST_F(RasterisationTest, StripKeepsTheWindingOfItsFirstTriangle) {
     // Four triangles of a zig-zag strip, all clockwise after the odd ones' swap: with
