@@ -45,8 +45,9 @@ public:
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
     virtual HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) = 0;
-    // Binds a texture to a stage; null unbinds. The device keeps a bound texture alive
-    // without a reference that its count shows.
+    // Binds a texture to a stage; null unbinds. The stage takes a reference on the new
+    // texture and drops the one it held on the old: unbind a texture that is no longer
+    // needed.
     virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) = 0;
     // Hands out the bound texture with a reference for the caller, or null.
     virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) = 0;

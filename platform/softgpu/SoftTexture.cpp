@@ -65,12 +65,14 @@ HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT leve
 
 ULONG SoftTexture::AddRef() {
     if (references_ == 0) device_->AddRef();
-    return ++references_;
+    return ++references_ + bindings_;
 }
 
 ULONG SoftTexture::Release() {
-    const ULONG remaining = --references_;
-    if (remaining == 0) {
+    // Only the stages hold it: a further Release has no reference of the caller's to drop.
+    if (references_ == 0) return bindings_;
+    const ULONG remaining = --references_ + bindings_;
+    if (references_ == 0) {
         IUnknown* device = device_;
         if (bindings_ == 0) delete this;
         // The device may go now, and unbind (and so destroy) this texture on its way.

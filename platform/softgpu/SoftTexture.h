@@ -24,9 +24,10 @@ public:
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
 
-    // The count the caller sees leaves out the stages that bind the texture. The device
-    // reference is held while that count is above zero, so a device and the textures
-    // bound to it never keep each other alive; a binding keeps the texture itself.
+    // The count AddRef and Release give includes each stage that binds the texture, as
+    // SetTexture takes a reference. The device reference is held only while the caller
+    // holds the texture, so a device and the textures bound to it never keep each other
+    // alive: a device released by everything else goes, and its bindings with it.
     ULONG AddRef() override;
     ULONG Release() override;
     // A stage's hold on the texture, taken and dropped by the device that binds it.
