@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,7 @@
 #include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/StandardStreams.h"
 #include "platform/desktop/WindowSystems.h"
+#include "platform/desktop/XDisplayLoss.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ enum class RendererPlan {
     AcceleratedWhereHardware,
     Software,
 };
+
+bool VideoDriverIs(const char* name) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, name) == 0;
+}
 
 bool EnvironmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -138,6 +145,20 @@ void PlaceOverDisplayWithoutManager(SDL_Window* window) {
     SDL_SetWindowSize(window, bounds.w, bounds.h);
 }
 
+// The X window under an SDL window, with its display; a null display where the window
+// is not an X11 one.
+struct XWindowOfSdl {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+XWindowOfSdl XWindowUnder(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
+    return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
+}
+
 // True when the window's OpenGL is backed by hardware. A context is made on the window
 // for the question and let go again; an accelerated renderer makes its own.
 bool OpenGlIsHardware(SDL_Window* window) {
@@ -155,13 +176,14 @@ bool OpenGlIsHardware(SDL_Window* window) {
 
 class SdlDesktop::Presenter final : public IPresenter {
 public:
-    Presenter(SDL_Window* window, RendererPlan plan) : window_(window), plan_(plan) {}
+    Presenter(SDL_Window* window, ::Window xWindow, RendererPlan plan)
+        : window_(window), xWindow_(xWindow), plan_(plan) {}
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
     ~Presenter() { ReleaseRenderer(); }
 
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override {
-        if (window_ == nullptr) return D3DERR_DEVICELOST;
+        if (window_ == nullptr || Lost()) return D3DERR_DEVICELOST;
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
         HRESULT result = PrepareRenderer();
         if (FAILED(result)) return result;
@@ -186,6 +208,8 @@ public:
         const bool waitForRefresh = presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
         SetRendererWaits(waitForRefresh);
         SDL_RenderPresent(renderer_);
+        // The display may have gone while this frame went to it.
+        if (Lost()) return D3DERR_DEVICELOST;
         if (waitForRefresh) {
             std::this_thread::sleep_for(pacer_.DelayAfterPresent(PresentPacer::Clock::now()));
         } else {
@@ -194,6 +218,13 @@ public:
         }
         return D3D_OK;
     }
+
+    // The window system went away (a Wayland compositor ended): later presents fail
+    // with D3DERR_DEVICELOST.
+    void MarkLost() { lost_ = true; }
+
+    // Whether the window, or the display it was on, is gone.
+    bool Lost() const { return lost_ || (xWindow_ != 0 && XWindowLost(xWindow_)); }
 
     // The window is about to go: later presents fail with D3DERR_DEVICELOST.
     void Detach() {
@@ -284,6 +315,9 @@ private:
     }
 
     SDL_Window* window_;
+    // The X window under it, 0 on another window system.
+    const ::Window xWindow_;
+    bool lost_ = false;
     const RendererPlan plan_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -298,7 +332,11 @@ class SdlDesktop::Window final : public DesktopWindow {
 public:
     Window(SDL_Window* window, IWindowEvents* events, Presenter* presenter)
         : window(window), id(SDL_GetWindowID(window)), events(events), presenter(presenter) {}
-    ~Window() override { SDL_DestroyWindow(window); }
+    // SDL waits for the window system to confirm that a window went, which a lost
+    // display never does; a lost window is left to the end of the process.
+    ~Window() override {
+        if (!presenter->Lost()) SDL_DestroyWindow(window);
+    }
 
     SDL_Window* const window;
     const Uint32 id;
@@ -311,9 +349,11 @@ public:
 SdlDesktop::SdlDesktop() = default;
 
 SdlDesktop::~SdlDesktop() {
+    const bool lost = DisplayLost();
     for (const auto& presenter : presenters_) presenter->Detach();
     windows_.clear();
-    StopVideo();
+    // Ending the video destroys SDL's windows, which waits as above.
+    if (!lost) StopVideo();
 }
 
 HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy) {
@@ -349,6 +389,11 @@ SdlDesktop::Window* SdlDesktop::FindLive(HWND window) const {
         if (candidate.get() == window) return candidate.get();
     }
     return nullptr;
+}
+
+bool SdlDesktop::DisplayLost() const {
+    return XDisplayLost() || std::any_of(presenters_.begin(), presenters_.end(),
+                                         [](const auto& presenter) { return presenter->Lost(); });
 }
 
 SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
@@ -395,7 +440,14 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
                          description.clientWidth, description.clientHeight, flags);
     if (sdlWindow == nullptr) return E_FAIL;
     PlaceOverDisplayWithoutManager(sdlWindow);
-    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, plan));
+    // Losing the X display, or this window to another program, must reach the program
+    // as a lost device rather than end the process inside Xlib.
+    const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
+    if (xWindow.display != nullptr && !WatchXWindow(xWindow.display, xWindow.window)) {
+        SDL_DestroyWindow(sdlWindow);
+        return E_OUTOFMEMORY;
+    }
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, xWindow.window, plan));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
         SDL_DestroyWindow(sdlWindow);
@@ -411,6 +463,9 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
     Window* found = FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     SDL_ShowWindow(found->window);
+    // The window covers the display, and a full-screen program shows no pointer unless
+    // it sets one. A pointer left showing is no failure of the window.
+    static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
     return D3D_OK;
 }
 
@@ -429,12 +484,21 @@ HRESULT SdlDesktop::PumpMessages() {
         endSignalDispatched_ = true;
         windows_.front()->events->Click();
     }
+    // Nothing more comes from an X server whose connection broke.
+    if (XDisplayLost()) return D3D_OK;
     SDL_Event event;
     // Each handler runs last in its case: a handler may destroy the window it ran for.
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
             case SDL_QUIT:
-                if (!windows_.empty()) windows_.front()->events->Click();
+                // With the end signals the desktop's own and the last window's close
+                // no request to end, SDL asks for the end on Wayland only when the
+                // connection to the compositor broke: the display is lost.
+                if (VideoDriverIs("wayland")) {
+                    for (const auto& presenter : presenters_) presenter->MarkLost();
+                } else if (!windows_.empty()) {
+                    windows_.front()->events->Click();
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -481,15 +545,24 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     if (owner != nullptr) {
         Window* found = FindLive(owner);
         if (found == nullptr) return E_INVALIDARG;
-        parent = found->window;
+        // A window that is gone can own no box; the box still shows where a display
+        // remains.
+        if (!found->presenter->Lost()) parent = found->window;
     }
     const SDL_MessageBoxButtonData okButton{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     // No information, warning or error flag: the box has no icon.
     const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
     int pressedButton = 0;
-    if (SDL_ShowMessageBox(&box, &pressedButton) != 0) return WriteMessageToStandardError(title, text);
-    return D3D_OK;
+    // The box's button needs the pointer; it is hidden again for the window after.
+    static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
+    const bool shown = SDL_ShowMessageBox(&box, &pressedButton) == 0;
+    static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
+    if (shown) return D3D_OK;
+    // The program that lost its display says so on standard error itself; the text
+    // would only repeat it.
+    if (DisplayLost()) return D3DERR_DEVICELOST;
+    return WriteMessageToStandardError(title, text);
 }
 
 HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
@@ -497,7 +570,9 @@ HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
 }
 
 void SdlDesktop::ExitProcess(int status) {
-    SDL_Quit();
+    // SDL's end would wait for a lost display's answers for ever; the process ends
+    // without it.
+    if (!DisplayLost()) SDL_Quit();
     // The orderly end an end signal asked for ends by that signal; a failure's status
     // stands.
     const int endSignal = ReceivedEndSignal();

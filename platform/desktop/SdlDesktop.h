@@ -56,6 +56,8 @@ private:
     SdlDesktop();
     Window* FindLive(HWND window) const;
     Window* FindById(unsigned windowId) const;
+    // Whether the connection to the display broke, or a window of ours is gone.
+    bool DisplayLost() const;
 
     std::vector<std::unique_ptr<Window>> windows_;
     // Presenters outlive their windows, because a device keeps its presenter for its

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Losing the display while frames are drawn loses the device: the program reports
+# D3DERR_DEVICELOST from Present in one line on standard error within moments, shows a
+# message box where a display remains, and ends with status 3. Three ways to lose it:
+# the X server ends, another program kills the client's connection, another program
+# destroys the window.
+# Usage: display-lost.sh BIN_DIR
+set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+bin_dir="$1"
+report="Quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
+
+# Waits up to $1 seconds for the report line on the program's standard error.
+wait_for_report() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    if grep -qF "$report" "$work_dir/stderr"; then return 0; fi
+    sleep 0.05
+  done
+  fail "no report of the lost device within $1 s: $(cat "$work_dir/stderr")"
+}
+
+# Checks the end: status 3 and the report as the only line.
+check_reported_end() {
+  [ "$program_status" -eq 3 ] || fail "$1: status $program_status, expected 3: $(cat "$work_dir/stderr")"
+  [ "$(cat "$work_dir/stderr")" = "$report" ] || fail "$1: standard error is not the one report: $(cat "$work_dir/stderr")"
+}
+
+# The server ends: no display remains, so there is no box and the process ends at once.
+start_display 1024 768
+display_pid="${started_pids[-1]}"
+start_program "$bin_dir/quillmere" "$work_dir/stderr"
+wait_for_window 10
+sleep 1
+lost_at="$(now_ms)"
+kill "$display_pid"
+wait_for_exit 3
+echo "server ended: status $program_status after $(($(now_ms) - lost_at)) ms"
+check_reported_end "server ended"
+
+# The window goes at another program's hand while the server stays: the report comes
+# at once, then the box waits for its button.
+for how in windowkill windowclose; do
+  start_display 1024 768
+  start_window_manager
+  start_program "$bin_dir/quillmere" "$work_dir/stderr"
+  wait_for_window 10
+  sleep 1
+  lost_at="$(now_ms)"
+  xdotool "$how" "$program_window"
+  wait_for_report 3
+  echo "$how: reported after $(($(now_ms) - lost_at)) ms"
+  # The box's title is UTF-8 only, which xdotool's name search does not read.
+  box=""
+  for ((tries = 0; tries < 100; tries++)); do
+    box="$(xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }')"
+    [ -z "$box" ] || break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "$how: no message box while the display remains"
+  xdotool windowactivate --sync "$box" key --clearmodifiers Return
+  wait_for_exit 5
+  check_reported_end "$how"
+done
