@@ -4,13 +4,16 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
-run_packages=()
+# On Wayland, SDL draws the window's frame through libdecor, whose drawing comes in a
+# plugin that apt leaves out without the recommended packages.
+run_packages=(libdecor-0-plugin-1-cairo)
 # The web page: Emscripten for the program as WebAssembly, Python to serve it.
 web_packages=(emscripten python3)
-# Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display,
-# the layers' check, and the web page's tests in headless Chromium.
+# Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
+# (XFixes shows them the pointer), the layers' check, and the web page's tests in
+# headless Chromium.
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils
+               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
                "${web_packages[@]}" chromium)
 
 case "${1:-}" in

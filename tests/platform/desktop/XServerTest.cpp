@@ -15,6 +15,7 @@
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
+#include "tests/platform/desktop/PointerShape.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
 
 namespace {
@@ -237,6 +238,19 @@ TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionTheDisplaysFixedSizeAndNoTas
     EXPECT_TRUE(PumpUntil([] { return !FindWindow(true).empty(); }));
 }
 
+// A full-screen program shows no pointer over its window unless it sets one.
+TEST_F(XServerTest, ThePointerIsHiddenOverTheShownWindow) {
+    ASSERT_TRUE(RunCommand("xdotool mousemove 640 360", nullptr));
+    bool shows = false;
+    ASSERT_TRUE(PointerShows(&shows));
+    EXPECT_TRUE(shows) << "the display's own pointer shows before the window does";
+
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(ScreenWidth, ScreenHeight, &geometry));
+    ASSERT_TRUE(PumpUntil([&shows] { return PointerShows(&shows) && !shows; }, std::chrono::seconds(3)));
+    EXPECT_FALSE(shows);
+}
+
 // A window manager carries out the request for full screen; without one the window is
 // placed over the display all the same.
 TEST_F(XServerTest, WithoutAWindowManagerTheFrameStillCoversTheDisplay) {
@@ -323,11 +337,16 @@ TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPress
     // after a few seconds, it ends the box's process so that the test fails rather
     // than waits for ever.
     std::atomic<bool> boxClosed = false;
-    std::thread pressReturn([&boxClosed] {
+    bool pointerChecked = false;
+    bool pointerShowsOverBox = false;
+    std::thread pressReturn([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string activeName;
         while (!boxClosed && std::chrono::steady_clock::now() < deadline) {
             if (RunCommand("xdotool getactivewindow getwindowname", &activeName) && activeName == "Quillmere\n") {
+                // The pointer shows over the box, for its button.
+                pointerChecked = RunCommand("xdotool getactivewindow mousemove --window %1 20 20", nullptr) &&
+                                 PointerShows(&pointerShowsOverBox);
                 RunCommand("xdotool key Return", nullptr);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -341,6 +360,8 @@ TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPress
     pressReturn.join();
     EXPECT_EQ(result, D3D_OK);
     EXPECT_EQ(written, "");
+    EXPECT_TRUE(pointerChecked);
+    EXPECT_TRUE(pointerShowsOverBox);
 }
 
 TEST_F(XServerTest, PresentAfterTheWindowIsDestroyedLosesTheDevice) {
