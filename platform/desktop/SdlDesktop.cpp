@@ -369,6 +369,10 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // The end signals are the desktop's own, so that they end the process by the
     // signal after the orderly end; SDL's handlers would make them a plain click.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL drops a click that it handles within moments of the window gaining focus, as
+    // every click made while set-up runs is: the focus and the click wait in the same
+    // queue. Each click is kept for the pump, as a message queue keeps it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!CatchEndSignals()) {
         if (pWhy != nullptr) *pWhy = "cannot catch the interrupt and terminate signals";
         return E_FAIL;
@@ -392,8 +396,8 @@ SdlDesktop::Window* SdlDesktop::FindLive(HWND window) const {
 }
 
 bool SdlDesktop::DisplayLost() const {
-    return XDisplayLost() || std::any_of(presenters_.begin(), presenters_.end(),
-                                         [](const auto& presenter) { return presenter->Lost(); });
+    return XDisplayLost() ||
+           std::any_of(presenters_.begin(), presenters_.end(), [](const auto& presenter) { return presenter->Lost(); });
 }
 
 SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {

@@ -279,6 +279,18 @@ TEST_F(XServerTest, MotionAndAClickReachTheHandlersInClientPixels) {
     EXPECT_EQ(events.clicks, 1);
 }
 
+// A click made the moment the window is shown, before the first frame is presented,
+// waits in the queue for the first pump, as a message queue keeps it.
+TEST_F(XServerWithWindowManagerTest, AClickAsSoonAsTheWindowIsShownIsKeptForTheFirstPump) {
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    ASSERT_TRUE(RunCommand("xdotool mousemove 640 360 click 1", nullptr));
+    // The first frames go out, as the program's set-up and first frame would, before
+    // anything is pumped.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(PresentQuarteredFrame(), D3D_OK);
+    ASSERT_EQ(desktop->PumpMessages(), D3D_OK);
+    EXPECT_EQ(events.clicks, 1);
+}
+
 TEST_F(XServerTest, MotionReportsButtonsAndShiftAndAnyButtonClicks) {
     Geometry geometry;
     ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
