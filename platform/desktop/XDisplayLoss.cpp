@@ -36,14 +36,22 @@ int RecordBrokenConnection(Display*) {
 // alive, and Xlib makes every later call on the display do nothing.
 void KeepRunning(Display*, void*) {}
 
-// An error about a window of ours that no longer exists marks it lost; any other error
-// goes to the handler that was there before (SDL's, then Xlib's own).
+bool AnyWindowLost() {
+    return std::any_of(watchedWindows.begin(), watchedWindows.end(),
+                       [](const WatchedWindow& watched) { return watched.lost; });
+}
+
+// An error about a window of ours that no longer exists marks it lost. Once one is
+// lost, an error about any window is taken as what follows from it: SDL goes on asking
+// about the gone window's parent and children with ids it could no longer read. Any
+// other error goes to the handler that was there before (SDL's, then Xlib's own).
 int RecordLostWindow(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         if (WatchedWindow* watched = FindWatched(error->resourceid)) {
             watched->lost = true;
             return 0;
         }
+        if (AnyWindowLost()) return 0;
     }
     return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
 }
