@@ -28,14 +28,18 @@ public:
     // full screen from the start, at the desktop's own display mode; the description's
     // size is the one it has where the window system does not grant full screen.
     HRESULT CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) override;
+    // The window covers the display, so the mouse pointer is hidden from here on.
     HRESULT ShowWindow(HWND window) override;
     // The window's presenter stays valid; its presents fail with D3DERR_DEVICELOST.
     HRESULT DestroyWindow(HWND window) override;
     // A click is a mouse button, any of them, released inside the window's client area
-    // after it was pressed in that window. A close request, and a request to end the
-    // program (the interrupt and terminate signals), count as a click of the first
-    // window.
+    // after it was pressed in that window, however soon after the window was shown. A
+    // close request, and a request to end the program (the interrupt and terminate
+    // signals), count as a click of the first window.
     HRESULT PumpMessages() override;
+    // The pointer shows while the box does. A window that is lost owns no box; once the
+    // display is lost, a box that cannot be shown fails with D3DERR_DEVICELOST and
+    // writes nothing, as the program reports the loss itself.
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
     // After an end signal, status 0 (the orderly end the signal asked for) ends the
@@ -46,7 +50,9 @@ public:
     // with black bars, through an accelerated renderer where the window's OpenGL is
     // backed by hardware and SDL's software renderer otherwise (SDL_RENDER_DRIVER, set
     // by the user, wins). Presents that wait for the refresh are kept a refresh apart
-    // where the renderer does not wait itself.
+    // where the renderer does not wait itself. Once the display went away (the X
+    // server ended, the connection was killed, another program destroyed the window,
+    // the Wayland compositor ended), presents fail with D3DERR_DEVICELOST.
     IPresenter* PresenterForWindow(HWND window) override;
 
 private:
