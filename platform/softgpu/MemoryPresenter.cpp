@@ -3,30 +3,39 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "gfx/ResultCodes.h"
+
+bool MemoryPresenter::HoldFrameOf(UINT width, UINT height) {
+    if (pixels_ && width_ == width && height_ == height) return true;
+    pixels_.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * height]());
+    width_ = pixels_ ? width : 0;
+    height_ = pixels_ ? height : 0;
+    return pixels_ != nullptr;
+}
 
 HRESULT MemoryPresenter::PresentFrame(const FrameView& frame, UINT presentationInterval) {
     if (FAILED(failure_)) return failure_;
     if (frame.pixels == nullptr || frame.pitchInPixels < frame.width) return E_INVALIDARG;
-    const std::size_t count = std::size_t{frame.width} * frame.height;
-    if (pixels_.size() != count) {
-        try {
-            pixels_.assign(count, 0);
-        } catch (const std::bad_alloc&) {
-            pixels_.clear();
-            width_ = 0;
-            height_ = 0;
-            return E_OUTOFMEMORY;
-        }
-    }
-    width_ = frame.width;
-    height_ = frame.height;
+    if (!HoldFrameOf(frame.width, frame.height)) return E_OUTOFMEMORY;
     for (UINT row = 0; row < frame.height; ++row) {
         const std::uint32_t* source = frame.pixels + std::size_t(row) * frame.pitchInPixels;
-        std::uint32_t* destination = pixels_.data() + std::size_t(row) * frame.width;
+        std::uint32_t* destination = pixels_.get() + std::size_t(row) * frame.width;
         std::memcpy(destination, source, std::size_t{frame.width} * sizeof *destination);
     }
+    ++framesPresented_;
+    lastInterval_ = presentationInterval;
+    return D3D_OK;
+}
+
+HRESULT MemoryPresenter::PresentBuffer(std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
+                                       UINT presentationInterval) {
+    if (FAILED(failure_)) return failure_;
+    if (!buffer || width == 0 || height == 0) return E_INVALIDARG;
+    // The buffer given back must be of the frame's size.
+    if (!HoldFrameOf(width, height)) return E_OUTOFMEMORY;
+    std::swap(pixels_, buffer);
     ++framesPresented_;
     lastInterval_ = presentationInterval;
     return D3D_OK;

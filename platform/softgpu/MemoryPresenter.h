@@ -1,9 +1,10 @@
-// A presenter that keeps a copy of the last frame in memory, for tests and the capture
-// tool, and a presenter source that hands it out.
+// A presenter that keeps the last frame in memory, for tests and benchmarks, and a
+// presenter source that hands it out.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "platform/softgpu/Presenter.h"
 
@@ -12,8 +13,12 @@ public:
     // Copies the frame; the copy's storage is reused while the size stays the same.
     // Returns the failure set by FailPresents instead, keeping the previous frame.
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
+    // Takes the device's buffer instead of copying it, and gives back the one it kept
+    // before (made the first time, or when the size changed).
+    HRESULT PresentBuffer(std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
+                          UINT presentationInterval) override;
 
-    // Makes every later PresentFrame return code (D3D_OK to succeed again).
+    // Makes every later present return code (D3D_OK to succeed again).
     void FailPresents(HRESULT code) { failure_ = code; }
 
     UINT Width() const { return width_; }
@@ -21,12 +26,16 @@ public:
     // The red, green and blue of pixel (x, y) of the last frame, top byte clear.
     std::uint32_t Pixel(UINT x, UINT y) const { return pixels_[std::size_t(y) * width_ + x] & 0x00FFFFFFu; }
     // Row 0 first, Width() pixels a row, as presented: the top byte is not meaningful.
-    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+    std::span<const std::uint32_t> Pixels() const { return {pixels_.get(), std::size_t(width_) * height_}; }
     UINT FramesPresented() const { return framesPresented_; }
     UINT LastPresentationInterval() const { return lastInterval_; }
 
 private:
-    std::vector<std::uint32_t> pixels_;
+    // Makes the storage hold width x height pixels. False when memory runs out; the
+    // previous frame is then gone.
+    bool HoldFrameOf(UINT width, UINT height);
+
+    std::unique_ptr<std::uint32_t[]> pixels_;
     UINT width_ = 0;
     UINT height_ = 0;
     UINT framesPresented_ = 0;

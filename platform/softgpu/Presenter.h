@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "gfx/D3D8Types.h"
 
@@ -23,6 +24,17 @@ public:
     // the display's refresh where it has one, _IMMEDIATE does not. A failure code
     // (D3DERR_DEVICELOST when the display is gone) becomes Present's result.
     virtual HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) = 0;
+
+    // Shows the finished frame in `buffer`: width x height pixels, rows packed, as the
+    // device draws them. A presenter that keeps what it shows may take the buffer itself
+    // instead of copying it; it then gives back in its place a buffer of the same size
+    // (never null), the one it took the time before where it has it, and the device
+    // draws the next frame there. Without that, the frame is shown as PresentFrame shows
+    // it and the buffer stays the device's.
+    virtual HRESULT PresentBuffer(std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
+                                  UINT presentationInterval) {
+        return PresentFrame(FrameView{buffer.get(), width, height, width}, presentationInterval);
+    }
 
 protected:
     ~IPresenter() = default;

@@ -329,9 +329,24 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         return D3DERR_INVALIDCALL;
     }
     const std::uint32_t* shown = buffers_[backBuffer_].get();
-    if (swapsBuffers_) backBuffer_ = 1 - backBuffer_;
-    const FrameView frame{shown, width_, height_, width_};
-    const HRESULT result = presenter_->PresentFrame(frame, presentationInterval_);
+    // With a copying swap the back buffer is shown in place and keeps its pixels.
+    if (!swapsBuffers_) {
+        const HRESULT result = presenter_->PresentFrame(FrameView{shown, width_, height_, width_}, presentationInterval_);
+        return FAILED(result) ? result : D3D_OK;
+    }
+    const HRESULT result = presenter_->PresentBuffer(buffers_[backBuffer_], width_, height_, presentationInterval_);
+    if (buffers_[backBuffer_].get() == shown) {
+        backBuffer_ = 1 - backBuffer_;
+    } else {
+        // The presenter took the finished buffer and gave back another of its size, the
+        // new back buffer. Only the one it took the time before has known contents.
+        const BufferContents handed = contents_[backBuffer_];
+        BufferContents given;
+        given.wholeCleared = false;
+        contents_[backBuffer_] = buffers_[backBuffer_].get() == handedBuffer_ ? handedContents_ : given;
+        handedBuffer_ = shown;
+        handedContents_ = handed;
+    }
     return FAILED(result) ? result : D3D_OK;
 }
 

@@ -73,6 +73,9 @@ private:
         DrawnArea drawn;
     };
     BufferContents contents_[2];
+    // The buffer last taken by a presenter that takes buffers, and what it held.
+    const std::uint32_t* handedBuffer_ = nullptr;
+    BufferContents handedContents_;
 
     RenderStates renderStates_;
     StageStates stageStates_;

@@ -218,9 +218,39 @@ TEST_F(DeviceStateTest, ClearsTheTargetOrRectanglesOnly) {
     EXPECT_EQ(presenter_.Pixel(45, 45), 0x102030u);
 }
 
+// Shows frames as a presenter of a window does: copied, the buffers staying the device's.
+class CopyingPresenter final : public IPresenter {
+public:
+    explicit CopyingPresenter(MemoryPresenter& kept) : kept_(kept) {}
+    HRESULT PresentFrame(const FrameView& frame, UINT interval) override { return kept_.PresentFrame(frame, interval); }
+
+private:
+    MemoryPresenter& kept_;
+};
+
+class WholeClearTest : public DeviceStateTest, public ::testing::WithParamInterface<bool> {};
+
 // A clear of the whole target clears only what was drawn since the buffer's last clear
-// with the same colour; whatever the frames drew, in either buffer, none of it may stay.
-TEST_F(DeviceStateTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore) {
+// with the same colour; whatever the frames drew, in either buffer, none of it may stay,
+// whether the presenter takes the finished buffers or copies them.
+TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore) {
+    CopyingPresenter copying(presenter_);
+    struct Source final : IPresenterSource {
+        IPresenter* presenter;
+        IPresenter* PresenterForWindow(HWND) override { return presenter; }
+    } source;
+    source.presenter = &copying;
+    CountedRef<IDirectX8> root;
+    CountedRef<IDirect3D8> direct3D;
+    if (!GetParam()) {
+        ASSERT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, root.Receive()), D3D_OK);
+        ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
+        D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+        device_.Clear();
+        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, device_.Receive()),
+                  D3D_OK);
+    }
     const auto expectOnly = [this](std::uint32_t colour, const char* after) {
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         for (UINT y = 0; y < 480; ++y) {
@@ -250,6 +280,26 @@ TEST_F(DeviceStateTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore
     // Another colour clears the whole target again.
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0), D3D_OK);
     expectOnly(0x00102030, "a clear with another colour");
+    // The device goes before the presenter it was made with.
+    device_.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presenters, WholeClearTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TakingBuffers") : std::string("CopyingFrames");
+                         });
+
+// The memory presenter takes the finished buffer itself: the frame stays its own, whatever
+// the device draws next and after the device is gone.
+TEST_F(DeviceStateTest, ATakenFrameOutlivesTheNextFramesAndTheDevice) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(PresentedPixel(5, 5), 0xFF0000u);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(presenter_.Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(PresentedPixel(5, 5), 0x00FF00u);
+    device_.Clear();
+    EXPECT_EQ(presenter_.Pixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(presenter_.FramesPresented(), 2u);
 }
 
 TEST_F(DeviceStateTest, PresentSwapsBuffersAndPassesTheInterval) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,7 @@ TEST_P(StripRectangleTest, DrawsWhatTheTwoTrianglesDraw) {
 
     EXPECT_EQ(Draw(D3DPT_TRIANGLESTRIP, 2, c.corners, FVF_SCREENVERTEX), D3D_OK);
     Present();
-    const std::vector<std::uint32_t> asStrip = presenter_.Pixels();
+    const std::vector<std::uint32_t> asStrip(presenter_.Pixels().begin(), presenter_.Pixels().end());
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     // The strip's triangles 0, 1, 2 and 2, 1, 3 with the flat colours of 0 and 1, as a
     // list, which draws them one by one.
@@ -152,7 +153,7 @@ TEST_P(StripRectangleTest, DrawsWhatTheTwoTrianglesDraw) {
         EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, 2, list, FVF_SCREENVERTEX), D3D_OK);
     }
     Present();
-    const std::vector<std::uint32_t>& asList = presenter_.Pixels();
+    const std::span<const std::uint32_t> asList = presenter_.Pixels();
     ASSERT_EQ(asStrip.size(), asList.size());
     for (std::size_t p = 0; p < asList.size(); ++p) {
         ASSERT_EQ(asStrip[p] & 0x00FFFFFF, asList[p] & 0x00FFFFFF) << "pixel " << p % 640 << "," << p / 640;
