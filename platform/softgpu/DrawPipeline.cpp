@@ -1,6 +1,7 @@
 // Resolving the device state into a plan of span loops, and running it span by span.
 #include "platform/softgpu/DrawPipeline.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -498,7 +499,51 @@ void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
         const double alongX = dudx * dudx * width * width + dvdx * dvdx * height * height;
         const double alongY = dudy * dudy * width * width + dvdy * dvdy * height * height;
         PlanLevels(sampler, alongX, alongY);
+        PlanReuse(s);
     }
+}
+
+void DrawPipeline::PlanReuse(int samplerIndex) {
+    TexelReuse& reuse = reuse_[samplerIndex];
+    const SamplerPlan& sampler = samplers_[samplerIndex];
+    const LevelPlan& level = sampler.levels[0];
+    reuse.active = false;
+    if (planes_.perspective || sampler.levelCount != 1 || !level.fixedPlanes) return;
+    const std::int64_t columns = static_cast<std::int64_t>(std::floor(planes_.maxX)) - baseX_ + 1;
+    const std::int64_t rows = static_cast<std::int64_t>(std::floor(planes_.maxY)) - baseY_ + 1;
+    if (columns <= 0 || rows <= 0 || rows > ReusedRowLimit || columns * rows > ReusedTexelLimit) return;
+    if (!reuse.texels) {
+        // Made at the first primitive that can keep its texels; without the memory
+        // nothing is kept.
+        reuse.texels.reset(new (std::nothrow) std::uint32_t[ReusedTexelLimit]);
+        reuse.rowFirst.reset(new (std::nothrow) std::int32_t[ReusedRowLimit]);
+        reuse.rowEnd.reset(new (std::nothrow) std::int32_t[ReusedRowLimit]);
+        if (!reuse.texels || !reuse.rowFirst || !reuse.rowEnd) {
+            reuse = TexelReuse{};
+            return;
+        }
+        reuse.key = ReuseKey{};
+    }
+    ReuseKey key;
+    key.texture = sampler.texture;
+    key.contentsVersion = sampler.texture->ContentsVersion();
+    key.sample = sampler.active;
+    key.texels = level.source.texels;
+    key.width = level.source.width;
+    key.height = level.source.height;
+    key.alphaFill = level.source.alphaFill;
+    key.border = level.source.border;
+    key.x = level.x;
+    key.y = level.y;
+    key.left = baseX_;
+    key.top = baseY_;
+    key.columns = static_cast<std::int32_t>(columns);
+    key.rows = static_cast<std::int32_t>(rows);
+    if (!(key == reuse.key)) {
+        reuse.key = key;
+        for (std::int32_t row = 0; row < key.rows; ++row) reuse.rowFirst[row] = reuse.rowEnd[row] = 0;
+    }
+    reuse.active = true;
 }
 
 double DrawPipeline::PlaneAt(const AttributePlane& plane, int x, int y) const {
@@ -614,7 +659,33 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
             return sampler.active(level.source, coordinates, out, count);
         };
         if (sampler.levelCount == 1) {
-            spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
+            TexelReuse& reuse = reuse_[s];
+            const std::int32_t row = y - reuse.key.top;
+            const std::int32_t column = x - reuse.key.left;
+            if (!reuse.active || row < 0 || row >= reuse.key.rows || column < 0 ||
+                column + count > reuse.key.columns) {
+                spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
+                continue;
+            }
+            std::uint32_t* kept = reuse.texels.get() + std::size_t(row) * reuse.key.columns + column;
+            std::int32_t& first = reuse.rowFirst[row];
+            std::int32_t& end = reuse.rowEnd[row];
+            if (first <= column && column + count <= end) {
+                spans_[slot] = kept;
+                continue;
+            }
+            const std::uint32_t* sampled = sampleLevel(sampler.levels[0], buffers_[slot]);
+            std::memcpy(kept, sampled, std::size_t(count) * sizeof *kept);
+            // The row now holds this span too: joined with what it held where the two
+            // touch, in its place otherwise.
+            if (first < end && column <= end && column + count >= first) {
+                first = std::min(first, column);
+                end = std::max(end, column + count);
+            } else {
+                first = column;
+                end = column + count;
+            }
+            spans_[slot] = sampled;
             continue;
         }
         spans_[slot] = buffers_[slot];

@@ -137,6 +137,8 @@ private:
         std::int64_t atBase = 0;
         std::int64_t perX = 0;
         std::int64_t perY = 0;
+
+        bool operator==(const PositionPlane&) const = default;
     };
     // One texture level a primitive samples, and its texel positions.
     struct LevelPlan {
@@ -170,6 +172,42 @@ private:
         std::uint32_t secondWeight = 0;
     };
 
+    // A sampler's filtered texels, kept from primitive to primitive: where a primitive
+    // samples the same texture level with the same contents, filter, address modes and
+    // texel positions over the same box as the one before, the pixels that one filtered
+    // are read back instead of filtered again. Affine primitives of one level only.
+    struct ReuseKey {
+        const SoftTexture* texture = nullptr;
+        std::uint64_t contentsVersion = 0;
+        SampleFunction sample = nullptr;
+        const std::uint32_t* texels = nullptr;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::uint32_t alphaFill = 0;
+        std::uint32_t border = 0;
+        PositionPlane x;
+        PositionPlane y;
+        // The box of pixels kept, from the primitive's base pixel.
+        std::int32_t left = 0;
+        std::int32_t top = 0;
+        std::int32_t columns = 0;
+        std::int32_t rows = 0;
+
+        bool operator==(const ReuseKey&) const = default;
+    };
+    struct TexelReuse {
+        // Set for the primitive being drawn when its texels may be kept and read back.
+        bool active = false;
+        ReuseKey key;
+        std::unique_ptr<std::uint32_t[]> texels;
+        // The columns [first, end) of each row of the box that hold filtered texels.
+        std::unique_ptr<std::int32_t[]> rowFirst;
+        std::unique_ptr<std::int32_t[]> rowEnd;
+    };
+    // The largest box kept, in pixels and in rows: a quarter of a million texels a sampler.
+    static constexpr std::int64_t ReusedTexelLimit = std::int64_t{1} << 18;
+    static constexpr std::int64_t ReusedRowLimit = 4096;
+
     explicit DrawPipeline(int maxSpan);
     // Where an argument's source lies for a stage: the registers so far and whether the
     // stage has a texture.
@@ -197,6 +235,7 @@ private:
     void SampleWithPixelFootprints(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
                                    std::int64_t* ys, std::uint32_t* out);
     void PlanPositions(int coordinateSet, LevelPlan& level) const;
+    void PlanReuse(int samplerIndex);
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
     // w holds 1 / rhw for each of the count pixels, as a perspective primitive needs.
@@ -222,6 +261,7 @@ private:
     std::uint32_t textureFactor_ = 0xFFFFFFFFu;
     int samplerCount_ = 0;
     SamplerPlan samplers_[StageSlots];
+    TexelReuse reuse_[StageSlots];
     int stageCount_ = 0;
     StagePlan stages_[StageSlots];
     CombineFunction premodulate_ = CombineFor(D3DTOP_MODULATE);

@@ -15,6 +15,13 @@ UINT LevelSide(UINT side, UINT level) {
     return reduced == 0 ? 1 : reduced;
 }
 
+// The process's texture contents are numbered in one sequence, so that a texture made
+// where another was freed never shows that one's version.
+std::uint64_t NextContentsVersion() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 UINT SoftTexture::FullChainLength(UINT width, UINT height) {
@@ -57,6 +64,7 @@ HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT leve
     made->width_ = width;
     made->height_ = height;
     made->levelCount_ = levels;
+    made->contentsVersion_ = NextContentsVersion();
     made->device_ = device;
     device->AddRef();
     *texture = made;
@@ -134,7 +142,9 @@ HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const REC
 HRESULT SoftTexture::UnlockRect(UINT Level) {
     // Unlocking a level that is not locked changes nothing and is not an error.
     if (Level >= levelCount_) return D3DERR_INVALIDCALL;
-    lockedLevels_ &= ~(std::uint32_t{1} << Level);
+    const std::uint32_t bit = std::uint32_t{1} << Level;
+    if ((lockedLevels_ & bit) != 0) contentsVersion_ = NextContentsVersion();
+    lockedLevels_ &= ~bit;
     return D3D_OK;
 }
 

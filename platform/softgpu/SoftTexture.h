@@ -48,6 +48,9 @@ public:
     UINT LevelCount() const { return levelCount_; }
     D3DFORMAT Format() const { return format_; }
     bool AnyLevelLocked() const { return lockedLevels_ != 0; }
+    // Changes whenever a locked level is unlocked, and differs between any two textures
+    // of the process: equal versions mean the same texels.
+    std::uint64_t ContentsVersion() const { return contentsVersion_; }
 
 private:
     SoftTexture() = default;
@@ -66,4 +69,5 @@ private:
     std::uint32_t lockedLevels_ = 0;
     std::size_t levelOffsets_[MaxLevels] = {};
     std::unique_ptr<std::uint32_t[]> texels_;
+    std::uint64_t contentsVersion_ = 0;
 };
