@@ -122,5 +122,5 @@ BENCHMARK(DeviceFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksWithRatio(argc, argv, "DeviceFrame", "FloorFrame", " (target: at most 3)");
+    return RunBenchmarksWithRatio(argc, argv, "DeviceFrame", "FloorFrame", " (target: at most 1.2)");
 }

@@ -15,15 +15,17 @@
 
 // Keeps each benchmark's time per iteration so that the ratio can be printed at the end,
 // under the benchmark's name with its arguments but without the settings of the run
-// (iterations, manual time). A run that stopped with an error has no time worth
-// comparing, so it gives no ratio.
+// (iterations, manual time). Over repetitions the median counts, the other aggregates
+// not at all. A run that stopped with an error has no time worth comparing, so it gives
+// no ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
+            const bool otherAggregate = run.run_type == Run::RT_Aggregate && run.aggregate_name != "median";
+            if (run.iterations > 0 && !run.error_occurred && !otherAggregate) {
                 const std::string& arguments = run.run_name.args;
                 const std::string name = run.run_name.function_name + (arguments.empty() ? "" : "/" + arguments);
                 timePerIteration_[name] = run.GetAdjustedRealTime();
