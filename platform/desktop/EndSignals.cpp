@@ -40,7 +40,10 @@ bool CatchEndSignals() {
         if (current.sa_handler == SIG_IGN) continue;
         struct sigaction handler {};
         handler.sa_handler = RecordEndSignal;
+        // Each end signal waits while the handler runs for another, so that only one of
+        // them can be the first.
         sigemptyset(&handler.sa_mask);
+        for (const int blocked : EndSignalNumbers) sigaddset(&handler.sa_mask, blocked);
         handler.sa_flags = SA_RESTART;
         if (sigaction(number, &handler, nullptr) != 0) caught = false;
     }

@@ -1,9 +1,9 @@
 // Rules of every render state and texture stage state: default value and accepted values.
 #include "platform/softgpu/DeviceState.h"
 
-#include <bit>
 #include <cmath>
 
+#include "common/BitCast.h"
 #include "gfx/ResultCodes.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool AddBlendOp(DWORD value) {
     return value == D3DBLENDOP_ADD;
 }
 float FloatOf(DWORD value) {
-    return std::bit_cast<float>(value);
+    return BitCast<float>(value);
 }
 // Point sizes are finite and not negative; a draw keeps the size between the limits,
 // and the limits stay within the largest size offered.
@@ -88,12 +88,12 @@ constexpr RenderStateRule RenderStateRules[] = {
     {D3DRS_LIGHTING, 1, Boolean},
     {D3DRS_AMBIENT, 0, AnyValue},
     {D3DRS_COLORVERTEX, 1, Boolean},
-    {D3DRS_POINTSIZE, std::bit_cast<DWORD>(1.0f), PointSize},
-    {D3DRS_POINTSIZE_MIN, std::bit_cast<DWORD>(0.0f), PointSizeLimit},
+    {D3DRS_POINTSIZE, BitCast<DWORD>(1.0f), PointSize},
+    {D3DRS_POINTSIZE_MIN, BitCast<DWORD>(0.0f), PointSizeLimit},
     {D3DRS_POINTSPRITEENABLE, 0, OnlyFalse},
     {D3DRS_POINTSCALEENABLE, 0, OnlyFalse},
     {D3DRS_MULTISAMPLEANTIALIAS, 1, Boolean},
-    {D3DRS_POINTSIZE_MAX, std::bit_cast<DWORD>(MaxPointSize), PointSizeLimit},
+    {D3DRS_POINTSIZE_MAX, BitCast<DWORD>(MaxPointSize), PointSizeLimit},
     {D3DRS_COLORWRITEENABLE, 0xF, WriteMask},
     {D3DRS_BLENDOP, D3DBLENDOP_ADD, AddBlendOp},
 };

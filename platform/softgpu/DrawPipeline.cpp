@@ -2,11 +2,11 @@
 #include "platform/softgpu/DrawPipeline.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "common/BitCast.h"
 #include "gfx/ResultCodes.h"
 
 namespace {
@@ -232,7 +232,7 @@ HRESULT DrawPipeline::Resolve(const PipelineInputs& inputs) {
             sampler.lastLevel = texture->LevelCount() - 1;
             const DWORD maxMipLevel = ss.At(stage, D3DTSS_MAXMIPLEVEL);
             sampler.firstLevel = maxMipLevel < sampler.lastLevel ? maxMipLevel : sampler.lastLevel;
-            sampler.lodBias = std::bit_cast<float>(ss.At(stage, D3DTSS_MIPMAPLODBIAS));
+            sampler.lodBias = BitCast<float>(ss.At(stage, D3DTSS_MIPMAPLODBIAS));
         }
 
         StagePlan& plan = stages_[stageCount_];

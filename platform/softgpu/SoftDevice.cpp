@@ -181,7 +181,7 @@ HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     SoftTexture* texture = nullptr;
     if (pTexture != nullptr) {
         texture = SoftTexture::FromBase(pTexture);
-        if (texture == nullptr) return D3DERR_INVALIDCALL;
+        if (texture == nullptr || !texture->MadeBy(this)) return D3DERR_INVALIDCALL;
         // Taken before the old binding goes, in case it is the same texture.
         texture->Bind();
     }

@@ -23,6 +23,9 @@ public:
 
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
+    // Whether `device` made this texture: only its maker may bind it, since the texture
+    // holds no reference on any other device.
+    bool MadeBy(const IUnknown* device) const { return device_ == device; }
 
     // The count AddRef and Release give includes each stage that binds the texture, as
     // SetTexture takes a reference. The device reference is held only while the caller

@@ -6,6 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
 
+skip_unless_installed xdotool
 start_display 1024 768
 for signal in INT TERM; do
   # A shell without job control starts its background commands with SIGINT ignored;

@@ -24,7 +24,9 @@ for entry in "${cases[@]}"; do
     >"$work_dir/stdout" 2>"$work_dir/stderr" &
   program_pid="$!"
   started_pids+=("$program_pid")
-  wait_for_exit 5
+  # Long enough for a host-name lookup on a slow resolver; the program ends without
+  # waiting for anything else.
+  wait_for_exit 15
   [ "$program_status" -eq 1 ] || fail "$variable=$value: status $program_status, expected 1"
   lines="$(wc -l <"$work_dir/stderr")"
   [ "$lines" -eq 1 ] || fail "$variable=$value: expected one line on standard error, got $lines: $(cat "$work_dir/stderr")"

@@ -20,8 +20,8 @@ TEST(NoDisplayTest, WithoutDisplayVariablesTheDesktopIsRefused) {
 }
 
 TEST(NoDisplayTest, AnUnreachableDisplayIsRefusedWithTheSystemsReason) {
-    // No X server listens on this display number on a local socket, and TCP is not
-    // tried for a bare number.
+    // No X server listens on this display number, on its local socket or on its TCP port
+    // on this machine.
     setenv("DISPLAY", ":1999", 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -287,7 +287,9 @@ TEST_F(XServerWithWindowManagerTest, AClickAsSoonAsTheWindowIsShownIsKeptForTheF
     // The first frames go out, as the program's set-up and first frame would, before
     // anything is pumped.
     for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(PresentQuarteredFrame(), D3D_OK);
-    ASSERT_EQ(desktop->PumpMessages(), D3D_OK);
+    // xdotool returns once the server has the click, maybe before it reaches the
+    // program; a click dropped on the way never comes, however long the pumps go on.
+    EXPECT_TRUE(PumpUntil([&] { return events.clicks > 0; }));
     EXPECT_EQ(events.clicks, 1);
 }
 

@@ -144,6 +144,24 @@ TEST_F(TextureTest, StagesHoldCountedReferencesOnTheirTextures) {
     ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
 }
 
+// A texture belongs to the device that made it: another device refuses to bind it, and
+// its count stays as it was.
+TEST_F(TextureTest, AnotherDevicesTextureIsRefused) {
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    CountedRef<IDirect3DDevice8> other;
+    ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),
+                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, other.Receive()),
+              D3D_OK);
+    CountedRef<IDirect3DTexture8> texture;
+    ASSERT_EQ(other->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
+    EXPECT_EQ(device_->SetTexture(0, texture.Get()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->AddRef(), 2u);
+    EXPECT_EQ(texture->Release(), 1u);
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr);
+}
+
 // A texture holds its device, and the device the Direct3D object: each count shows the
 // references of the objects made from it. A texture that only stages hold does not hold
 // the device, so the two never keep each other alive.
