@@ -26,7 +26,9 @@ double RoundInRange(double value, double lowest, double highest, const char* ope
 
 }  // namespace
 
-void RaiseConversionOverflow(const char* operation) { throw ResultError(ERR_CONVERSION_OVERFLOW, operation); }
+void RaiseConversionOverflow(const char* operation) {
+    throw ResultError(ERR_CONVERSION_OVERFLOW, operation);
+}
 
 std::int16_t ConvertToInteger16(double value) {
     return static_cast<std::int16_t>(RoundInRange(value, -32768.0, 32767.0, "conversion to 16-bit integer"));

@@ -6,10 +6,9 @@
 //  - StartUp: from starting the program to its first frame on the screen.
 // Both programs lie beside this one. Without Xvfb, openbox or either program the
 // benchmarks skip.
-#include <benchmark/benchmark.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -143,8 +142,8 @@ public:
 private:
     // The middle of the screen, which both programs fill with their square.
     unsigned long CentrePixel() {
-        XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), width_ / 2, height_ / 2, 1, 1,
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(connection_, DefaultRootWindow(connection_), width_ / 2, height_ / 2, 1, 1, AllPlanes, ZPixmap);
         if (image == nullptr) return 0;
         const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
         XDestroyImage(image);
@@ -213,16 +212,34 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
     }
 }
 
-void BareCpu(benchmark::State& state) { ProcessorTimePerFrame(state, "quillmere-bare-presenter"); }
-void ProgramCpu(benchmark::State& state) { ProcessorTimePerFrame(state, "quillmere"); }
-void BareStartUp(benchmark::State& state) { StartUpTime(state, "quillmere-bare-presenter"); }
-void ProgramStartUp(benchmark::State& state) { StartUpTime(state, "quillmere"); }
+void BareCpu(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere-bare-presenter");
+}
+void ProgramCpu(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere");
+}
+void BareStartUp(benchmark::State& state) {
+    StartUpTime(state, "quillmere-bare-presenter");
+}
+void ProgramStartUp(benchmark::State& state) {
+    StartUpTime(state, "quillmere");
+}
 
 // Five seconds of each program at each size; ten launches of each.
 constexpr int CpuSeconds = 5;
 constexpr int Launches = 10;
-BENCHMARK(BareCpu)->Args({1280, 800})->Args({1920, 1080})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProgramCpu)->Args({1280, 800})->Args({1920, 1080})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareCpu)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProgramCpu)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -662,8 +662,7 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
             TexelReuse& reuse = reuse_[s];
             const std::int32_t row = y - reuse.key.top;
             const std::int32_t column = x - reuse.key.left;
-            if (!reuse.active || row < 0 || row >= reuse.key.rows || column < 0 ||
-                column + count > reuse.key.columns) {
+            if (!reuse.active || row < 0 || row >= reuse.key.rows || column < 0 || column + count > reuse.key.columns) {
                 spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
                 continue;
             }

@@ -168,8 +168,8 @@ bool SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
     if (!UsablePosition(a) || !UsablePosition(b) || !UsablePosition(c)) return false;
     if (!UsableRhw(a.rhw) || !UsableRhw(b.rhw) || !UsableRhw(c.rhw)) return false;
     const RasterVertex* v[3] = {&a, &b, &c};
-    std::int64_t (&x)[3] = triangle.x;
-    std::int64_t (&y)[3] = triangle.y;
+    std::int64_t(&x)[3] = triangle.x;
+    std::int64_t(&y)[3] = triangle.y;
     for (int i = 0; i < 3; ++i) {
         x[i] = Snap(v[i]->x);
         y[i] = Snap(v[i]->y);
@@ -229,7 +229,9 @@ double PlaneValueAt(const AttributePlane& plane, const PrimitivePlanes& planes, 
 }
 
 // The first pixel centre at or after a coordinate in 1/256 pixels.
-std::int64_t FirstCentreFrom(std::int64_t coordinate) { return -FloorDivide(-coordinate, SubpixelOne); }
+std::int64_t FirstCentreFrom(std::int64_t coordinate) {
+    return -FloorDivide(-coordinate, SubpixelOne);
+}
 
 }  // namespace
 
@@ -239,8 +241,8 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     if (!SetUpTriangle(a, b, c, flat, cull, triangle)) return;
     pipeline.BeginPrimitive(triangle.planes);
 
-    const std::int64_t (&x)[3] = triangle.x;
-    const std::int64_t (&y)[3] = triangle.y;
+    const std::int64_t(&x)[3] = triangle.x;
+    const std::int64_t(&y)[3] = triangle.y;
     const Edge edges[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]),
                            MakeEdge(x[2], y[2], x[0], y[0])};
     std::int64_t minY = y[0];
@@ -287,7 +289,8 @@ bool DrawStripRectangle(const RasterVertex (&corners)[4], D3DCULL cull, DrawPipe
     const RasterVertex& fourth = corners[3];
     bool onPlanes = true;
     for (int channel = 0; channel < ColourChannels; ++channel) {
-        onPlanes = onPlanes && PlaneValueAt(planes.diffuse[channel], planes, x[3], y[3]) == Channel(fourth.diffuse, channel) &&
+        onPlanes = onPlanes &&
+                   PlaneValueAt(planes.diffuse[channel], planes, x[3], y[3]) == Channel(fourth.diffuse, channel) &&
                    PlaneValueAt(planes.specular[channel], planes, x[3], y[3]) == Channel(fourth.specular, channel);
     }
     for (int set = 0; set < CoordinateSets; ++set) {

@@ -331,7 +331,8 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
     const std::uint32_t* shown = buffers_[backBuffer_].get();
     // With a copying swap the back buffer is shown in place and keeps its pixels.
     if (!swapsBuffers_) {
-        const HRESULT result = presenter_->PresentFrame(FrameView{shown, width_, height_, width_}, presentationInterval_);
+        const HRESULT result =
+            presenter_->PresentFrame(FrameView{shown, width_, height_, width_}, presentationInterval_);
         return FAILED(result) ? result : D3D_OK;
     }
     const HRESULT result = presenter_->PresentBuffer(buffers_[backBuffer_], width_, height_, presentationInterval_);

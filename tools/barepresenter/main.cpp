@@ -46,8 +46,8 @@ int main(int, char**) {
     if (window == nullptr) return Fail("no window");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) return Fail("no renderer");
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                             FrameWidth, FrameHeight);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, FrameWidth, FrameHeight);
     if (texture == nullptr || SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear) != 0) return Fail("no texture");
 
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(FrameWidth) * FrameHeight, 0);

@@ -284,10 +284,9 @@ TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore)
     device_.Clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenters, WholeClearTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("TakingBuffers") : std::string("CopyingFrames");
-                         });
+INSTANTIATE_TEST_SUITE_P(Presenters, WholeClearTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("TakingBuffers") : std::string("CopyingFrames");
+});
 
 // The memory presenter takes the finished buffer itself: the frame stays its own, whatever
 // the device draws next and after the device is gone.

@@ -160,82 +160,83 @@ TEST_P(StripRectangleTest, DrawsWhatTheTwoTrianglesDraw) {
     }
 }
 
-std::string RectangleCaseName(const ::testing::TestParamInfo<RectangleCase>& info) { return info.param.name; }
+std::string RectangleCaseName(const ::testing::TestParamInfo<RectangleCase>& info) {
+    return info.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, StripRectangleTest,
-    ::testing::Values(
-        // The demonstration's square, and one on fractional corners with a colour ramp.
-        RectangleCase{"TheSquare",
-                      {{192, 112, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                       {448, 112, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                       {192, 368, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                       {448, 368, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD},
-        RectangleCase{"FractionalCornersAndARamp",
-                      {{10.5f, 20.25f, 0, 1, 0xFF000000, 0, 0, 0},
-                       {138.5f, 20.25f, 0, 1, 0xFF800000, 0, 2, 0},
-                       {10.5f, 84.25f, 0, 1, 0xFF000040, 0, 0, 1},
-                       {138.5f, 84.25f, 0, 1, 0xFF800040, 0, 2, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD},
-        // The other corner order: the first corner at the top right.
-        RectangleCase{"FirstCornerTopRight",
-                      {{300, 50, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                       {300, 150, 0, 1, 0xFFFFFFFF, 0, 1, 1},
-                       {100, 50, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                       {100, 150, 0, 1, 0xFFFFFFFF, 0, 0, 1}},
-                      D3DCULL_NONE,
-                      D3DSHADE_GOURAUD},
-        // Counter-clockwise: culled by default, drawn without culling.
-        RectangleCase{"CounterClockwiseCulled",
-                      {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                       {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                       {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                       {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD},
-        RectangleCase{"CounterClockwiseKept",
-                      {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                       {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                       {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                       {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
-                      D3DCULL_NONE,
-                      D3DSHADE_GOURAUD},
-        // Partly outside the target on every side.
-        RectangleCase{"BeyondTheTarget",
-                      {{-50.5f, -30, 0, 1, 0xFFFFFFFF, 0, -1, -1},
-                       {700.5f, -30, 0, 1, 0xFFFFFFFF, 0, 2, -1},
-                       {-50.5f, 500, 0, 1, 0xFFFFFFFF, 0, -1, 2},
-                       {700.5f, 500, 0, 1, 0xFFFFFFFF, 0, 2, 2}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD},
-        // Colours that do not lie on one plane, and different flat colours: drawn as
-        // two triangles.
-        RectangleCase{"ColoursOffThePlane",
-                      {{20, 20, 0, 1, 0xFF000000, 0, 0, 0},
-                       {120, 20, 0, 1, 0xFFFF0000, 0, 1, 0},
-                       {20, 120, 0, 1, 0xFF00FF00, 0, 0, 1},
-                       {120, 120, 0, 1, 0xFF0000FF, 0, 1, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD},
-        RectangleCase{"FlatColoursDiffer",
-                      {{20, 20, 0, 1, 0xFFFF0000, 0, 0, 0},
-                       {120, 20, 0, 1, 0xFF00FF00, 0, 1, 0},
-                       {20, 120, 0, 1, 0xFFFF0000, 0, 0, 1},
-                       {120, 120, 0, 1, 0xFF00FF00, 0, 1, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_FLAT},
-        // Not a rectangle: a corner slightly off.
-        RectangleCase{"ASlantedQuadrilateral",
-                      {{20, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                       {120, 20, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                       {20, 120, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                       {121, 120, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
-                      D3DCULL_CCW,
-                      D3DSHADE_GOURAUD}),
-    RectangleCaseName);
+INSTANTIATE_TEST_SUITE_P(Rectangles, StripRectangleTest,
+                         ::testing::Values(
+                             // The demonstration's square, and one on fractional corners with a colour ramp.
+                             RectangleCase{"TheSquare",
+                                           {{192, 112, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                            {448, 112, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                            {192, 368, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                            {448, 368, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD},
+                             RectangleCase{"FractionalCornersAndARamp",
+                                           {{10.5f, 20.25f, 0, 1, 0xFF000000, 0, 0, 0},
+                                            {138.5f, 20.25f, 0, 1, 0xFF800000, 0, 2, 0},
+                                            {10.5f, 84.25f, 0, 1, 0xFF000040, 0, 0, 1},
+                                            {138.5f, 84.25f, 0, 1, 0xFF800040, 0, 2, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD},
+                             // The other corner order: the first corner at the top right.
+                             RectangleCase{"FirstCornerTopRight",
+                                           {{300, 50, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                            {300, 150, 0, 1, 0xFFFFFFFF, 0, 1, 1},
+                                            {100, 50, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                            {100, 150, 0, 1, 0xFFFFFFFF, 0, 0, 1}},
+                                           D3DCULL_NONE,
+                                           D3DSHADE_GOURAUD},
+                             // Counter-clockwise: culled by default, drawn without culling.
+                             RectangleCase{"CounterClockwiseCulled",
+                                           {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                            {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                            {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                            {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD},
+                             RectangleCase{"CounterClockwiseKept",
+                                           {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                            {100, 200, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                            {300, 100, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                            {300, 200, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                                           D3DCULL_NONE,
+                                           D3DSHADE_GOURAUD},
+                             // Partly outside the target on every side.
+                             RectangleCase{"BeyondTheTarget",
+                                           {{-50.5f, -30, 0, 1, 0xFFFFFFFF, 0, -1, -1},
+                                            {700.5f, -30, 0, 1, 0xFFFFFFFF, 0, 2, -1},
+                                            {-50.5f, 500, 0, 1, 0xFFFFFFFF, 0, -1, 2},
+                                            {700.5f, 500, 0, 1, 0xFFFFFFFF, 0, 2, 2}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD},
+                             // Colours that do not lie on one plane, and different flat colours: drawn as
+                             // two triangles.
+                             RectangleCase{"ColoursOffThePlane",
+                                           {{20, 20, 0, 1, 0xFF000000, 0, 0, 0},
+                                            {120, 20, 0, 1, 0xFFFF0000, 0, 1, 0},
+                                            {20, 120, 0, 1, 0xFF00FF00, 0, 0, 1},
+                                            {120, 120, 0, 1, 0xFF0000FF, 0, 1, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD},
+                             RectangleCase{"FlatColoursDiffer",
+                                           {{20, 20, 0, 1, 0xFFFF0000, 0, 0, 0},
+                                            {120, 20, 0, 1, 0xFF00FF00, 0, 1, 0},
+                                            {20, 120, 0, 1, 0xFFFF0000, 0, 0, 1},
+                                            {120, 120, 0, 1, 0xFF00FF00, 0, 1, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_FLAT},
+                             // Not a rectangle: a corner slightly off.
+                             RectangleCase{"ASlantedQuadrilateral",
+                                           {{20, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                            {120, 20, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                            {20, 120, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                            {121, 120, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                                           D3DCULL_CCW,
+                                           D3DSHADE_GOURAUD}),
+                         RectangleCaseName);
 
 TEST_F(RasterisationTest, StripKeepsTheWindingOfItsFirstTriangle) {
     // Four triangles of a zig-zag strip, all clockwise after the odd ones' swap: with
