@@ -107,14 +107,26 @@ Uint32 ButtonBit(Uint8 button) {
     return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0;
 }
 
+// The X window under an SDL window, with its display; a null display where the window
+// is not an X11 one.
+struct XWindowOfSdl {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+XWindowOfSdl XWindowUnder(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
+    return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
+}
+
 // True unless the window is an X11 one and no window manager runs: only a manager
 // carries out a request for full screen. A manager announces itself with the
 // _NET_SUPPORTING_WM_CHECK property on the root window.
 bool WindowManagerRuns(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* display = info.info.x11.display;
+    Display* display = XWindowUnder(window).display;
+    if (display == nullptr) return true;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     Atom type = None;
@@ -143,20 +155,6 @@ void PlaceOverDisplayWithoutManager(SDL_Window* window) {
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
-}
-
-// The X window under an SDL window, with its display; a null display where the window
-// is not an X11 one.
-struct XWindowOfSdl {
-    Display* display = nullptr;
-    ::Window window = 0;
-};
-
-XWindowOfSdl XWindowUnder(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
-    return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
 }
 
 // True when the window's OpenGL is backed by hardware. A context is made on the window
