@@ -15,8 +15,8 @@ public:
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
     // Takes the device's buffer instead of copying it, and gives back the one it kept
     // before (made the first time, or when the size changed).
-    HRESULT PresentBuffer(std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
-                          UINT presentationInterval) override;
+    HRESULT PresentBuffer(const void* owner, std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
+                          UINT presentationInterval, bool& gaveBackOwn) override;
 
     // Makes every later present return code (D3D_OK to succeed again).
     void FailPresents(HRESULT code) { failure_ = code; }
@@ -36,6 +36,9 @@ private:
     bool HoldFrameOf(UINT width, UINT height);
 
     std::unique_ptr<std::uint32_t[]> pixels_;
+    // Who handed over the buffer in pixels_, or null when the presenter made it or
+    // copied a frame into it.
+    const void* pixelsOwner_ = nullptr;
     UINT width_ = 0;
     UINT height_ = 0;
     UINT framesPresented_ = 0;

@@ -28,11 +28,14 @@ public:
     // Shows the finished frame in `buffer`: width x height pixels, rows packed, as the
     // device draws them. A presenter that keeps what it shows may take the buffer itself
     // instead of copying it; it then gives back in its place a buffer of the same size
-    // (never null), the one it took the time before where it has it, and the device
-    // draws the next frame there. Without that, the frame is shown as PresentFrame shows
-    // it and the buffer stays the device's.
-    virtual HRESULT PresentBuffer(std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
-                                  UINT presentationInterval) {
+    // (never null), and the device draws the next frame there. It sets gaveBackOwn when
+    // that is the buffer the same owner handed it at its previous present, whose pixels
+    // the owner still knows; any other buffer's pixels are unknown to the owner. Without
+    // that, the frame is shown as PresentFrame shows it and the buffer stays the owner's.
+    virtual HRESULT PresentBuffer(const void* owner, std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
+                                  UINT presentationInterval, bool& gaveBackOwn) {
+        (void)owner;
+        gaveBackOwn = false;
         return PresentFrame(FrameView{buffer.get(), width, height, width}, presentationInterval);
     }
 

@@ -335,7 +335,9 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
             presenter_->PresentFrame(FrameView{shown, width_, height_, width_}, presentationInterval_);
         return FAILED(result) ? result : D3D_OK;
     }
-    const HRESULT result = presenter_->PresentBuffer(buffers_[backBuffer_], width_, height_, presentationInterval_);
+    bool gaveBackOwn = false;
+    const HRESULT result =
+        presenter_->PresentBuffer(this, buffers_[backBuffer_], width_, height_, presentationInterval_, gaveBackOwn);
     if (buffers_[backBuffer_].get() == shown) {
         backBuffer_ = 1 - backBuffer_;
     } else {
@@ -344,8 +346,7 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         const BufferContents handed = contents_[backBuffer_];
         BufferContents given;
         given.wholeCleared = false;
-        contents_[backBuffer_] = buffers_[backBuffer_].get() == handedBuffer_ ? handedContents_ : given;
-        handedBuffer_ = shown;
+        contents_[backBuffer_] = gaveBackOwn ? handedContents_ : given;
         handedContents_ = handed;
     }
     return FAILED(result) ? result : D3D_OK;

@@ -73,8 +73,8 @@ private:
         DrawnArea drawn;
     };
     BufferContents contents_[2];
-    // The buffer last taken by a presenter that takes buffers, and what it held.
-    const std::uint32_t* handedBuffer_ = nullptr;
+    // What the buffer last taken by a presenter that takes buffers held; it holds it
+    // still when the presenter gives that buffer back as this device's own.
     BufferContents handedContents_;
 
     RenderStates renderStates_;

@@ -301,6 +301,29 @@ TEST_F(DeviceStateTest, ATakenFrameOutlivesTheNextFramesAndTheDevice) {
     EXPECT_EQ(presenter_.FramesPresented(), 2u);
 }
 
+// Two devices of different sizes share one presenter that takes buffers: each buffer it
+// gives back was made anew or drawn by the other device, so neither may take it for one
+// whose pixels it knows, even when the new buffer lands where its old one was.
+TEST_F(DeviceStateTest, ABufferGivenBackIsOnlyTakenForTheDevicesOwnWhenItIs) {
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    parameters.BackBufferWidth = 320;
+    parameters.BackBufferHeight = 240;
+    CountedRef<IDirect3DDevice8> small;
+    ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),
+                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, small.Receive()),
+              D3D_OK);
+    const std::uint32_t colour = 0x00336699;
+    for (int round = 0; round < 6; ++round) {
+        for (IDirect3DDevice8* device : {device_.Get(), small.Get()}) {
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            for (const auto& [x, y] : {std::pair{5u, 5u}, std::pair{presenter_.Width() - 1, presenter_.Height() - 1}}) {
+                EXPECT_EQ(presenter_.Pixel(x, y), colour) << "round " << round << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(DeviceStateTest, PresentSwapsBuffersAndPassesTheInterval) {
     const RECT rect{0, 0, 1, 1};
     EXPECT_EQ(device_->Present(&rect, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
