@@ -72,69 +72,54 @@ struct BitmapLayout {
 };
 
 // The bit-field layouts read: the common 16- and 32-bit pixel formats, channels in any
-// order. Any other set of masks, sound or not, is refused.
+// order, each with the texture format it is stored as (D3DFMT_UNKNOWN where none fits).
+// Any other set of masks, sound or not, is refused.
 struct MaskSet {
     UINT bitCount;
     std::uint32_t red, green, blue, alpha;
+    D3DFORMAT format;
 };
 constexpr MaskSet KnownMaskSets[] = {
-    {16, 0x7C00, 0x03E0, 0x001F, 0},
-    {16, 0x001F, 0x03E0, 0x7C00, 0},
-    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
-    {16, 0xF000, 0x0F00, 0x00F0, 0x000F},
-    {16, 0x000F, 0x00F0, 0x0F00, 0xF000},
-    {16, 0x00F0, 0x0F00, 0xF000, 0x000F},
-    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
-    {16, 0xF800, 0x07C0, 0x003E, 0x0001},
-    {16, 0x001F, 0x03E0, 0x7C00, 0x8000},
-    {16, 0x003E, 0x07C0, 0xF800, 0x0001},
-    {16, 0xF800, 0x07E0, 0x001F, 0},
-    {16, 0x001F, 0x07E0, 0xF800, 0},
-    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
-    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0},
-    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0},
-    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0},
-    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
-    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
-    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
-    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
-    {32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+    {16, 0x7C00, 0x03E0, 0x001F, 0, D3DFMT_X1R5G5B5},
+    {16, 0x001F, 0x03E0, 0x7C00, 0, D3DFMT_UNKNOWN},
+    {16, 0x0F00, 0x00F0, 0x000F, 0xF000, D3DFMT_A4R4G4B4},
+    {16, 0xF000, 0x0F00, 0x00F0, 0x000F, D3DFMT_UNKNOWN},
+    {16, 0x000F, 0x00F0, 0x0F00, 0xF000, D3DFMT_UNKNOWN},
+    {16, 0x00F0, 0x0F00, 0xF000, 0x000F, D3DFMT_UNKNOWN},
+    {16, 0x7C00, 0x03E0, 0x001F, 0x8000, D3DFMT_A1R5G5B5},
+    {16, 0xF800, 0x07C0, 0x003E, 0x0001, D3DFMT_UNKNOWN},
+    {16, 0x001F, 0x03E0, 0x7C00, 0x8000, D3DFMT_UNKNOWN},
+    {16, 0x003E, 0x07C0, 0xF800, 0x0001, D3DFMT_UNKNOWN},
+    {16, 0xF800, 0x07E0, 0x001F, 0, D3DFMT_R5G6B5},
+    {16, 0x001F, 0x07E0, 0xF800, 0, D3DFMT_UNKNOWN},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, D3DFMT_X8R8G8B8},
+    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0, D3DFMT_UNKNOWN},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0, D3DFMT_UNKNOWN},
+    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0, D3DFMT_UNKNOWN},
+    {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, D3DFMT_A8R8G8B8},
+    {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF, D3DFMT_UNKNOWN},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, D3DFMT_UNKNOWN},
+    {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, D3DFMT_UNKNOWN},
+    {32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000, D3DFMT_UNKNOWN},
 };
 
-bool MasksAreKnown(const BitmapLayout& layout) {
+// The known layout the file's masks make, or null.
+const MaskSet* FindMaskSet(const BitmapLayout& layout) {
     for (const MaskSet& known : KnownMaskSets) {
         if (known.bitCount == layout.bitCount && known.red == layout.redMask && known.green == layout.greenMask &&
             known.blue == layout.blueMask && known.alpha == layout.alphaMask) {
-            return true;
+            return &known;
         }
     }
-    return false;
+    return nullptr;
 }
 
+// Files without bit fields carry the masks of the table's plain 16- and 32-bit layouts.
 D3DFORMAT FileFormat(const BitmapLayout& layout) {
-    const auto masksAre = [&layout](std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::uint32_t alpha) {
-        return layout.redMask == red && layout.greenMask == green && layout.blueMask == blue &&
-               layout.alphaMask == alpha;
-    };
-    switch (layout.bitCount) {
-        case 1:
-        case 2:
-        case 4:
-        case 8:
-            return D3DFMT_P8;
-        case 16:
-            if (masksAre(0x7C00, 0x03E0, 0x001F, 0)) return D3DFMT_X1R5G5B5;
-            if (masksAre(0x7C00, 0x03E0, 0x001F, 0x8000)) return D3DFMT_A1R5G5B5;
-            if (masksAre(0xF800, 0x07E0, 0x001F, 0)) return D3DFMT_R5G6B5;
-            if (masksAre(0x0F00, 0x00F0, 0x000F, 0xF000)) return D3DFMT_A4R4G4B4;
-            return D3DFMT_UNKNOWN;
-        case 24:
-            return D3DFMT_R8G8B8;
-        default:
-            if (masksAre(0xFF0000, 0xFF00, 0xFF, 0)) return D3DFMT_X8R8G8B8;
-            if (masksAre(0xFF0000, 0xFF00, 0xFF, 0xFF000000)) return D3DFMT_A8R8G8B8;
-            return D3DFMT_UNKNOWN;
-    }
+    if (layout.bitCount <= 8) return D3DFMT_P8;
+    if (layout.bitCount == 24) return D3DFMT_R8G8B8;
+    const MaskSet* known = FindMaskSet(layout);
+    return known != nullptr ? known->format : D3DFMT_UNKNOWN;
 }
 
 // Why a file is refused, in the words of the texture tool's failure cause.
@@ -236,7 +221,7 @@ const char* ReadLayout(const BYTE* file, std::size_t available, std::uint64_t fi
         layout.greenMask = ReadLittle32(masks + 4);
         layout.blueMask = ReadLittle32(masks + 8);
         layout.alphaMask = headerBytes >= AlphaMaskHeaderBytes ? ReadLittle32(masks + 12) : 0;
-        if (!MasksAreKnown(layout)) return UnsupportedFormat;
+        if (FindMaskSet(layout) == nullptr) return UnsupportedFormat;
     } else if (layout.bitCount == 16) {
         layout.redMask = 0x7C00;
         layout.greenMask = 0x03E0;
