@@ -512,6 +512,19 @@ HRESULT Refuse(std::string* pCause, std::string cause) {
     return D3DXERR_INVALIDDATA;
 }
 
+// The pixels of a file whose headers passed ReadLayout: checked, then decoded.
+HRESULT DecodeCheckedLayout(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& image,
+                            BitmapFacts& facts, std::string* pCause) {
+    const char* refused =
+        IsRunLength(layout) ? CheckRunLengthPixels(file, size, layout) : CheckPlainPixels(file, size, layout);
+    if (refused != nullptr) return Refuse(pCause, refused);
+    Image decoded;
+    DecodePixels(file, size, layout, decoded);
+    image = std::move(decoded);
+    facts = BitmapFacts{layout.width, layout.height, FileFormat(layout)};
+    return D3D_OK;
+}
+
 }  // namespace
 
 HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts, std::string* pCause) {
@@ -520,17 +533,8 @@ HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFa
         if (size > MaxBitmapFileBytes) return Refuse(pCause, TooLargeFile);
         const BYTE* file = static_cast<const BYTE*>(bytes);
         BitmapLayout layout;
-        const char* refused = ReadLayout(file, size, size, layout);
-        if (refused == nullptr) {
-            refused =
-                IsRunLength(layout) ? CheckRunLengthPixels(file, size, layout) : CheckPlainPixels(file, size, layout);
-        }
-        if (refused != nullptr) return Refuse(pCause, refused);
-        Image decoded;
-        DecodePixels(file, size, layout, decoded);
-        image = std::move(decoded);
-        facts = BitmapFacts{layout.width, layout.height, FileFormat(layout)};
-        return D3D_OK;
+        if (const char* refused = ReadLayout(file, size, size, layout)) return Refuse(pCause, refused);
+        return DecodeCheckedLayout(file, size, layout, image, facts, pCause);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -578,7 +582,8 @@ HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std
             // A file that shrank since fstat is short of what it said it held.
             if (static_cast<std::size_t>(got) != dataEnd - alreadyRead) return Refuse(pCause, Truncated);
         }
-        return DecodeBitmap(contents.data(), contents.size(), image, facts, pCause);
+        // The layout holds for the whole contents, which begin with the headers it was read from.
+        return DecodeCheckedLayout(contents.data(), contents.size(), layout, image, facts, pCause);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
