@@ -46,16 +46,6 @@ bool EnvironmentHas(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-// Without either variable no window system is reachable; SDL_VIDEODRIVER names a
-// driver that may need neither.
-bool DisplayNamed(std::string* pWhy) {
-    if (EnvironmentHas("DISPLAY") || EnvironmentHas("WAYLAND_DISPLAY") || EnvironmentHas("SDL_VIDEODRIVER")) {
-        return true;
-    }
-    if (pWhy != nullptr) *pWhy = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
-}
-
 // Ends the video subsystem, and all of SDL when nothing else in the process uses it,
 // so that what SDL took from the system goes back.
 void StopVideo() {
@@ -64,14 +54,18 @@ void StopVideo() {
 }
 
 bool StartVideo(std::string* pWhy) {
-    if (!DisplayNamed(pWhy)) return false;
     // Only the window systems that answer may serve the program; SDL would otherwise
-    // fall back to a driver that shows nothing. A driver the user names is used as named.
+    // fall back to a driver that shows nothing. A driver the user names is used as
+    // named, even one that needs no display.
     if (!EnvironmentHas("SDL_VIDEODRIVER")) {
         std::string unreachable;
         const std::string drivers = ReachableVideoDrivers(&unreachable);
         if (drivers.empty()) {
-            if (pWhy != nullptr) *pWhy = "cannot reach the display: " + unreachable;
+            // No reason at all: the environment names no display to try.
+            if (pWhy != nullptr) {
+                *pWhy = unreachable.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                            : "cannot reach the display: " + unreachable;
+            }
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

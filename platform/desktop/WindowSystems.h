@@ -10,5 +10,6 @@
 // video drivers of those that answer, in SDL's own order, joined for its driver hint
 // ("x11", "x11,wayland"). When none answers: the empty string, and *pWhy (when not
 // null) gets one line that names each display tried and why it could not be reached:
-// `X display ":98": /tmp/.X11-unix/X98: No such file or directory`.
+// `X display ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty
+// string when the environment names none.
 std::string ReachableVideoDrivers(std::string* pWhy);
