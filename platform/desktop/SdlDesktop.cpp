@@ -115,11 +115,10 @@ XWindowOfSdl XWindowUnder(SDL_Window* window) {
     return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
 }
 
-// True unless the window is an X11 one and no window manager runs: only a manager
-// carries out a request for full screen. A manager announces itself with the
-// _NET_SUPPORTING_WM_CHECK property on the root window.
-bool WindowManagerRuns(SDL_Window* window) {
-    Display* display = XWindowUnder(window).display;
+// True unless the window is on an X display (not null) and no window manager runs
+// there: only a manager carries out a request for full screen. A manager announces
+// itself with the _NET_SUPPORTING_WM_CHECK property on the root window.
+bool WindowManagerRuns(Display* display) {
     if (display == nullptr) return true;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
@@ -140,11 +139,12 @@ bool WindowManagerRuns(SDL_Window* window) {
 // Without a window manager the full-screen window is made an ordinary one without a
 // frame, placed over the whole display, which an X server does as asked. The window is
 // still hidden, so nothing is waited for. A failure is no failure of the window: the
-// frame then fills whatever size the window has.
-void PlaceOverDisplayWithoutManager(SDL_Window* window) {
+// frame then fills whatever size the window has. xDisplay is the window's X display,
+// null on another window system.
+void PlaceOverDisplayWithoutManager(SDL_Window* window, Display* xDisplay) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect bounds;
-    if (WindowManagerRuns(window) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (WindowManagerRuns(xDisplay) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -435,10 +435,10 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          description.clientWidth, description.clientHeight, flags);
     if (sdlWindow == nullptr) return E_FAIL;
-    PlaceOverDisplayWithoutManager(sdlWindow);
+    const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
+    PlaceOverDisplayWithoutManager(sdlWindow, xWindow.display);
     // Losing the X display, or this window to another program, must reach the program
     // as a lost device rather than end the process inside Xlib.
-    const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
     if (xWindow.display != nullptr && !WatchXWindow(xWindow.display, xWindow.window)) {
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
