@@ -10,7 +10,6 @@
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,20 +118,7 @@ public:
     }
 
     // Asks the program to end, and ends it by force when it does not within a second.
-    void EndProgram() {
-        if (program_ <= 0) return;
-        kill(program_, SIGTERM);
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-        while (waitpid(program_, nullptr, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(program_, SIGKILL);
-                waitpid(program_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        program_ = -1;
-    }
+    void EndProgram() { EndSpawnedProcess(&program_, std::chrono::seconds(1)); }
 
     // The processor time of the program and the X server together so far.
     double ProcessorSecondsUsed() const {

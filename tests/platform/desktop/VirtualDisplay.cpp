@@ -48,23 +48,6 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     return child;
 }
 
-// Asks the process to end, then ends it by force if it has not within the limit.
-void EndProcess(pid_t* pProcess) {
-    if (*pProcess <= 0) return;
-    kill(*pProcess, SIGTERM);
-    const Clock::time_point deadline = Clock::now() + StopTimeLimit;
-    int status = 0;
-    while (waitpid(*pProcess, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-            kill(*pProcess, SIGKILL);
-            waitpid(*pProcess, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    *pProcess = -1;
-}
-
 std::uint32_t ReadBigEndian32(const std::string& data, std::size_t offset) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(data[offset + i]);
@@ -142,6 +125,22 @@ bool ParseWindowDump(const std::string& data, Screenshot* pShot, std::string* pW
 }
 
 }  // namespace
+
+void EndSpawnedProcess(pid_t* pProcess, std::chrono::milliseconds timeLimit) {
+    if (*pProcess <= 0) return;
+    kill(*pProcess, SIGTERM);
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    int status = 0;
+    while (waitpid(*pProcess, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(*pProcess, SIGKILL);
+            waitpid(*pProcess, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *pProcess = -1;
+}
 
 void EndChildProcessesOfThisProgram() {
     std::ifstream ownName("/proc/self/comm");
@@ -289,7 +288,7 @@ bool VirtualDisplay::StartWindowManager(std::string* pWhy) {
 }
 
 void VirtualDisplay::Stop() {
-    EndProcess(&windowManager_);
-    EndProcess(&server_);
+    EndSpawnedProcess(&windowManager_, StopTimeLimit);
+    EndSpawnedProcess(&server_, StopTimeLimit);
     name_.clear();
 }

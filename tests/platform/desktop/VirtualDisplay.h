@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ private:
     pid_t windowManager_ = -1;
     std::string name_;
 };
+
+// Asks the child process to end (SIGTERM), ends it by force (SIGKILL) when it has not
+// within the time limit, and sets *pProcess to -1. Nothing for a process of 0 or less.
+void EndSpawnedProcess(pid_t* pProcess, std::chrono::milliseconds timeLimit);
 
 // Ends the processes that this process forked and that run this same program, the
 // servers and tools it started aside.
