@@ -301,8 +301,7 @@ HRESULT BrowserDesktop::GetProgramFolder(std::string* pFolder) {
 }
 
 void BrowserDesktop::ExitProcess(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    FlushStandardStreams();
     if (TellPageProgramEnded(status) == 0) {
         std::fprintf(stderr, "quillmere: the page could not be told that the program ended\n");
     }
