@@ -25,4 +25,3 @@ struct FitRectangle {
 // The largest rectangle with the frame's aspect that fits the output, centred, with its
 // sides rounded to whole pixels. Empty when the frame or the output has no area.
 FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int outputHeight);
-

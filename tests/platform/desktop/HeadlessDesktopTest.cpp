@@ -81,8 +81,7 @@ TEST_F(HeadlessDesktopTest, AHandlerThatPumpsAgainKeepsTheOuterPumpsEvents) {
     desktop.QueueClick(0);
     for (int move = 0; move < 3; ++move) desktop.QueueMouseMove(1, 0, 0, static_cast<float>(move), 0.0f);
     Pump(1);
-    EXPECT_THAT(events.lines,
-                ElementsAre("click@1", "move 0 0 0 0@2", "move 0 0 1 0@2", "move 0 0 2 0@2", "click@2"));
+    EXPECT_THAT(events.lines, ElementsAre("click@1", "move 0 0 0 0@2", "move 0 0 1 0@2", "move 0 0 2 0@2", "click@2"));
 }
 
 TEST_F(HeadlessDesktopTest, PumpingWithNothingDueDispatchesNothing) {

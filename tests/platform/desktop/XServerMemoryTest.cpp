@@ -9,8 +9,8 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
-#include "tests/support/ReplacedAllocator.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
+#include "tests/support/ReplacedAllocator.h"
 
 namespace {
 
