@@ -119,11 +119,12 @@ Unreachable ReachXDisplay(const std::string& name) {
     if (colon == std::string::npos) return "not a display name";
     const std::string host = rest.substr(0, colon);
     const std::string number = rest.substr(colon + 1, rest.find('.', colon) - colon - 1);
-    if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos ||
-        std::strtol(number.c_str(), nullptr, 10) > LargestXDisplayNumber) {
+    if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos) {
         return "not a display name";
     }
-    const long port = XTcpBasePort + std::strtol(number.c_str(), nullptr, 10);
+    const long displayNumber = std::strtol(number.c_str(), nullptr, 10);
+    if (displayNumber > LargestXDisplayNumber) return "not a display name";
+    const long port = XTcpBasePort + displayNumber;
     const bool local = protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"));
     if (!local) return ConnectTcp(host, port);
 
