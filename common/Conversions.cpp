@@ -18,9 +18,9 @@ double RoundHalfToEven(double value) {
 }
 
 double RoundInRange(double value, double lowest, double highest, const char* operation) {
-    if (std::isnan(value)) throw ResultError(ERR_CONVERSION_OVERFLOW, operation);
+    if (std::isnan(value)) RaiseConversionOverflow(operation);
     const double rounded = RoundHalfToEven(value);
-    if (rounded < lowest || rounded > highest) throw ResultError(ERR_CONVERSION_OVERFLOW, operation);
+    if (rounded < lowest || rounded > highest) RaiseConversionOverflow(operation);
     return rounded;
 }
 
