@@ -305,41 +305,32 @@ const std::uint32_t* Sample(const SamplerSource& source, const TexelCoordinates&
     return out;
 }
 
-// Wrapping a power-of-two side is a mask; its smaller levels are powers of two too.
-template <class Filter, class AddressU>
-SampleFunction WithAddressV(D3DTEXTUREADDRESS mode, std::int32_t height) {
+// Hands `pick` the address mode of one side as a value of its type. Wrapping a
+// power-of-two side is a mask; its smaller levels are powers of two too.
+template <class Pick>
+SampleFunction ForAddressMode(D3DTEXTUREADDRESS mode, std::int32_t side, Pick pick) {
     switch (mode) {
         case D3DTADDRESS_CLAMP:
-            return Sample<Filter, AddressU, ClampToEdge>;
+            return pick(ClampToEdge{});
         case D3DTADDRESS_MIRROR:
-            return Sample<Filter, AddressU, Mirror>;
+            return pick(Mirror{});
         case D3DTADDRESS_MIRRORONCE:
-            return Sample<Filter, AddressU, MirrorOnce>;
+            return pick(MirrorOnce{});
         case D3DTADDRESS_BORDER:
-            return Sample<Filter, AddressU, Border>;
+            return pick(Border{});
         default:
-            if ((height & (height - 1)) == 0) return Sample<Filter, AddressU, WrapPowerOfTwo>;
-            return Sample<Filter, AddressU, WrapAnySize>;
+            if ((side & (side - 1)) == 0) return pick(WrapPowerOfTwo{});
+            return pick(WrapAnySize{});
     }
 }
 
 template <class Filter>
 SampleFunction WithAddressModes(D3DTEXTUREADDRESS modeU, D3DTEXTUREADDRESS modeV, const SamplerSource& source) {
-    switch (modeU) {
-        case D3DTADDRESS_CLAMP:
-            return WithAddressV<Filter, ClampToEdge>(modeV, source.height);
-        case D3DTADDRESS_MIRROR:
-            return WithAddressV<Filter, Mirror>(modeV, source.height);
-        case D3DTADDRESS_MIRRORONCE:
-            return WithAddressV<Filter, MirrorOnce>(modeV, source.height);
-        case D3DTADDRESS_BORDER:
-            return WithAddressV<Filter, Border>(modeV, source.height);
-        default:
-            if ((source.width & (source.width - 1)) == 0) {
-                return WithAddressV<Filter, WrapPowerOfTwo>(modeV, source.height);
-            }
-            return WithAddressV<Filter, WrapAnySize>(modeV, source.height);
-    }
+    return ForAddressMode(modeU, source.width, [&](auto addressU) {
+        return ForAddressMode(modeV, source.height, [](auto addressV) -> SampleFunction {
+            return Sample<Filter, decltype(addressU), decltype(addressV)>;
+        });
+    });
 }
 
 // Channel operations on one byte of each argument; results are rounded to the nearest
