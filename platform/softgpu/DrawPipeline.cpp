@@ -528,11 +528,7 @@ void DrawPipeline::PlanReuse(int samplerIndex) {
     key.texture = sampler.texture;
     key.contentsVersion = sampler.texture->ContentsVersion();
     key.sample = sampler.active;
-    key.texels = level.source.texels;
-    key.width = level.source.width;
-    key.height = level.source.height;
-    key.alphaFill = level.source.alphaFill;
-    key.border = level.source.border;
+    key.source = level.source;
     key.x = level.x;
     key.y = level.y;
     key.left = baseX_;

@@ -180,11 +180,7 @@ private:
         const SoftTexture* texture = nullptr;
         std::uint64_t contentsVersion = 0;
         SampleFunction sample = nullptr;
-        const std::uint32_t* texels = nullptr;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        std::uint32_t alphaFill = 0;
-        std::uint32_t border = 0;
+        SamplerSource source{};
         PositionPlane x;
         PositionPlane y;
         // The box of pixels kept, from the primitive's base pixel.

@@ -54,6 +54,8 @@ struct SamplerSource {
     std::uint32_t alphaFill;
     // What the BORDER address mode reads outside the level.
     std::uint32_t border;
+
+    bool operator==(const SamplerSource&) const = default;
 };
 
 // Gives the span's texels: written to out, or, for a span that reads a row one texel
