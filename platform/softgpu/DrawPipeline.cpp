@@ -347,8 +347,7 @@ void DrawPipeline::PlanPositions(int coordinateSet, LevelPlan& level) const {
     const double corners[4][2] = {
         {baseX, baseY}, {planes_.maxX + 1, baseY}, {baseX, planes_.maxY + 1}, {planes_.maxX + 1, planes_.maxY + 1}};
     const auto position = [this](const AttributePlane& plane, double size, double px, double py) {
-        return (plane.atOrigin + plane.perX * (px - planes_.originX) + plane.perY * (py - planes_.originY)) * size -
-               0.5;
+        return PlaneAt(plane, px, py) * size - 0.5;
     };
     for (const auto& corner : corners) {
         const double atX = position(u, width, corner[0], corner[1]);
@@ -483,11 +482,9 @@ void DrawPipeline::BeginPrimitive(const PrimitivePlanes& planes) {
         double dvdy = v.perY;
         if (planes.perspective) {
             // The derivative of (u * rhw) / rhw at the primitive's centre.
-            const double dx = planes.centreX - planes.originX;
-            const double dy = planes.centreY - planes.originY;
-            const double rhw = planes.rhw.atOrigin + planes.rhw.perX * dx + planes.rhw.perY * dy;
-            const double uAt = (u.atOrigin + u.perX * dx + u.perY * dy) / rhw;
-            const double vAt = (v.atOrigin + v.perX * dx + v.perY * dy) / rhw;
+            const double rhw = PlaneAt(planes.rhw, planes.centreX, planes.centreY);
+            const double uAt = PlaneAt(u, planes.centreX, planes.centreY) / rhw;
+            const double vAt = PlaneAt(v, planes.centreX, planes.centreY) / rhw;
             dudx = (u.perX - uAt * planes.rhw.perX) / rhw;
             dudy = (u.perY - uAt * planes.rhw.perY) / rhw;
             dvdx = (v.perX - vAt * planes.rhw.perX) / rhw;
@@ -542,7 +539,7 @@ void DrawPipeline::PlanReuse(int samplerIndex) {
     reuse.active = true;
 }
 
-double DrawPipeline::PlaneAt(const AttributePlane& plane, int x, int y) const {
+double DrawPipeline::PlaneAt(const AttributePlane& plane, double x, double y) const {
     return plane.atOrigin + plane.perX * (x - planes_.originX) + plane.perY * (y - planes_.originY);
 }
 

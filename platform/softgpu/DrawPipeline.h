@@ -237,7 +237,8 @@ private:
     // w holds 1 / rhw for each of the count pixels, as a perspective primitive needs.
     void FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count, const float* w,
                          std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const;
-    double PlaneAt(const AttributePlane& plane, int x, int y) const;
+    // A plane's value at a point of the screen, in pixels.
+    double PlaneAt(const AttributePlane& plane, double x, double y) const;
 
     int maxSpan_;
     std::unique_ptr<std::uint32_t[]> words_;
