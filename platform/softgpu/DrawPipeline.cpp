@@ -631,6 +631,42 @@ inline void DrawPipeline::RunOperation(const Operation& operation, std::uint32_t
     }
 }
 
+inline const std::uint32_t* DrawPipeline::SampleLevel(const SamplerPlan& sampler, const LevelPlan& level, int x, int y,
+                                                      int count, std::int64_t* columns, std::uint32_t* out) {
+    TexelCoordinates coordinates;
+    FillCoordinates(sampler.coordinateSet, level, x, y, count, reciprocalW_.get(), columns, columns + maxSpan_,
+                    coordinates);
+    return sampler.active(level.source, coordinates, out, count);
+}
+
+inline const std::uint32_t* DrawPipeline::SampleKeeping(int samplerIndex, int x, int y, int count,
+                                                        std::int64_t* columns) {
+    const SamplerPlan& sampler = samplers_[samplerIndex];
+    std::uint32_t* out = buffers_[FirstTextureSlot + sampler.stage];
+    TexelReuse& reuse = reuse_[samplerIndex];
+    const std::int32_t row = y - reuse.key.top;
+    const std::int32_t column = x - reuse.key.left;
+    if (!reuse.active || row < 0 || row >= reuse.key.rows || column < 0 || column + count > reuse.key.columns) {
+        return SampleLevel(sampler, sampler.levels[0], x, y, count, columns, out);
+    }
+    std::uint32_t* kept = reuse.texels.get() + std::size_t(row) * reuse.key.columns + column;
+    std::int32_t& first = reuse.rowFirst[row];
+    std::int32_t& end = reuse.rowEnd[row];
+    if (first <= column && column + count <= end) return kept;
+    const std::uint32_t* sampled = SampleLevel(sampler, sampler.levels[0], x, y, count, columns, out);
+    std::memcpy(kept, sampled, std::size_t(count) * sizeof *kept);
+    // The row now holds this span too: joined with what it held where the two touch, in
+    // its place otherwise.
+    if (first < end && column <= end && column + count >= first) {
+        first = std::min(first, column);
+        end = std::max(end, column + count);
+    } else {
+        first = column;
+        end = column + count;
+    }
+    return sampled;
+}
+
 void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) {
     if (planes_.perspective) {
         const float start = NarrowToFloat(PlaneAt(planes_.rhw, x, y));
@@ -645,39 +681,8 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
         const SamplerPlan& sampler = samplers_[s];
         std::int64_t* columns = positions_.get() + std::size_t(2 * s) * maxSpan_;
         const int slot = FirstTextureSlot + sampler.stage;
-        const auto sampleLevel = [&](const LevelPlan& level, std::uint32_t* out) {
-            TexelCoordinates coordinates;
-            FillCoordinates(sampler.coordinateSet, level, x, y, count, reciprocalW_.get(), columns, columns + maxSpan_,
-                            coordinates);
-            return sampler.active(level.source, coordinates, out, count);
-        };
         if (sampler.levelCount == 1) {
-            TexelReuse& reuse = reuse_[s];
-            const std::int32_t row = y - reuse.key.top;
-            const std::int32_t column = x - reuse.key.left;
-            if (!reuse.active || row < 0 || row >= reuse.key.rows || column < 0 || column + count > reuse.key.columns) {
-                spans_[slot] = sampleLevel(sampler.levels[0], buffers_[slot]);
-                continue;
-            }
-            std::uint32_t* kept = reuse.texels.get() + std::size_t(row) * reuse.key.columns + column;
-            std::int32_t& first = reuse.rowFirst[row];
-            std::int32_t& end = reuse.rowEnd[row];
-            if (first <= column && column + count <= end) {
-                spans_[slot] = kept;
-                continue;
-            }
-            const std::uint32_t* sampled = sampleLevel(sampler.levels[0], buffers_[slot]);
-            std::memcpy(kept, sampled, std::size_t(count) * sizeof *kept);
-            // The row now holds this span too: joined with what it held where the two
-            // touch, in its place otherwise.
-            if (first < end && column <= end && column + count >= first) {
-                first = std::min(first, column);
-                end = std::max(end, column + count);
-            } else {
-                first = column;
-                end = column + count;
-            }
-            spans_[slot] = sampled;
+            spans_[slot] = SampleKeeping(s, x, y, count, columns);
             continue;
         }
         spans_[slot] = buffers_[slot];
@@ -685,8 +690,10 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
             SampleWithPixelFootprints(sampler, x, y, count, columns, columns + maxSpan_, buffers_[slot]);
             continue;
         }
-        const std::uint32_t* first = sampleLevel(sampler.levels[0], buffers_[FirstLevelSlot]);
-        const std::uint32_t* second = sampleLevel(sampler.levels[1], buffers_[SecondLevelSlot]);
+        const std::uint32_t* first =
+            SampleLevel(sampler, sampler.levels[0], x, y, count, columns, buffers_[FirstLevelSlot]);
+        const std::uint32_t* second =
+            SampleLevel(sampler, sampler.levels[1], x, y, count, columns, buffers_[SecondLevelSlot]);
         FillPixels(buffers_[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
         Lerp(buffers_[LevelWeightSlot], second, first, buffers_[slot], count);
     }

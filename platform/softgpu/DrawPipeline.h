@@ -228,6 +228,13 @@ private:
     static SamplerSource LevelSource(const SamplerPlan& sampler, UINT level);
     static LevelChoice ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY);
     void PlanLevels(SamplerPlan& sampler, double alongX, double alongY);
+    // One level's texels for a span through the sampler's active filter: in out, or
+    // where the filter gives them without a copy.
+    const std::uint32_t* SampleLevel(const SamplerPlan& sampler, const LevelPlan& level, int x, int y, int count,
+                                     std::int64_t* columns, std::uint32_t* out);
+    // A one-level sampler's texels for a span: read back from its kept box where that
+    // holds them already, sampled (and kept, inside the box) otherwise.
+    const std::uint32_t* SampleKeeping(int samplerIndex, int x, int y, int count, std::int64_t* columns);
     void SampleWithPixelFootprints(const SamplerPlan& sampler, int x, int y, int count, std::int64_t* xs,
                                    std::int64_t* ys, std::uint32_t* out);
     void PlanPositions(int coordinateSet, LevelPlan& level) const;
