@@ -31,15 +31,9 @@ protected:
                   D3D_OK);
         EXPECT_EQ(texture->GetLevelCount(), levelBlue.size());
         for (UINT level = 0; level < levelBlue.size(); ++level) {
-            D3DLOCKED_RECT locked{};
-            EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
             const UINT levelSide = side >> level;
-            for (UINT row = 0; row < levelSide; ++row) {
-                auto* line =
-                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch);
-                for (UINT column = 0; column < levelSide; ++column) line[column] = 0xFF000000u | levelBlue[level];
-            }
-            EXPECT_EQ(texture->UnlockRect(level), D3D_OK);
+            WriteTexels(texture.Get(), level, levelSide, levelSide,
+                        std::vector<std::uint32_t>(std::size_t(levelSide) * levelSide, 0xFF000000u | levelBlue[level]));
         }
         return texture;
     }

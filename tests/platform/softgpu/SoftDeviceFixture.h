@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "form/ScreenVertex.h"
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/MemoryPresenter.h"
 #include "platform/softgpu/SoftDirectX.h"
-#include "form/ScreenVertex.h"
 
 // Any non-null window: the memory presenter source gives its presenter for all of them.
 inline HWND TestWindow() {
@@ -28,6 +29,19 @@ inline D3DPRESENT_PARAMETERS FullScreenParameters() {
     parameters.SwapEffect = D3DSWAPEFFECT_FLIP;
     parameters.hDeviceWindow = TestWindow();
     return parameters;
+}
+
+// Writes width x height texels, row 0 first, to a level of a texture.
+inline void WriteTexels(IDirect3DTexture8* texture, UINT level, UINT width, UINT height,
+                        const std::vector<std::uint32_t>& texels) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
+    for (UINT row = 0; row < height; ++row) {
+        std::memcpy(bytes + row * locked.Pitch, texels.data() + std::size_t(row) * width,
+                    width * sizeof(std::uint32_t));
+    }
+    ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
 }
 
 // A vertex with only a position and a diffuse colour.
@@ -56,14 +70,7 @@ protected:
                                               D3DFORMAT format = D3DFMT_A8R8G8B8) {
         CountedRef<IDirect3DTexture8> texture;
         EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-        for (UINT row = 0; row < height; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(bytes + row * locked.Pitch);
-            for (UINT column = 0; column < width; ++column) line[column] = texels[row * width + column];
-        }
-        EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+        WriteTexels(texture.Get(), 0, width, height, texels);
         return texture;
     }
 

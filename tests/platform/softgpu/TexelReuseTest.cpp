@@ -1,7 +1,6 @@
 // A stage's filtered texels are kept from draw to draw and read back while the texture,
 // its contents, the sampling and the mapping stay: after any one of them changes, a
 // device that drew the earlier frame must draw what a fresh device draws.
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,24 +49,14 @@ protected:
             ASSERT_EQ(scene.device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                                   scene.textures[t].Receive()),
                       D3D_OK);
-            Fill(scene.textures[t].Get(), Texels(t * 7 + 1));
+            WriteTexels(scene.textures[t].Get(), 0, 32, 32, Texels(t * 7 + 1));
         }
-    }
-
-    static void Fill(IDirect3DTexture8* texture, const std::vector<std::uint32_t>& texels) {
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-        for (int row = 0; row < 32; ++row) {
-            std::memcpy(bytes + row * locked.Pitch, texels.data() + row * 32, 32 * sizeof(std::uint32_t));
-        }
-        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     }
 
     // Draws the textured square of the state and gives the frame.
     std::vector<std::uint32_t> Frame(Scene& scene, const SamplingState& state) {
         IDirect3DDevice8* device = scene.device.Get();
-        if (state.rewritten) Fill(scene.textures[0].Get(), Texels(99));
+        if (state.rewritten) WriteTexels(scene.textures[0].Get(), 0, 32, 32, Texels(99));
         EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
         EXPECT_EQ(device->SetTexture(0, scene.textures[state.texture].Get()), D3D_OK);
         EXPECT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
