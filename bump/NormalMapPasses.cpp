@@ -6,7 +6,6 @@
 
 #include "common/ColourWord.h"
 #include "common/Conversions.h"
-#include "gfx/Helpers.h"
 
 namespace {
 
@@ -26,19 +25,11 @@ void ComputeHeightField(ConstLevelBytes sourceTexels, TexelHeights heightField) 
     }
 }
 
-void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, const Vector3& P2) {
-    Vector3 E1;
-    Vector3 E2;
-    Vec3Subtract(E1, P1, P0);
-    Vec3Subtract(E2, P2, P0);
-    Vec3Cross(normal, E1, E2);
-    Vec3Normalize(normal, normal);
-}
-
 namespace {
 
-// ComputeTexelNormal written out for the triangle it is given at every texel: with
-// P1 one row on and P2 one column on, P1 - P0 = (1, 0, a) and P2 - P0 = (0, 1, b), where a
+// The unit normal of the small triangle P0, P1, P2 at a texel, normalised
+// (P1 - P0) x (P2 - P0), written out for the triangle it is at every texel: with P1 one
+// row on and P2 one column on, P1 - P0 = (1, 0, a) and P2 - P0 = (0, 1, b), where a
 // and b are the scaled rises to the next row and column (exact in single precision, being
 // multiples of 1/64 below 4). Their cross product is (-a, -b, 1), every step of it exact,
 // and its length is the square root of a sum that is exact in double precision as well,

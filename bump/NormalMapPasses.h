@@ -27,10 +27,6 @@ using ConstTexelNormals = std::span<const Vector3, NormalMapTexelCount>;
 // nearest whole number. The alpha byte is not read.
 void ComputeHeightField(ConstLevelBytes sourceTexels, TexelHeights heightField);
 
-// The unit normal of the small triangle P0, P1, P2 at a texel: P1 lies one row on, P2
-// one column on. Normal = normalised (P1 - P0) x (P2 - P0), written into `normal`.
-void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, const Vector3& P2);
-
 // The unit normal of every texel from its own height and those of the next row and the
 // next column, heights scaled by 1/64; beyond the last row and column the height is 0.
 void ComputeNormalField(ConstTexelHeights heightField, TexelNormals normalField);

@@ -12,8 +12,21 @@
 
 #include "bump/NormalMapPasses.h"
 #include "common/ResultError.h"
+#include "gfx/Helpers.h"
 
 namespace {
+
+// The unit normal of the small triangle P0, P1, P2 at a texel (P1 one row on, P2 one
+// column on) by the general steps: normalised (P1 - P0) x (P2 - P0). The normal pass
+// writes these steps out for its triangles and must give the very same bits.
+void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, const Vector3& P2) {
+    Vector3 E1;
+    Vector3 E2;
+    Vec3Subtract(E1, P1, P0);
+    Vec3Subtract(E2, P2, P0);
+    Vec3Cross(normal, E1, E2);
+    Vec3Normalize(normal, normal);
+}
 
 using Texel = std::array<int, 4>;  // blue, green, red, alpha: the bytes in memory order
 
