@@ -27,7 +27,7 @@ check_reported_end() {
 }
 
 # The server ends: no display remains, so there is no box and the process ends at once.
-skip_unless_installed xdotool
+skip_unless_installed xdotool xwininfo
 start_display 1024 768
 display_pid="${started_pids[-1]}"
 start_program "$bin_dir/quillmere" "$work_dir/stderr"
