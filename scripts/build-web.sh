@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the demonstration's web page with Emscripten: the program as WebAssembly, the
 # page, and the two pictures drawn by the native image generator. Nothing is fetched.
-# Usage: scripts/build-web.sh NATIVE-BUILD WEB-BUILD   (the page lands in WEB-BUILD/page)
+# Usage: scripts/build-web.sh NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]   (the page lands in
+# WEB-BUILD/page; the options go to the web build's configuration)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-native_build="${1:?usage: $0 NATIVE-BUILD WEB-BUILD}"
-web_build="${2:?usage: $0 NATIVE-BUILD WEB-BUILD}"
+native_build="${1:?usage: $0 NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]}"
+web_build="${2:?usage: $0 NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]}"
+shift 2
 
 if ! command -v emcmake >/dev/null; then
   echo "build-web: Emscripten (emcmake) is missing; scripts/install-dependencies.sh web installs it" >&2
@@ -20,5 +22,5 @@ fi
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # A build of its own, with its own jobs, also when a native build runs this script.
 unset MAKEFLAGS MFLAGS MAKELEVEL
-emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_IMAGEGEN="$imagegen" >/dev/null
+emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_IMAGEGEN="$imagegen" "$@" >/dev/null
 cmake --build "$web_build" -j "$(nproc)"
