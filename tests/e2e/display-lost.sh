@@ -30,7 +30,7 @@ check_reported_end() {
 skip_unless_installed xdotool xwininfo
 start_display 1024 768
 display_pid="${started_pids[-1]}"
-start_program "$bin_dir/quillmere" "$work_dir/stderr"
+start_program "$work_dir/stderr" "$bin_dir/quillmere"
 wait_for_window 10
 sleep 1
 lost_at="$(now_ms)"
@@ -44,7 +44,7 @@ check_reported_end "server ended"
 for how in windowkill windowclose; do
   start_display 1024 768
   start_window_manager
-  start_program "$bin_dir/quillmere" "$work_dir/stderr"
+  start_program "$work_dir/stderr" "$bin_dir/quillmere"
   wait_for_window 10
   sleep 1
   lost_at="$(now_ms)"

@@ -95,10 +95,13 @@ start_window_manager() {
   fail "openbox did not start: $(cat "$work_dir/openbox.log")"
 }
 
-# Starts the program in the background; its pid goes to program_pid. Arguments: the
-# executable, then the file for its standard error.
+# Starts the program in the background; its pid goes to program_pid. Arguments: the file
+# for its standard error, then the command that runs it (the executable, or a launcher
+# such as env that replaces itself with it) and its arguments.
 start_program() {
-  "$1" >"$work_dir/program.out" 2>"$2" &
+  local stderr_file="$1"
+  shift
+  "$@" >"$work_dir/program.out" 2>"$stderr_file" &
   program_pid="$!"
   started_pids+=("$program_pid")
 }
@@ -208,7 +211,7 @@ show_frame_then_end_with_click() {
   locate_square
   local started_at
   started_at="$(now_ms)"
-  start_program "$bin_dir/quillmere" "$work_dir/stderr"
+  start_program "$work_dir/stderr" "$bin_dir/quillmere"
   wait_for_window 10
   wait_for_frame 20 "$started_at"
   echo "first frame on screen after $first_frame_ms ms"

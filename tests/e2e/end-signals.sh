@@ -11,9 +11,7 @@ start_display 1024 768
 for signal in INT TERM; do
   # A shell without job control starts its background commands with SIGINT ignored;
   # a program run from a terminal has it at its default.
-  env --default-signal=INT "$bin_dir/quillmere" >"$work_dir/stdout" 2>"$work_dir/stderr" &
-  program_pid="$!"
-  started_pids+=("$program_pid")
+  start_program "$work_dir/stderr" env --default-signal=INT "$bin_dir/quillmere"
   wait_for_window 10
   # Frames are being drawn once the window has been up a moment.
   sleep 1

@@ -18,9 +18,7 @@ done
 cp "$bin_dir/quillmere" "$bin_dir/heightmap.bmp" "$bin_dir/texturemap.bmp" .
 [ "$(pwd | wc -c)" -gt 4096 ] || fail "the folder's path is not longer than 4096 bytes"
 
-./quillmere >"$work_dir/stdout" 2>"$work_dir/stderr" &
-program_pid="$!"
-started_pids+=("$program_pid")
+start_program "$work_dir/stderr" ./quillmere
 wait_for_exit 10
 cd "$work_dir"
 [ "$program_status" -eq 1 ] || fail "status $program_status, expected 1: $(cat "$work_dir/stderr")"

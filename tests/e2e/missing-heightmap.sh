@@ -15,7 +15,7 @@ cp "$bin_dir/quillmere" "$bin_dir/texturemap.bmp" "$install_dir/"
 cp "$bin_dir/heightmap.bmp" "$work_dir/"
 
 cd "$work_dir"
-start_program "$install_dir/quillmere" "$work_dir/stderr"
+start_program "$work_dir/stderr" "$install_dir/quillmere"
 wait_for_exit 10
 [ "$program_status" -eq 1 ] || fail "status $program_status, expected 1"
 lines="$(wc -l <"$work_dir/stderr")"

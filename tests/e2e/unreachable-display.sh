@@ -20,10 +20,8 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r variable value expected <<<"$entry"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$variable=$value" "$bin_dir/quillmere" \
-    >"$work_dir/stdout" 2>"$work_dir/stderr" &
-  program_pid="$!"
-  started_pids+=("$program_pid")
+  start_program "$work_dir/stderr" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$variable=$value" \
+    "$bin_dir/quillmere"
   # Long enough for a host-name lookup on a slow resolver; the program ends without
   # waiting for anything else.
   wait_for_exit 15
