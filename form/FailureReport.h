@@ -3,11 +3,11 @@
 // where one is known.
 #pragma once
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 
+#include "common/StandardErrorLines.h"
 #include "common/ResultError.h"
 #include "gfx/ResultCodes.h"
 
@@ -48,6 +48,5 @@ inline std::string UnhandledErrorText(const ResultError& error) {
 
 // One line on standard error, headed by the application title.
 inline void WriteReportLine(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
-    std::fflush(stderr);
+    (void)WriteReportOnStandardError(ApplicationTitle, text);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -23,4 +24,8 @@ bool GraphicsDevicePresent() {
     std::filesystem::directory_iterator nodes("/dev/dri", error);
     // A folder that cannot be read counts as holding a device: OpenGL then says what it is.
     return error || nodes != std::filesystem::directory_iterator();
+}
+
+bool WindowSystemHasNativeSurface(const char* videoDriver) {
+    return videoDriver != nullptr && std::strcmp(videoDriver, "x11") == 0;
 }

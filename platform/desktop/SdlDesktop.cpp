@@ -33,6 +33,10 @@ enum class RendererPlan {
     // An accelerated renderer when the window's OpenGL is backed by hardware, else
     // SDL's software renderer.
     AcceleratedWhereHardware,
+    // An accelerated renderer whatever backs OpenGL: the window system has no surface
+    // of its own, so the software renderer's surface would reach the screen through
+    // an OpenGL texture too, one whole-window copy later.
+    Accelerated,
     Software,
 };
 
@@ -243,7 +247,8 @@ private:
             SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
             return made != nullptr ? made : SDL_CreateRenderer(window_, -1, 0);
         }
-        if (plan_ == RendererPlan::AcceleratedWhereHardware && OpenGlIsHardware(window_)) {
+        if (plan_ == RendererPlan::Accelerated ||
+            (plan_ == RendererPlan::AcceleratedWhereHardware && OpenGlIsHardware(window_))) {
             SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (made == nullptr) made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
             if (made != nullptr) return made;
@@ -353,11 +358,6 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // A close request is handled as a click of its window; SDL's own end-of-program
     // event for the last window would only repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The software renderer draws into the window's own surface, which the window
-    // system shows as it is. SDL would otherwise put that surface through an OpenGL
-    // texture, which without a graphics device is OpenGL on the processor again. A
-    // user's SDL_FRAMEBUFFER_ACCELERATION still wins.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The end signals are the desktop's own, so that they end the process by the
     // signal after the orderly end; SDL's handlers would make them a plain click.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -370,6 +370,14 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
         return E_FAIL;
     }
     if (!StartVideo(pWhy)) return E_FAIL;
+    // Where the window system has a surface of its own, the software renderer draws
+    // into it and the window system shows it as it is. SDL would otherwise put that
+    // surface through an OpenGL texture, which without a graphics device is OpenGL on
+    // the processor again. Elsewhere SDL's emulated surface is the only one there is. A
+    // user's SDL_FRAMEBUFFER_ACCELERATION still wins.
+    if (WindowSystemHasNativeSurface(SDL_GetCurrentVideoDriver())) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SdlDesktop* made = new (std::nothrow) SdlDesktop();
     if (made == nullptr) {
         StopVideo();
@@ -421,12 +429,16 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     if (!description.showInTaskBar) flags |= SDL_WINDOW_SKIP_TASKBAR;
     // Made with what its renderer will need, so that making the renderer does not make
     // the window anew. An OpenGL renderer needs an OpenGL window; it is considered
-    // where the user named one, or where a graphics device may back it.
+    // where the user named one, where the window system shows nothing but through
+    // OpenGL, or where a graphics device may back it.
     const char* usersDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     RendererPlan plan = RendererPlan::Software;
     if (usersDriver != nullptr && usersDriver[0] != '\0') {
         plan = RendererPlan::UsersDriver;
         if (std::strncmp(usersDriver, "opengl", 6) == 0) flags |= SDL_WINDOW_OPENGL;
+    } else if (!WindowSystemHasNativeSurface(SDL_GetCurrentVideoDriver())) {
+        plan = RendererPlan::Accelerated;
+        flags |= SDL_WINDOW_OPENGL;
     } else if (GraphicsDevicePresent()) {
         plan = RendererPlan::AcceleratedWhereHardware;
         flags |= SDL_WINDOW_OPENGL;
@@ -434,6 +446,13 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     SDL_Window* sdlWindow =
         SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          description.clientWidth, description.clientHeight, flags);
+    // Without an OpenGL the window system can give, the program's own choice of an
+    // OpenGL window falls back to the software renderer in a plain one.
+    if (sdlWindow == nullptr && plan != RendererPlan::UsersDriver && (flags & SDL_WINDOW_OPENGL) != 0) {
+        plan = RendererPlan::Software;
+        sdlWindow = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     description.clientWidth, description.clientHeight, flags & ~SDL_WINDOW_OPENGL);
+    }
     if (sdlWindow == nullptr) return E_FAIL;
     const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
     PlaceOverDisplayWithoutManager(sdlWindow, xWindow.display);

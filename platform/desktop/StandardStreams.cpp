@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <new>
 
+#include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
 
 bool OpenClosedStandardStreams() {
@@ -27,15 +27,17 @@ bool OpenClosedStandardStreams() {
 }
 
 HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text) {
-    try {
-        // One write, so that the line stays whole beside other writers.
-        const std::string line = title + ": " + text + "\n";
-        if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size()) return E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    // The program may have reported the same text on its own line just before.
+    if (ClaimLastReport(text)) return D3D_OK;
+    switch (WriteStandardErrorLine(title, text)) {
+        case LineWritten::Yes:
+            return D3D_OK;
+        case LineWritten::NoMemory:
+            return E_OUTOFMEMORY;
+        case LineWritten::WriteFailed:
+            break;
     }
-    if (std::fflush(stderr) != 0) return E_FAIL;
-    return D3D_OK;
+    return E_FAIL;
 }
 
 void FlushStandardStreams() {

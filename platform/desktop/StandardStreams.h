@@ -13,7 +13,8 @@
 // not be opened.
 bool OpenClosedStandardStreams();
 
-// Writes "<title>: <text>" and a line break to standard error. E_FAIL when the write
+// Writes "<title>: <text>" and a line break to standard error, unless the last line
+// written there was the program's report of the same text. E_FAIL when the write
 // fails, E_OUTOFMEMORY when there is no memory to make the line.
 HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text);
 

@@ -1,5 +1,6 @@
 // The bare presenter: goes full screen at once, makes SDL's software renderer over a
-// window surface that does not go through OpenGL, and shows a 640 x 480 frame with a
+// window surface that does not go through OpenGL where the window system has one of its
+// own (SDL's emulated surface elsewhere, as on Wayland), and shows a 640 x 480 frame with a
 // moving grey square, scaled with linear filtering, once per 1/60 s, sleeping between
 // frames, until it is asked to end. It is the baseline the benchmarks hold the
 // demonstration's presentation and start-up against.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/RendererChoice.h"
 
 namespace {
 
@@ -38,9 +40,11 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int, char**) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot reach the display");
+    if (WindowSystemHasNativeSurface(SDL_GetCurrentVideoDriver())) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_Window* window = SDL_CreateWindow("bare presenter", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           FrameWidth, FrameHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window == nullptr) return Fail("no window");

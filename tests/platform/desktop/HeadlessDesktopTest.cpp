@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/HeadlessDesktop.h"
 
@@ -146,6 +147,25 @@ TEST_F(HeadlessDesktopTest, MessageBoxIsRecordedAndWrittenToStandardError) {
     EXPECT_EQ(desktop.MessageBoxes()[0].owner, window);
     EXPECT_EQ(desktop.MessageBoxes()[0].text, "Something is missing, exiting.");
     EXPECT_EQ(desktop.MessageBoxes()[0].title, "Quillmere");
+}
+
+// The program reports an unhandled error on its own line, then in a box; where the box
+// shows nowhere, its text is not written a second time, while a different text is.
+TEST_F(HeadlessDesktopTest, MessageBoxRepeatsNoTextTheLastReportLineHeld) {
+    const std::string reported = "IDirect3DDevice8::Present failed: 0x80004005 (E_FAIL)";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(WriteReportOnStandardError("Quillmere", reported), LineWritten::Yes);
+    const HRESULT sameText = desktop.MessageBox(window, reported, "Quillmere");
+    const HRESULT otherText = desktop.MessageBox(window, "Something is missing, exiting.", "Quillmere");
+    const HRESULT otherAgain = desktop.MessageBox(window, "Something is missing, exiting.", "Quillmere");
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sameText, D3D_OK);
+    EXPECT_EQ(otherText, D3D_OK);
+    EXPECT_EQ(otherAgain, D3D_OK);
+    // A box's own line is no report of the program's: the same box again is written again.
+    EXPECT_EQ(written, "Quillmere: " + reported +
+                           "\nQuillmere: Something is missing, exiting.\nQuillmere: Something is missing, exiting.\n");
+    EXPECT_EQ(desktop.MessageBoxes().size(), 3u);
 }
 
 TEST_F(HeadlessDesktopTest, MessageBoxWithAGoneOwnerIsRefused) {

@@ -1,4 +1,5 @@
-// Which OpenGL renderer strings name an implementation that runs on the processor.
+// Which OpenGL renderer strings name an implementation that runs on the processor, and
+// which window systems give a window a surface of their own.
 #include <gtest/gtest.h>
 
 #include "platform/desktop/RendererChoice.h"
@@ -15,6 +16,14 @@ TEST(OpenGlRendererIsSoftwareTest, NamesTheProcessorsImplementationsWhateverThei
                              "Example RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", "virgl", ""}) {
         EXPECT_FALSE(OpenGlRendererIsSoftware(name)) << name;
     }
+}
+
+TEST(WindowSystemHasNativeSurfaceTest, OnlyX11ShowsAWindowSurfaceWithoutOpenGl) {
+    EXPECT_TRUE(WindowSystemHasNativeSurface("x11"));
+    for (const char* driver : {"wayland", "kmsdrm", "offscreen", "dummy", "X11", ""}) {
+        EXPECT_FALSE(WindowSystemHasNativeSurface(driver)) << driver;
+    }
+    EXPECT_FALSE(WindowSystemHasNativeSurface(nullptr));
 }
 
 }  // namespace
