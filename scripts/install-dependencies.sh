@@ -11,11 +11,12 @@ run_packages=(libdecor-0-plugin-1-cairo)
 # The web page: Emscripten for the program as WebAssembly, Python to serve it.
 web_packages=(emscripten python3)
 # Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
-# (XFixes shows them the pointer), the layers' check, and the web page's tests in
+# (XFixes shows them the pointer) and on a Wayland compositor nested on one (with what
+# the program needs to run there), the layers' check, and the web page's tests in
 # headless Chromium.
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
-               "${web_packages[@]}" chromium)
+               weston "${run_packages[@]}" "${web_packages[@]}" chromium)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;

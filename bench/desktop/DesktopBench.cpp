@@ -2,10 +2,11 @@
 // against the bare presenter, a program that does the least needed to show a 640 x 480
 // frame full screen through SDL's software renderer at 60 frames a second:
 //  - CPU: the processor time of the program and of the X server together, per frame at
-//    60 frames a second, at two display sizes;
+//    60 frames a second, at two display sizes; and on Wayland (Weston nested on Xvfb),
+//    of the program, the compositor and the X server together;
 //  - StartUp: from starting the program to its first frame on the screen.
-// Both programs lie beside this one. Without Xvfb, openbox or either program the
-// benchmarks skip.
+// Both programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or either
+// program the benchmarks skip.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/RatioMain.h"
 #include "platform/desktop/ProgramFolder.h"
@@ -50,8 +52,26 @@ double ProcessorSeconds(pid_t process) {
     return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// A virtual display with a window manager, an X connection to look at it, and one of the
-// two programs running on it.
+enum class WindowSystem { X11, Wayland };
+
+// The environment of a program started on the window system: on Wayland, the
+// compositor's socket named and no X display, as a Wayland session starts it.
+std::vector<std::string> ProgramEnvironment(WindowSystem system, const std::string& socket) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (system == WindowSystem::Wayland &&
+            (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0)) {
+            continue;
+        }
+        environment.push_back(variable);
+    }
+    if (system == WindowSystem::Wayland) environment.push_back("WAYLAND_DISPLAY=" + socket);
+    return environment;
+}
+
+// A virtual display with a window manager (or a nested compositor), an X connection to
+// look at it, and one of the two programs running on it.
 class Stage {
 public:
     ~Stage() {
@@ -60,14 +80,19 @@ public:
     }
 
     // False, with the reason, when the display cannot be started.
-    bool Start(int width, int height, std::string* pWhy) {
-        for (const char* program : {"Xvfb", "openbox", "xprop", "timeout"}) {
+    bool Start(int width, int height, WindowSystem system, std::string* pWhy) {
+        const char* manager = system == WindowSystem::X11 ? "openbox" : "weston";
+        for (const char* program : {"Xvfb", manager, "xprop", "timeout"}) {
             if (!ProgramInstalled(program)) {
                 *pWhy = std::string(program) + " is not installed";
                 return false;
             }
         }
-        if (!display_.Start(width, height, pWhy) || !display_.StartWindowManager(pWhy)) return false;
+        if (!display_.Start(width, height, pWhy)) return false;
+        if (system == WindowSystem::X11 ? !display_.StartWindowManager(pWhy) : !display_.StartNestedCompositor(pWhy)) {
+            return false;
+        }
+        system_ = system;
         connection_ = XOpenDisplay(display_.Name().c_str());
         if (connection_ == nullptr) {
             *pWhy = "cannot connect to the virtual display";
@@ -93,12 +118,16 @@ public:
         }
         if (!ScreenIsBlack(pWhy)) return false;
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        std::vector<std::string> environment = ProgramEnvironment(system_, display_.CompositorSocket());
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const Clock::time_point started = Clock::now();
-        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!spawned) {
             program_ = -1;
@@ -120,9 +149,11 @@ public:
     // Asks the program to end, and ends it by force when it does not within a second.
     void EndProgram() { EndSpawnedProcess(&program_, std::chrono::seconds(1)); }
 
-    // The processor time of the program and the X server together so far.
+    // The processor time of the program, the X server and the compositor together so far.
     double ProcessorSecondsUsed() const {
-        return ProcessorSeconds(program_) + ProcessorSeconds(display_.ServerProcess());
+        const pid_t compositor = display_.CompositorProcess();
+        return ProcessorSeconds(program_) + ProcessorSeconds(display_.ServerProcess()) +
+               (compositor > 0 ? ProcessorSeconds(compositor) : 0.0);
     }
 
 private:
@@ -138,9 +169,10 @@ private:
 
     bool FrameShows() { return CentrePixel() != 0; }
 
-    // The last program's window may take a moment to go.
+    // The last program's window may take a moment to go, and a compositor's shell to
+    // paint its black background on a loaded machine.
     bool ScreenIsBlack(std::string* pWhy) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (CentrePixel() != 0) {
             if (Clock::now() > deadline) {
                 *pWhy = "the screen is not black before the start";
@@ -152,6 +184,7 @@ private:
     }
 
     VirtualDisplay display_;
+    WindowSystem system_ = WindowSystem::X11;
     Display* connection_ = nullptr;
     pid_t program_ = -1;
     int width_ = 0;
@@ -161,11 +194,11 @@ private:
 // Each iteration is one second of the program running after a warm-up; its time is the
 // processor time used meanwhile by the program and the X server, per frame at 60 frames
 // a second.
-void ProcessorTimePerFrame(benchmark::State& state, const std::string& program) {
+void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system) {
     Stage stage;
     std::string why;
     std::chrono::nanoseconds toFirstFrame{};
-    if (!stage.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), &why) ||
+    if (!stage.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), system, &why) ||
         !stage.Launch(program, &toFirstFrame, &why)) {
         state.SkipWithError(why.c_str());
         return;
@@ -183,7 +216,7 @@ void ProcessorTimePerFrame(benchmark::State& state, const std::string& program) 
 void StartUpTime(benchmark::State& state, const std::string& program) {
     Stage stage;
     std::string why;
-    if (!stage.Start(1280, 800, &why)) {
+    if (!stage.Start(1280, 800, WindowSystem::X11, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -199,10 +232,16 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
 }
 
 void BareCpu(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere-bare-presenter");
+    ProcessorTimePerFrame(state, "quillmere-bare-presenter", WindowSystem::X11);
 }
 void ProgramCpu(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere");
+    ProcessorTimePerFrame(state, "quillmere", WindowSystem::X11);
+}
+void BareCpuWayland(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere-bare-presenter", WindowSystem::Wayland);
+}
+void ProgramCpuWayland(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere", WindowSystem::Wayland);
 }
 void BareStartUp(benchmark::State& state) {
     StartUpTime(state, "quillmere-bare-presenter");
@@ -226,6 +265,8 @@ BENCHMARK(ProgramCpu)
     ->Iterations(CpuSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProgramCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -235,5 +276,6 @@ int main(int argc, char** argv) {
     return RunBenchmarksWithRatios(argc, argv,
                                    {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 1.5)"},
                                     {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 1.5)"},
+                                    {"ProgramCpuWayland/1280/800", "BareCpuWayland/1280/800", ""},
                                     {"ProgramStartUp", "BareStartUp", ""}});
 }

@@ -253,6 +253,8 @@ bool VirtualDisplay::Start(int width, int height, std::string* pWhy) {
     }
     const std::string displayNumber = number.substr(0, number.find('\n'));
     name_ = ":" + displayNumber;
+    width_ = width;
+    height_ = height;
     setenv("DISPLAY", name_.c_str(), 1);
     // The server has announced its number; it is ready once a client's request is answered.
     while (!RunCommand("xprop -root WM_NAME", nullptr)) {
@@ -287,7 +289,55 @@ bool VirtualDisplay::StartWindowManager(std::string* pWhy) {
     return false;
 }
 
+bool VirtualDisplay::StartNestedCompositor(std::string* pWhy) {
+    // A compositor's socket lies in the session's runtime folder; a run without a
+    // session gets one of its own.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || access(runtime, W_OK) != 0) {
+        char folder[] = "/tmp/quillmere-runtime-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            *pWhy = "no runtime folder for the compositor";
+            return false;
+        }
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+        runtime = std::getenv("XDG_RUNTIME_DIR");
+    }
+    const std::string tag = std::to_string(getpid()) + "-" + name_.substr(1);
+    // The shell's own client reads the settings too, after Weston started it; the
+    // file stays until the compositor ends.
+    compositorSettings_ = std::string(runtime) + "/quillmere-weston-" + tag + ".ini";
+    {
+        std::ofstream file(compositorSettings_);
+        file << "[shell]\nbackground-color=0xff000000\npanel-position=none\n";
+        if (!file) {
+            *pWhy = "cannot write " + compositorSettings_;
+            return false;
+        }
+    }
+    compositorSocket_ = "quillmere-weston-" + tag;
+    const std::string socketPath = std::string(runtime) + "/" + compositorSocket_;
+    compositor_ = Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--width=" + std::to_string(width_),
+                         "--height=" + std::to_string(height_), "--idle-time=0", "--config=" + compositorSettings_,
+                         "--socket=" + compositorSocket_});
+    const Clock::time_point deadline = Clock::now() + StartTimeLimit;
+    while (access(socketPath.c_str(), F_OK) != 0) {
+        if (Clock::now() >= deadline || waitpid(compositor_, nullptr, WNOHANG) != 0) {
+            Stop();
+            *pWhy = "weston did not start";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The shell paints its black background a moment after the socket appears.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return true;
+}
+
 void VirtualDisplay::Stop() {
+    EndSpawnedProcess(&compositor_, StopTimeLimit);
+    compositorSocket_.clear();
+    if (!compositorSettings_.empty()) unlink(compositorSettings_.c_str());
+    compositorSettings_.clear();
     EndSpawnedProcess(&windowManager_, StopTimeLimit);
     EndSpawnedProcess(&server_, StopTimeLimit);
     name_.clear();

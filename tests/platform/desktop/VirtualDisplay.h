@@ -22,17 +22,30 @@ public:
     bool Start(int width, int height, std::string* pWhy);
     // Starts openbox on the display and waits until it manages the screen.
     bool StartWindowManager(std::string* pWhy);
+    // Starts Weston nested on the display (its X11 backend, its output covering the
+    // screen, black, without a panel, never blanking) on a socket of its own in
+    // XDG_RUNTIME_DIR, and waits until it serves clients. Instead of a window manager.
+    bool StartNestedCompositor(std::string* pWhy);
     // Ends the window manager and the server, whatever state they are in.
     void Stop();
 
     const std::string& Name() const { return name_; }
     // The X server's process, or -1 when none runs.
     pid_t ServerProcess() const { return server_; }
+    // The nested compositor's process, or -1 when none runs, and its socket's name
+    // (for WAYLAND_DISPLAY).
+    pid_t CompositorProcess() const { return compositor_; }
+    const std::string& CompositorSocket() const { return compositorSocket_; }
 
 private:
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
+    pid_t compositor_ = -1;
+    int width_ = 0;
+    int height_ = 0;
     std::string name_;
+    std::string compositorSocket_;
+    std::string compositorSettings_;
 };
 
 // Asks the child process to end (SIGTERM), ends it by force (SIGKILL) when it has not
