@@ -36,12 +36,14 @@ now_ms() { date +%s%3N; }
 # The status that CTest reads as a skipped test (the tests' SKIP_RETURN_CODE).
 e2e_skip_status=77
 
-# Ends the test as skipped, saying which, when one of the programs is not installed.
-# Arguments: the programs.
+# Ends the test as skipped, saying which, when one of the programs is not installed; as
+# failed where the tests must run (QUILLMERE_E2E_TESTS_REQUIRED=1, which continuous
+# integration sets). Arguments: the programs.
 skip_unless_installed() {
   local program
   for program in "$@"; do
     if ! command -v "$program" >/dev/null 2>&1; then
+      [ "${QUILLMERE_E2E_TESTS_REQUIRED:-}" != 1 ] || fail "$program is not installed, and the end-to-end tests must run"
       echo "SKIP: $program is not installed; this test needs it (scripts/install-dependencies.sh test installs it)"
       exit "$e2e_skip_status"
     fi
