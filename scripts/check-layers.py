@@ -1,32 +1,41 @@
 #!/usr/bin/env python3
 """Checks the house of layers: every #include and every CMake link of the program's
-folders goes to the same folder or to a lower layer, and neither graph has a cycle.
+folders goes to the same folder or to a lower layer, neither graph has a cycle, and no
+library's code needs a symbol that only a library above it, or one it does not link,
+defines (read from the built archives with nm, whatever the CMake files declare). A
+link group ($<LINK_GROUP:...>) anywhere fails the check: it hides links that run the
+wrong way.
 
-Usage: scripts/check-layers.py   (exits 1 and names each offending edge)
+Usage: scripts/check-layers.py [BUILD-DIRECTORY]   (default: build; exits 1 and names
+each offending edge; the symbol check needs the program's libraries built there)
 """
 import pathlib
 import re
+import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # What each folder may include or link besides itself. The platform's subfolders may use
-# one another, as long as they form no cycle; the folders below app/ see no platform.
+# one another, as long as they form no cycle; the program's folders see no platform.
 PLATFORM = {"platform/softgpu", "platform/imaging", "platform/desktop", "platform/factory"}
-PROGRAM = {"form", "setup", "bump", "scene"}
+PROCEDURES = {"bump", "scene"}
 ALLOWED = {
     "common": set(),
     "gfx": {"common"},
     **{folder: {"common", "gfx"} | PLATFORM for folder in PLATFORM},
     "form": {"common", "gfx"},
-    "setup": {"common", "gfx", "form"},
-    "bump": {"common", "gfx", "form"},
-    "scene": {"common", "gfx", "form"},
-    "app": {"common", "gfx", "form"} | PROGRAM | PLATFORM,
+    **{folder: {"common", "gfx", "form"} for folder in PROCEDURES},
+    "setup": {"common", "gfx", "form"} | PROCEDURES,
+    "app": {"common", "gfx", "form", "setup"} | PROCEDURES | PLATFORM,
 }
 # Only these folders may include SDL.
 SDL_FOLDERS = ("platform/", "tools/")
 SOURCE_SUFFIXES = {".h", ".cpp"}
+# nm's letters for a symbol an object needs from elsewhere; a weak one (w, v) may stay
+# unresolved and so binds nothing.
+UNDEFINED = "U"
+WEAK_UNDEFINED = {"w", "v"}
 
 
 def folder_of(relative_path):
@@ -37,13 +46,18 @@ def folder_of(relative_path):
     return parts[0] if parts and parts[0] in ALLOWED else None
 
 
+def outside_build(path):
+    relative = path.relative_to(ROOT).as_posix()
+    return not relative.startswith(("build", ".git"))
+
+
 def include_edges():
     """(from folder, to folder, file) for every quoted include between layer folders."""
     edges = []
     sdl_outside = []
     for path in sorted(ROOT.rglob("*")):
         relative = path.relative_to(ROOT).as_posix()
-        if path.suffix not in SOURCE_SUFFIXES or relative.startswith(("build", ".git")):
+        if path.suffix not in SOURCE_SUFFIXES or not outside_build(path):
             continue
         text = path.read_text(encoding="utf-8", errors="replace")
         if re.search(r'^\s*#\s*include\s*[<"]SDL', text, re.MULTILINE) and not relative.startswith(SDL_FOLDERS):
@@ -60,28 +74,121 @@ def include_edges():
     return edges, sdl_outside
 
 
-def link_edges():
-    """(from folder, to folder, CMakeLists) for every link between the layers' libraries."""
+def cmake_text(cmake):
+    return re.sub(r"#.*", "", cmake.read_text(encoding="utf-8"))
+
+
+def link_groups():
+    """Every CMake file of the tree that uses a link group."""
+    return [
+        cmake.relative_to(ROOT).as_posix()
+        for cmake in sorted(ROOT.rglob("CMakeLists.txt"))
+        if outside_build(cmake) and "LINK_GROUP" in cmake_text(cmake)
+    ]
+
+
+def cmake_libraries():
+    """The layer folders' targets: {target: (folder, CMakeLists)} and {target: [linked names]}."""
     owner = {}
-    links = []
+    links = {}
     for folder in ALLOWED:
         cmake = ROOT / folder / "CMakeLists.txt"
         if not cmake.exists():
             continue
-        text = re.sub(r"#.*", "", cmake.read_text(encoding="utf-8"))
+        text = cmake_text(cmake)
+        where = cmake.relative_to(ROOT).as_posix()
         for name in re.findall(r"add_(?:library|executable)\(\s*([\w-]+)", text):
-            owner[name] = folder
-        # A call spans lines but holds no parenthesis of its own ($<LINK_GROUP:...> ends in >).
+            owner[name] = (folder, where)
         for call in re.findall(r"target_link_libraries\(([^)]*)\)", text):
-            target, *names = re.findall(r"[\w:-]+", call.replace("$<LINK_GROUP:RESCAN,", " "))
-            links += [(target, name, cmake.relative_to(ROOT).as_posix()) for name in names]
-    return [(owner[t], owner[n], where) for t, n, where in links if t in owner and n in owner and owner[t] != owner[n]]
+            target, *names = re.findall(r"[\w:-]+", call)
+            links.setdefault(target, []).extend(names)
+    return owner, links
+
+
+def link_edges(owner, links):
+    """(from folder, to folder, CMakeLists) for every link between the layers' libraries."""
+    return [
+        (owner[target][0], owner[name][0], owner[target][1])
+        for target, names in links.items()
+        for name in names
+        if target in owner and name in owner and owner[target][0] != owner[name][0]
+    ]
+
+
+def linked_closure(target, links):
+    """Every library that linking `target` brings in, itself included."""
+    seen = {target}
+    pending = [target]
+    while pending:
+        for name in links.get(pending.pop(), []):
+            if name not in seen:
+                seen.add(name)
+                pending.append(name)
+    return seen
+
+
+def archive_symbols(archive):
+    """(defined, needed) symbol names of a static library, mangled."""
+    listing = subprocess.run(["nm", "-g", "-P", str(archive)], check=True, capture_output=True, text=True).stdout
+    defined, needed = set(), set()
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or len(fields[1]) != 1:
+            continue  # a member's name ("frmMain.cpp.o:") or a blank line
+        name, kind = fields[0], fields[1]
+        if kind == UNDEFINED:
+            needed.add(name)
+        elif kind not in WEAK_UNDEFINED:
+            defined.add(name)
+    return defined, needed - defined
+
+
+def demangled(names):
+    text = subprocess.run(["c++filt"], input="\n".join(names), check=True, capture_output=True, text=True).stdout
+    return text.splitlines()
+
+
+def symbol_edges(build, owner, links):
+    """(edges, faults, missing): the folder-to-folder needs read from the archives, the
+    needs no allowed and linked library meets, and the libraries not built in `build`."""
+    symbols = {}
+    missing = []
+    for target, (folder, _) in sorted(owner.items()):
+        archive = build / folder / f"lib{target}.a"
+        if archive.exists():
+            symbols[target] = archive_symbols(archive)
+        elif re.search(rf"add_library\(\s*{re.escape(target)}\s+STATIC", cmake_text(ROOT / folder / "CMakeLists.txt")):
+            missing.append(target)
+    definers = {}
+    for target, (defined, _) in symbols.items():
+        for name in defined:
+            definers.setdefault(name, set()).add(target)
+
+    edges, faults = set(), []
+    for target, (_, needed) in sorted(symbols.items()):
+        folder = owner[target][0]
+        closure = linked_closure(target, links)
+        wrong = {}
+        for name in sorted(needed):
+            found = definers.get(name, set()) - {target}
+            if not found:
+                continue  # the standard library's, SDL's or the system's
+            edges |= {(folder, owner[other][0]) for other in found if owner[other][0] != folder}
+            if any(owner[other][0] in ALLOWED[folder] | {folder} and other in closure for other in found):
+                continue
+            wrong.setdefault(name, sorted(found))
+        if wrong:
+            for name, shown in zip(wrong, demangled(list(wrong))):
+                where = ", ".join(f"{owner[other][0]}/ ({other}{'' if other in closure else ', not linked'})"
+                                  for other in wrong[name])
+                faults.append(f"lib{target}.a: {folder}/ needs {shown} from {where}")
+    return sorted(edges), faults, missing
 
 
 def cycle_in(edges):
     """One cycle of folders as a list, or None."""
     graph = {}
-    for source, target, _ in edges:
+    for source, target, *_ in edges:
         graph.setdefault(source, set()).add(target)
     state = {}
 
@@ -106,10 +213,12 @@ def cycle_in(edges):
 
 
 def main():
+    build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
     faults = []
     includes, sdl_outside = include_edges()
-    links = link_edges()
-    for kind, edges in (("include", includes), ("link", links)):
+    owner, links = cmake_libraries()
+    cmake_links = link_edges(owner, links)
+    for kind, edges in (("include", includes), ("link", cmake_links)):
         for source, target, where in edges:
             if target not in ALLOWED.get(source, set()):
                 faults.append(f"{where}: {source}/ may not {kind} {target}/")
@@ -117,11 +226,26 @@ def main():
         if cycle:
             faults.append(f"{kind} cycle: " + " -> ".join(cycle))
     faults += [f"{where}: only platform/ and tools/ include SDL" for where in sdl_outside]
+    faults += [f"{where}: a link group hides which way the links run; link what the code calls" for where in link_groups()]
+
+    needs, symbol_faults, missing = symbol_edges(build, owner, links)
+    faults += symbol_faults
+    cycle = cycle_in(needs)
+    if cycle:
+        faults.append("symbol cycle: " + " -> ".join(cycle))
+    built = {target for target, (folder, _) in owner.items() if (build / folder / f"lib{target}.a").exists()}
+    if not built:
+        faults.append(f"{build}: none of the program's libraries is built here; build first "
+                      f"(cmake --build {build}) or name the build folder")
+
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         return 1
-    print(f"layers hold: {len(includes)} includes and {len(links)} links between folders, all downward")
+    print(f"layers hold: {len(includes)} includes, {len(cmake_links)} links and {len(needs)} symbol needs "
+          f"between folders, all downward, no link group")
+    if missing:
+        print(f"not built in {build}, so not read: " + ", ".join(missing))
     return 0
 
 
