@@ -1,14 +1,16 @@
 // The one window of the program and the object that holds all of its state. The whole
 // life of the program runs inside its Load handler: set-up, the frame loop, teardown.
-// Its methods are defined in the folders that own them: form/ (the shell), setup/
-// (Initialise and the textures), bump/ (the normal map) and scene/ (geometry, light,
-// frame).
+// Its methods are defined in the folders that own them, each above what it calls:
+// bump/ (the normal map) and scene/ (geometry, light, frame), setup/ (Initialise and the
+// textures), app/ (the Load handler and the teardown). What calls nothing of theirs,
+// the constructor and the two event handlers, is defined here.
 #pragma once
 
 #include <cstdint>
 
 #include "common/Boolean.h"
 #include "common/ColourWord.h"
+#include "common/ResultError.h"
 #include "common/Vector3.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
@@ -21,7 +23,9 @@ class frmMain final : public IWindowEvents {
 public:
     // Creates the window, hidden, through the desktop. The desktop and the factory
     // must outlive the form. A window that cannot be made raises a ResultError.
-    frmMain(IDesktop& desktop, IDirectXFactory& directX);
+    frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
+        CheckResult(Desktop.CreateMainWindow(MainWindowDescription(), this, &Window), "IDesktop::CreateMainWindow");
+    }
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() = default;
@@ -30,9 +34,9 @@ public:
     bool Initialise();
     // Draws and presents one frame; a failing device call raises a ResultError.
     void Render();
-    // Stops the frame loop at its next test, and does nothing else.
-    // The two handlers are defined here so that the class has no key function: its
-    // type information then comes with every folder that defines one of its methods.
+    // Stops the frame loop at its next test, and does nothing else. The two handlers
+    // are defined here so that the class has no key function: its virtual table then
+    // comes with every program that makes a form, whichever of its folders it links.
     void Click() override { Running = BooleanFalse; }
     // Shows the window, sets up, runs the frame loop and tears down. Ends the process
     // through the desktop and so never returns.
@@ -42,6 +46,20 @@ public:
 
 private:
     friend class frmMainTestAccess;
+
+    // The window's fixed properties. Its client area is laid out in twips, 15 to a
+    // pixel at 96 dots per inch.
+    static WindowDescription MainWindowDescription() {
+        constexpr int TwipsPerPixel = 15;
+        constexpr int ClientWidthTwips = 4680;
+        constexpr int ClientHeightTwips = 3195;
+        WindowDescription description;
+        description.caption = "Corvanti";
+        description.clientWidth = ClientWidthTwips / TwipsPerPixel;
+        description.clientHeight = ClientHeightTwips / TwipsPerPixel;
+        description.showInTaskBar = false;
+        return description;
+    }
 
     void CreateNormalMap();
     bool InitialiseGeometry();

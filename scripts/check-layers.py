@@ -148,16 +148,26 @@ def demangled(names):
     return text.splitlines()
 
 
+def static_libraries(owner):
+    """The layer folders' static libraries, whose archives hold their code; a stale
+    archive of what is now a header library or gone is not one of them."""
+    return sorted(
+        target
+        for target, (folder, _) in owner.items()
+        if re.search(rf"add_library\(\s*{re.escape(target)}\s+STATIC", cmake_text(ROOT / folder / "CMakeLists.txt"))
+    )
+
+
 def symbol_edges(build, owner, links):
     """(edges, faults, missing): the folder-to-folder needs read from the archives, the
     needs no allowed and linked library meets, and the libraries not built in `build`."""
     symbols = {}
     missing = []
-    for target, (folder, _) in sorted(owner.items()):
-        archive = build / folder / f"lib{target}.a"
+    for target in static_libraries(owner):
+        archive = build / owner[target][0] / f"lib{target}.a"
         if archive.exists():
             symbols[target] = archive_symbols(archive)
-        elif re.search(rf"add_library\(\s*{re.escape(target)}\s+STATIC", cmake_text(ROOT / folder / "CMakeLists.txt")):
+        else:
             missing.append(target)
     definers = {}
     for target, (defined, _) in symbols.items():
@@ -233,8 +243,7 @@ def main():
     cycle = cycle_in(needs)
     if cycle:
         faults.append("symbol cycle: " + " -> ".join(cycle))
-    built = {target for target, (folder, _) in owner.items() if (build / folder / f"lib{target}.a").exists()}
-    if not built:
+    if set(missing) == set(static_libraries(owner)):
         faults.append(f"{build}: none of the program's libraries is built here; build first "
                       f"(cmake --build {build}) or name the build folder")
 

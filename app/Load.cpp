@@ -1,17 +1,11 @@
-// frmMain's shell: the window it is made with and the Load handler (set-up, the frame
-// loop and the teardown).
-#include "form/frmMain.h"
-
+// frmMain's shell: the Load handler (set-up, the frame loop and the teardown), above the
+// procedures it calls.
 #include <exception>
 
 #include "form/ExitStatus.h"
+#include "form/frmMain.h"
 
 namespace {
-
-// The client area is laid out in twips, 15 to a pixel at 96 dots per inch.
-constexpr int TwipsPerPixel = 15;
-constexpr int ClientWidthTwips = 4680;
-constexpr int ClientHeightTwips = 3195;
 
 // Runs one teardown step; its failure must not keep the later steps from running.
 template <typename Step>
@@ -24,15 +18,6 @@ void IgnoringFailure(Step&& step) {
 }
 
 }  // namespace
-
-frmMain::frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
-    WindowDescription description;
-    description.caption = "Corvanti";
-    description.clientWidth = ClientWidthTwips / TwipsPerPixel;
-    description.clientHeight = ClientHeightTwips / TwipsPerPixel;
-    description.showInTaskBar = false;
-    CheckResult(Desktop.CreateMainWindow(description, this, &Window), "IDesktop::CreateMainWindow");
-}
 
 void frmMain::Load() {
     CheckResult(Desktop.ShowWindow(Window), "IDesktop::ShowWindow");
