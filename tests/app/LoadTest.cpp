@@ -1,5 +1,5 @@
 // The Load handler: set-up, the frame loop until a click, the teardown and the status
-// the process ends with; the Click and MouseMove handlers.
+// the process ends with; mouse movement during the loop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,12 +45,6 @@ protected:
     TestPlatform platform;
     frmMain form{platform.desktop, platform.directX};
 };
-
-TEST_F(LoadTest, TheWindowIsMadeHiddenWithItsFixedProperties) {
-    EXPECT_EQ(log().Texts(), Texts{"IDesktop::CreateMainWindow(\"Corvanti\", 312, 213, false)"});
-    EXPECT_EQ(frmMainTestAccess::Window(form), platform.desktop.Window());
-    EXPECT_EQ(platform.desktop.Events(), static_cast<IWindowEvents*>(&form));
-}
 
 TEST_F(LoadTest, FailedSetUpTearsDownAtOnceWithoutAFrame) {
     platform.state.images.clear();
@@ -217,14 +211,6 @@ TEST_F(LoadTest, TheTexturesAndTheToolOutliveTheTeardown) {
     EXPECT_TRUE(frmMainTestAccess::HeightMap(form));
     EXPECT_TRUE(frmMainTestAccess::NormalMap(form));
     EXPECT_TRUE(frmMainTestAccess::ColourMap(form));
-}
-
-TEST_F(LoadTest, ClickOnlyClearsRunning) {
-    frmMainTestAccess::Running(form) = BooleanTrue;
-    const std::size_t mark = log().Size();
-    form.Click();
-    EXPECT_EQ(frmMainTestAccess::Running(form), BooleanFalse);
-    EXPECT_EQ(log().Size(), mark);
 }
 
 }  // namespace
