@@ -3,11 +3,12 @@
 // in-memory file system before the program starts.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/ProcessEntry.h"
+#include "common/StandardErrorLines.h"
+#include "form/FailureReport.h"
 #include "platform/desktop/BrowserDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
@@ -23,7 +24,7 @@ int main() {
     std::string why;
     std::unique_ptr<BrowserDesktop> desktop;
     if (FAILED(BrowserDesktop::Create(CanvasId, ProgramFolder, &desktop, &why))) {
-        std::fprintf(stderr, "quillmere: %s\n", why.c_str());
+        (void)WriteStandardErrorLine(ProgramName, why);
         // Ended this way, not by returning, so that the page hears of it.
         emscripten_force_exit(ExitSetUpFailed);
     }

@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void EndWithUnhandledError(IDesktop& desktop, HWND owner, const ResultError& error) {
-    const std::string text = UnhandledErrorText(error);
+    const std::string text = UnhandledErrorText(WithDesktopCause(error, desktop));
     WriteReportLine(text);
     // The process ends with the same status whether or not the box could be shown: the
     // line on standard error already carries the report.

@@ -1,11 +1,12 @@
 // The demonstration's executable: makes sure the standard streams are open, checks that
 // a display can be reached, then runs the program on the desktop services over SDL2 and
 // the software platform.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/ProcessEntry.h"
+#include "common/StandardErrorLines.h"
+#include "form/FailureReport.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "platform/desktop/StandardStreams.h"
 #include "platform/factory/PlatformDirectXFactory.h"
@@ -18,7 +19,7 @@ int main() {
     std::string why;
     std::unique_ptr<SdlDesktop> desktop;
     if (FAILED(SdlDesktop::Create(&desktop, &why))) {
-        std::fprintf(stderr, "quillmere: %s\n", why.c_str());
+        (void)WriteStandardErrorLine(ProgramName, why);
         return ExitSetUpFailed;
     }
     PlatformDirectXFactory factory(*desktop, SoftDeviceOptions{});

@@ -9,10 +9,13 @@
 
 #include "common/StandardErrorLines.h"
 #include "common/ResultError.h"
+#include "gfx/Desktop.h"
 #include "gfx/ResultCodes.h"
 
-// The application title, which heads every report.
+// The application title, which heads the program's message boxes.
 inline constexpr const char* ApplicationTitle = "Quillmere";
+// The program's name as installed, which heads each of its lines on standard error.
+inline constexpr const char* ProgramName = "quillmere";
 
 // "0x88760868 (D3DERR_DEVICELOST)", or the hexadecimal alone for a code without a name.
 inline std::string DescribeResultCode(HRESULT code) {
@@ -46,7 +49,17 @@ inline std::string UnhandledErrorText(const ResultError& error) {
            CauseSuffix(error);
 }
 
-// One line on standard error, headed by the application title.
+// The error with the desktop's words for its latest failure as its cause, where it
+// carries none of its own: a window, a box or a present that failed in the window
+// system says why there. A failure elsewhere finds the desktop's latest call succeeded
+// and its words empty.
+inline ResultError WithDesktopCause(const ResultError& error, IDesktop& desktop) {
+    std::string cause;
+    if (!error.Cause().empty() || FAILED(desktop.GetFailureCause(&cause)) || cause.empty()) return error;
+    return ResultError(error.Code(), error.Operation(), cause);
+}
+
+// One line on standard error, headed by the program's name.
 inline void WriteReportLine(const std::string& text) {
-    (void)WriteReportOnStandardError(ApplicationTitle, text);
+    (void)WriteReportOnStandardError(ProgramName, text);
 }

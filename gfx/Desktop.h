@@ -45,12 +45,18 @@ public:
     virtual HRESULT PumpMessages() = 0;
     // A modal box with the text, the title and an OK button only, no icon; returns
     // when the user dismisses it. Where no display can show it, the text goes to
-    // standard error.
+    // standard error, on a line headed by the program's name as installed.
     virtual HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) = 0;
     // The folder of the running program file, without a trailing separator.
     // HRESULT_ERROR_FILENAME_EXCED_RANGE when the program's path is longer than the
     // system takes.
     virtual HRESULT GetProgramFolder(std::string* pFolder) = 0;
+    // Why the desktop's latest call, or the latest present of a presenter it gave,
+    // failed, in the window system's own words (SDL's, Xlib's): *pCause gets them, or
+    // the empty string when that call succeeded or its code says all there is.
+    // E_INVALIDARG for a null pCause, E_OUTOFMEMORY when there is no memory for the
+    // words.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
     // Ends the process at once with the status. It does not return: a test's desktop
     // throws instead, so that control goes back to the test.
     [[noreturn]] virtual void ExitProcess(int status) = 0;

@@ -83,7 +83,7 @@ bool frmMain::Initialise() {
         if (!InitialiseGeometry()) throw ResultError(E_FAIL, "frmMain::InitialiseGeometry");
         return true;
     } catch (const ResultError& error) {
-        WriteReportLine("set-up failed: " + SetUpFailureText(error));
+        WriteReportLine("set-up failed: " + SetUpFailureText(WithDesktopCause(error, Desktop)));
     } catch (const std::exception& failure) {
         WriteReportLine("set-up failed: " + SetUpFailureText(AsResultError(failure)));
     }

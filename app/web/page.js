@@ -44,7 +44,7 @@
       .then(function (bytes) {
         if (bytes) Module.FS.writeFile(programFolder + '/' + name, new Uint8Array(bytes));
       })
-      .catch(function (error) { console.warn('Quillmere: ' + name + ' could not be fetched: ' + error); });
+      .catch(function (error) { console.warn('quillmere: ' + name + ' could not be fetched: ' + error); });
   }
 
   window.Module = {
@@ -74,7 +74,7 @@
   fullScreen.addEventListener('click', function () {
     var page = document.documentElement;
     if (!page.requestFullscreen) return;
-    page.requestFullscreen().catch(function (error) { console.warn('Quillmere: no full screen: ' + error); });
+    page.requestFullscreen().catch(function (error) { console.warn('quillmere: no full screen: ' + error); });
   });
   document.addEventListener('fullscreenchange', function () {
     fullScreen.hidden = ended || document.fullscreenElement !== null;

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The page's program, whose name heads its lines on standard error: the page has no
+// executable to take it from.
+constexpr const char* ProgramName = "quillmere";
+
 // The kinds of event the page queues, as NextEvent reports them.
 constexpr int ClickEvent = 1;
 constexpr int MoveEvent = 2;
@@ -286,7 +290,7 @@ HRESULT BrowserDesktop::PumpMessages() {
 
 HRESULT BrowserDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
     if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
-    if (ShowAlert(title.c_str(), text.c_str()) == 0) return WriteMessageToStandardError(title, text);
+    if (ShowAlert(title.c_str(), text.c_str()) == 0) return WriteMessageToStandardError(ProgramName, text);
     return D3D_OK;
 }
 
@@ -300,10 +304,16 @@ HRESULT BrowserDesktop::GetProgramFolder(std::string* pFolder) {
     return D3D_OK;
 }
 
+HRESULT BrowserDesktop::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    pCause->clear();
+    return D3D_OK;
+}
+
 void BrowserDesktop::ExitProcess(int status) {
     FlushStandardStreams();
     if (TellPageProgramEnded(status) == 0) {
-        std::fprintf(stderr, "quillmere: the page could not be told that the program ended\n");
+        std::fprintf(stderr, "%s: the page could not be told that the program ended\n", ProgramName);
     }
     StopForGood();
     // StopForGood never returns; should the browser ever resume it, nothing goes on.

@@ -39,6 +39,8 @@ public:
     // The browser's own modal box, with the title above the text.
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
+    // Always the empty string: the page's canvas and alert give no words of their own.
+    HRESULT GetFailureCause(std::string* pCause) override;
     // Flushes the standard streams, tells the page the program has ended with the
     // status, and stops: nothing of the program runs again.
     [[noreturn]] void ExitProcess(int status) override;

@@ -145,6 +145,12 @@ HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
     return D3D_OK;
 }
 
+HRESULT HeadlessDesktop::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    pCause->clear();
+    return D3D_OK;
+}
+
 void HeadlessDesktop::ExitProcess(int status) {
     if (exitBehaviour_ == ExitBehaviour::Throw) throw ProcessExit{status};
     FlushAndEndProcess(status);

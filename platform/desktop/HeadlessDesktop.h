@@ -86,6 +86,8 @@ public:
     HRESULT PumpMessages() override;
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
+    // Always the empty string: without a window system, every failure's code says all.
+    HRESULT GetFailureCause(std::string* pCause) override;
     [[noreturn]] void ExitProcess(int status) override;
 
     IPresenter* PresenterForWindow(HWND window) override;

@@ -1,4 +1,5 @@
-// Finds the running executable through the process's own link to it.
+// Finds the running executable, its folder and its name, through the process's own
+// link to it.
 #include "platform/desktop/ProgramFolder.h"
 
 #include <unistd.h>
@@ -22,8 +23,10 @@ std::string FolderOfFile(const std::string& filePath) {
     return filePath.substr(0, lastSeparator);
 }
 
-HRESULT ExecutableFolder(std::string* pFolder) {
-    if (pFolder == nullptr) return E_INVALIDARG;
+namespace {
+
+// The running executable's absolute path, as the system links it.
+HRESULT ExecutablePath(std::string* pPath) {
     // readlink does not say whether the target was cut short, so a result that fills
     // the buffer is read again with a larger one.
     std::vector<char> buffer(256);
@@ -33,12 +36,30 @@ HRESULT ExecutableFolder(std::string* pFolder) {
         if (length < 0 && errno == ENAMETOOLONG) return HRESULT_ERROR_FILENAME_EXCED_RANGE;
         if (length <= 0) return E_FAIL;
         if (static_cast<std::size_t>(length) < buffer.size()) {
-            const std::string executable(buffer.data(), static_cast<std::size_t>(length));
-            if (executable.front() != PathSeparator) return E_FAIL;
-            *pFolder = FolderOfFile(executable);
-            return D3D_OK;
+            pPath->assign(buffer.data(), static_cast<std::size_t>(length));
+            return pPath->front() == PathSeparator ? D3D_OK : E_FAIL;
         }
         buffer.resize(buffer.size() * 2);
     }
     return E_FAIL;
+}
+
+}  // namespace
+
+HRESULT ExecutableFolder(std::string* pFolder) {
+    if (pFolder == nullptr) return E_INVALIDARG;
+    std::string executable;
+    const HRESULT found = ExecutablePath(&executable);
+    if (FAILED(found)) return found;
+    *pFolder = FolderOfFile(executable);
+    return D3D_OK;
+}
+
+HRESULT ExecutableName(std::string* pName) {
+    if (pName == nullptr) return E_INVALIDARG;
+    std::string executable;
+    const HRESULT found = ExecutablePath(&executable);
+    if (FAILED(found)) return found;
+    *pName = executable.substr(executable.find_last_of(PathSeparator) + 1);
+    return D3D_OK;
 }

@@ -1,4 +1,5 @@
-// The folder of the running program file, as the desktop services report it.
+// The folder of the running program file, as the desktop services report it, and its
+// name, which heads the lines they write on standard error.
 #pragma once
 
 #include <string>
@@ -14,3 +15,7 @@ std::string FolderOfFile(const std::string& filePath);
 // HRESULT_ERROR_FILENAME_EXCED_RANGE when its path is longer than the system takes
 // (PATH_MAX), E_FAIL when the system does not say where the executable lies.
 HRESULT ExecutableFolder(std::string* pFolder);
+
+// The running executable's file name, the program's name as installed ("quillmere",
+// "quillmere-capture"). The same failures as ExecutableFolder.
+HRESULT ExecutableName(std::string* pName);

@@ -16,6 +16,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/EndSignals.h"
+#include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/PresentPacer.h"
 #include "platform/desktop/ProgramFolder.h"
@@ -172,13 +173,15 @@ bool OpenGlIsHardware(SDL_Window* window) {
 
 class SdlDesktop::Presenter final : public IPresenter {
 public:
-    Presenter(SDL_Window* window, ::Window xWindow, RendererPlan plan)
-        : window_(window), xWindow_(xWindow), plan_(plan) {}
+    // The desktop's failure words outlive the presenter, which leaves SDL's there.
+    Presenter(SDL_Window* window, ::Window xWindow, RendererPlan plan, FailureCause& cause)
+        : window_(window), xWindow_(xWindow), plan_(plan), cause_(cause) {}
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
     ~Presenter() { ReleaseRenderer(); }
 
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override {
+        cause_.Clear();
         if (window_ == nullptr || Lost()) return D3DERR_DEVICELOST;
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
         HRESULT result = PrepareRenderer();
@@ -186,19 +189,19 @@ public:
         result = PrepareTexture(frame.width, frame.height);
         if (FAILED(result)) return result;
         const int pitchInBytes = static_cast<int>(frame.pitchInPixels * sizeof(std::uint32_t));
-        if (SDL_UpdateTexture(texture_, nullptr, frame.pixels, pitchInBytes) != 0) return E_FAIL;
+        if (SDL_UpdateTexture(texture_, nullptr, frame.pixels, pitchInBytes) != 0) return SdlFailure(E_FAIL);
 
         int outputWidth = 0;
         int outputHeight = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return E_FAIL;
+        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return SdlFailure(E_FAIL);
         const FitRectangle fit = FitFrame(frame.width, frame.height, outputWidth, outputHeight);
         // Clearing the whole output measured cheaper than filling only the bars beside
         // the frame with SDL's software renderer.
-        if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return E_FAIL;
-        if (SDL_RenderClear(renderer_) != 0) return E_FAIL;
+        if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return SdlFailure(E_FAIL);
+        if (SDL_RenderClear(renderer_) != 0) return SdlFailure(E_FAIL);
         if (fit.width > 0 && fit.height > 0) {
             const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
-            if (SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) return E_FAIL;
+            if (SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) return SdlFailure(E_FAIL);
         }
 
         const bool waitForRefresh = presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -240,6 +243,9 @@ public:
     }
 
 private:
+    // SDL's words for the failure of the call just made, kept with its code.
+    HRESULT SdlFailure(HRESULT code) { return cause_.Fail(code, SDL_GetError()); }
+
     // The renderer the plan asks for; SDL itself honours SDL_RENDER_DRIVER where the user
     // set it. An accelerated renderer is asked to wait for the display's refresh.
     SDL_Renderer* MakeRenderer() const {
@@ -259,11 +265,12 @@ private:
     HRESULT PrepareRenderer() {
         if (renderer_ != nullptr) return D3D_OK;
         renderer_ = MakeRenderer();
-        if (renderer_ == nullptr) return E_FAIL;
+        if (renderer_ == nullptr) return SdlFailure(E_FAIL);
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) != 0) {
+            const HRESULT failed = SdlFailure(E_FAIL);
             ReleaseRenderer();
-            return E_FAIL;
+            return failed;
         }
         // What the renderer says about its wait only tells whether it can be switched;
         // the pacer measures whether it really waits.
@@ -287,12 +294,13 @@ private:
                                      static_cast<int>(width), static_cast<int>(height));
         textureWidth_ = 0;
         textureHeight_ = 0;
-        if (texture_ == nullptr) return E_OUTOFMEMORY;
+        if (texture_ == nullptr) return SdlFailure(E_OUTOFMEMORY);
         if (SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0 ||
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear) != 0) {
+            const HRESULT failed = SdlFailure(E_FAIL);
             SDL_DestroyTexture(texture_);
             texture_ = nullptr;
-            return E_FAIL;
+            return failed;
         }
         textureWidth_ = width;
         textureHeight_ = height;
@@ -323,6 +331,7 @@ private:
     bool rendererCanWait_ = false;
     bool rendererWaits_ = false;
     PresentPacer pacer_{0};
+    FailureCause& cause_;
 };
 
 class SdlDesktop::Window final : public DesktopWindow {
@@ -408,6 +417,7 @@ SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
 }
 
 HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
+    cause_.Clear();
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0 ||
         description.clientWidth > static_cast<int>(LargestFrameSide) ||
@@ -453,7 +463,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         sdlWindow = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      description.clientWidth, description.clientHeight, flags & ~SDL_WINDOW_OPENGL);
     }
-    if (sdlWindow == nullptr) return E_FAIL;
+    if (sdlWindow == nullptr) return cause_.Fail(E_FAIL, SDL_GetError());
     const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
     PlaceOverDisplayWithoutManager(sdlWindow, xWindow.display);
     // Losing the X display, or this window to another program, must reach the program
@@ -462,7 +472,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, xWindow.window, plan));
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, xWindow.window, plan, cause_));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
         SDL_DestroyWindow(sdlWindow);
@@ -475,6 +485,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
 }
 
 HRESULT SdlDesktop::ShowWindow(HWND window) {
+    cause_.Clear();
     Window* found = FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     SDL_ShowWindow(found->window);
@@ -485,6 +496,7 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
 }
 
 HRESULT SdlDesktop::DestroyWindow(HWND window) {
+    cause_.Clear();
     Window* found = FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     found->presenter->Detach();
@@ -493,6 +505,7 @@ HRESULT SdlDesktop::DestroyWindow(HWND window) {
 }
 
 HRESULT SdlDesktop::PumpMessages() {
+    cause_.Clear();
     // An end signal counts once, as a click of the first window, like SDL's own
     // request to end below.
     if (!endSignalDispatched_ && ReceivedEndSignal() != 0 && !windows_.empty()) {
@@ -556,6 +569,7 @@ HRESULT SdlDesktop::PumpMessages() {
 }
 
 HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
+    cause_.Clear();
     SDL_Window* parent = nullptr;
     if (owner != nullptr) {
         Window* found = FindLive(owner);
@@ -581,7 +595,12 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
 }
 
 HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
+    cause_.Clear();
     return ExecutableFolder(pFolder);
+}
+
+HRESULT SdlDesktop::GetFailureCause(std::string* pCause) {
+    return cause_.Get(pCause);
 }
 
 void SdlDesktop::ExitProcess(int status) {
@@ -596,6 +615,7 @@ void SdlDesktop::ExitProcess(int status) {
 }
 
 IPresenter* SdlDesktop::PresenterForWindow(HWND window) {
+    cause_.Clear();
     Window* found = FindLive(window);
     return found == nullptr ? nullptr : found->presenter;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/Desktop.h"
+#include "platform/desktop/FailureCause.h"
 #include "platform/softgpu/Presenter.h"
 
 class SdlDesktop final : public IDesktop, public IPresenterSource {
@@ -42,6 +43,9 @@ public:
     // writes nothing, as the program reports the loss itself.
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
+    // SDL's own words (SDL_GetError) for a window, renderer, texture, copy or box that
+    // failed.
+    HRESULT GetFailureCause(std::string* pCause) override;
     // After an end signal, status 0 (the orderly end the signal asked for) ends the
     // process by that signal, so that a shell sees 128 + its number.
     [[noreturn]] void ExitProcess(int status) override;
@@ -65,6 +69,9 @@ private:
     // Whether the connection to the display broke, or a window of ours is gone.
     bool DisplayLost() const;
 
+    // Declared before the presenters, which leave their words here, so that it is
+    // destroyed after them.
+    FailureCause cause_;
     std::vector<std::unique_ptr<Window>> windows_;
     // Presenters outlive their windows, because a device keeps its presenter for its
     // whole life.

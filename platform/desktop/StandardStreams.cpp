@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/ProgramFolder.h"
 
 bool OpenClosedStandardStreams() {
     bool allOpen = true;
@@ -26,10 +28,17 @@ bool OpenClosedStandardStreams() {
     return allOpen;
 }
 
-HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text) {
+HRESULT WriteMessageToStandardError(const std::string& fallbackHeading, const std::string& text) {
     // The program may have reported the same text on its own line just before.
     if (ClaimLastReport(text)) return D3D_OK;
-    switch (WriteStandardErrorLine(title, text)) {
+    // Headed, as is the custom, by the name the program is installed under.
+    std::string heading;
+    try {
+        if (FAILED(ExecutableName(&heading))) heading = fallbackHeading;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    switch (WriteStandardErrorLine(heading, text)) {
         case LineWritten::Yes:
             return D3D_OK;
         case LineWritten::NoMemory:

@@ -13,10 +13,11 @@
 // not be opened.
 bool OpenClosedStandardStreams();
 
-// Writes "<title>: <text>" and a line break to standard error, unless the last line
-// written there was the program's report of the same text. E_FAIL when the write
-// fails, E_OUTOFMEMORY when there is no memory to make the line.
-HRESULT WriteMessageToStandardError(const std::string& title, const std::string& text);
+// Writes "<name>: <text>" and a line break to standard error, unless the last line
+// written there was the program's report of the same text. The name is the running
+// executable's, or fallbackHeading where the system does not say (a web page). E_FAIL
+// when the write fails, E_OUTOFMEMORY when there is no memory to make the line.
+HRESULT WriteMessageToStandardError(const std::string& fallbackHeading, const std::string& text);
 
 // Flushes standard output and standard error, the C and the C++ streams.
 void FlushStandardStreams();

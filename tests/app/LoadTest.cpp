@@ -51,7 +51,7 @@ TEST_F(LoadTest, FailedSetUpTearsDownAtOnceWithoutAFrame) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunLoad(), ExitSetUpFailed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
+              "quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
               "file\n");
 
     EXPECT_EQ(log().Texts(0, "IDesktop::ShowWindow"), Texts{"IDesktop::ShowWindow(window)"});

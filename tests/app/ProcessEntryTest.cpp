@@ -62,7 +62,7 @@ TEST_F(ProcessEntryTest, AFailingPresentEndsThroughTheUnhandledErrorReport) {
     EXPECT_EQ(Run(), ExitUnhandledError);
 
     EXPECT_EQ(log().CountOf("IDirect3DDevice8::Present"), 3u);
-    EXPECT_EQ(standardError, "Quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)\n");
+    EXPECT_EQ(standardError, "quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)\n");
     // No teardown: nothing released, the window not destroyed, before the end.
     EXPECT_EQ(Ending(), (Texts{
                             "IDesktop::MessageBox(window, \"IDirect3DDevice8::Present failed: 0x88760868 "
@@ -77,7 +77,7 @@ TEST_F(ProcessEntryTest, AFailureFromNowOnInTheFrameStopsTheFrameAtThatCall) {
     EXPECT_EQ(Run(), ExitUnhandledError);
     EXPECT_EQ(log().CountOf("IDirect3DDevice8::Present"), 2u);
     EXPECT_EQ(log().CountOf("IDirect3DDevice8::BeginScene"), 2u);
-    EXPECT_EQ(standardError, "Quillmere: IDirect3DDevice8::Clear failed: 0x80004005 (E_FAIL)\n");
+    EXPECT_EQ(standardError, "quillmere: IDirect3DDevice8::Clear failed: 0x80004005 (E_FAIL)\n");
 }
 
 struct UnhandledCase {
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(UnhandledErrorTest, TheReportGivesTheOperationAndTheCode) {
     log().FailOperation(GetParam().failingOperation, GetParam().code);
     EXPECT_EQ(Run(), ExitUnhandledError);
-    EXPECT_EQ(standardError, std::string("Quillmere: ") + GetParam().report + "\n");
+    EXPECT_EQ(standardError, std::string("quillmere: ") + GetParam().report + "\n");
     const Texts ending = Ending();
     ASSERT_GE(ending.size(), 2u);
     EXPECT_EQ(Texts(ending.end() - 2, ending.end()), (Texts{"IDesktop::MessageBox(" + std::string(GetParam().owner) +
@@ -117,10 +117,23 @@ TEST_P(UnhandledErrorTest, TheReportGivesTheOperationAndTheCode) {
     }
 }
 
+// A failure in the window system (here a present whose texture copy SDL refused) says
+// why after the code, in the words the desktop kept, in the line and in the box alike.
+TEST_F(ProcessEntryTest, TheDesktopsWordsForItsFailureFollowTheCode) {
+    log().FailOperation("IDirect3DDevice8::Present", E_FAIL, 2);
+    platform.desktop.failureCause = "Texture dimensions are limited to 0x0";
+    EXPECT_EQ(Run(), ExitUnhandledError);
+    const std::string report =
+        "IDirect3DDevice8::Present failed: 0x80004005 (E_FAIL): Texture dimensions are limited to 0x0";
+    EXPECT_EQ(standardError, "quillmere: " + report + "\n");
+    EXPECT_EQ(Ending(), (Texts{"IDesktop::MessageBox(window, " + Str(report) + ", \"Quillmere\")",
+                               "IDesktop::ExitProcess(3)"}));
+}
+
 TEST_F(ProcessEntryTest, OutOfMemoryInTheLoopIsReportedWithItsCode) {
     platform.desktop.AtPump(1, [] { throw std::bad_alloc(); });
     EXPECT_EQ(Run(), ExitUnhandledError);
-    EXPECT_EQ(standardError, "Quillmere: std::bad_alloc failed: 0x8007000E (E_OUTOFMEMORY)\n");
+    EXPECT_EQ(standardError, "quillmere: std::bad_alloc failed: 0x8007000E (E_OUTOFMEMORY)\n");
     const Texts ending = Ending();
     EXPECT_EQ(ending.back(), "IDesktop::ExitProcess(3)");
     for (const std::string& call : ending) EXPECT_EQ(call.find("::Release"), std::string::npos) << call;

@@ -202,7 +202,7 @@ def check_missing(chromium, arguments):
     frames = chromium.evaluate("window.quillmereWatch.frames.length")
     if status != "1":
         fail("the program ended with status %s" % status)
-    expected = r"^Quillmere: set-up failed: /quillmere/heightmap\.bmp: 0x88760B59 \(D3DXERR_INVALIDDATA\)(: [^\n]+)?$"
+    expected = r"^quillmere: set-up failed: /quillmere/heightmap\.bmp: 0x88760B59 \(D3DXERR_INVALIDDATA\)(: [^\n]+)?$"
     if not re.match(expected, said) or frames != 0:
         fail("the page says %r after %d frames" % (said, frames))
     print("missing: the page says %r and drew no frame" % said)

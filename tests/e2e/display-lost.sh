@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
-report="Quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
+report="quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
 
 # Waits up to $1 seconds for the report line on the program's standard error.
 wait_for_report() {

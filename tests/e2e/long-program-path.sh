@@ -22,7 +22,7 @@ start_program "$work_dir/stderr" ./quillmere
 wait_for_exit 10
 cd "$work_dir"
 [ "$program_status" -eq 1 ] || fail "status $program_status, expected 1: $(cat "$work_dir/stderr")"
-expected="Quillmere: set-up failed: IDesktop::GetProgramFolder: 0x800700CE (ERROR_FILENAME_EXCED_RANGE): path longer than the system allows"
+expected="quillmere: set-up failed: IDesktop::GetProgramFolder: 0x800700CE (ERROR_FILENAME_EXCED_RANGE): path longer than the system allows"
 # The sanitizers' runtime, in a build that has it, adds a warning of its own about the path.
 grep -qxF "$expected" "$work_dir/stderr" || fail "unexpected report: $(cat "$work_dir/stderr")"
 echo "standard error: $(cat "$work_dir/stderr")"

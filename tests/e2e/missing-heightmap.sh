@@ -20,7 +20,7 @@ wait_for_exit 10
 [ "$program_status" -eq 1 ] || fail "status $program_status, expected 1"
 lines="$(wc -l <"$work_dir/stderr")"
 [ "$lines" -eq 1 ] || fail "expected one line on standard error, got $lines: $(cat "$work_dir/stderr")"
-expected="Quillmere: set-up failed: $install_dir/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such file"
+expected="quillmere: set-up failed: $install_dir/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such file"
 [ "$(cat "$work_dir/stderr")" = "$expected" ] || fail "unexpected line: $(cat "$work_dir/stderr")"
 echo "standard error: $(cat "$work_dir/stderr")"
 

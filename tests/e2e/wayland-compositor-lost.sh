@@ -8,7 +8,7 @@ source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/wayland-lib.sh"
 bin_dir="$1"
 skip_unless_installed import convert
-report="Quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
+report="quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
 
 start_nested_compositor 1024 768
 locate_square

@@ -11,7 +11,8 @@ if command -v zenity >/dev/null 2>&1; then
   echo "SKIP: zenity is installed, so the box shows and waits for its button; this test checks the text where no box can be shown"
   exit "$e2e_skip_status"
 fi
-text="Quillmere: Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting."
+# Headed, as every line on standard error, by the name of the executable that wrote it.
+text="quillmere-unsupported-device: Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting."
 
 start_nested_compositor 1024 768
 start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"

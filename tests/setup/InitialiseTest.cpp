@@ -225,7 +225,7 @@ TEST_F(InitialiseTest, ControlCharactersOfThePathAreEscapedInTheLine) {
     platform.desktop.programFolder = std::string("/opt/two\nlines\tand\x1B[31mred\x7F");
     EXPECT_FALSE(Initialise());
     EXPECT_EQ(standardError,
-              "Quillmere: set-up failed: /opt/two\\nlines\\tand\\x1B[31mred\\x7F/heightmap.bmp: 0x88760B59 "
+              "quillmere: set-up failed: /opt/two\\nlines\\tand\\x1B[31mred\\x7F/heightmap.bmp: 0x88760B59 "
               "(D3DXERR_INVALIDDATA): no such file\n");
 }
 
@@ -234,7 +234,7 @@ TEST_P(MissingImageTest, FailsAfterTheDeviceExistsWithTheFileInTheLine) {
     platform.state.images.erase(path);
     EXPECT_FALSE(Initialise());
     EXPECT_EQ(standardError,
-              "Quillmere: set-up failed: " + path + ": 0x88760B59 (D3DXERR_INVALIDDATA): no such file\n");
+              "quillmere: set-up failed: " + path + ": 0x88760B59 (D3DXERR_INVALIDDATA): no such file\n");
     EXPECT_TRUE(frmMainTestAccess::Device(form));
     EXPECT_EQ(static_cast<bool>(frmMainTestAccess::HeightMap(form)), GetParam().heightMapMade);
     EXPECT_FALSE(frmMainTestAccess::ColourMap(form));
@@ -248,6 +248,25 @@ TEST_F(InitialiseTest, AnImageInTheCurrentDirectoryIsNotFound) {
     platform.state.images["./heightmap.bmp"] = std::vector<std::uint8_t>(ImageBytes, 0x80);
     EXPECT_FALSE(Initialise());
     EXPECT_FALSE(frmMainTestAccess::HeightMap(form));
+}
+
+// The desktop's words for its latest failure follow the code of an error that has no
+// cause of its own; a picture's cause, the texture tool's, is never overruled by them.
+TEST_F(InitialiseTest, TheDesktopsWordsFollowTheCodeOfAnErrorWithoutACause) {
+    platform.desktop.failureCause = "the desktop's words";
+    log().FailOperation("IDesktop::GetProgramFolder", E_FAIL);
+    EXPECT_FALSE(Initialise());
+    EXPECT_EQ(standardError, "quillmere: set-up failed: IDesktop::GetProgramFolder: 0x80004005 (E_FAIL): the "
+                             "desktop's words\n");
+
+    TestPlatform missingPicture;
+    missingPicture.desktop.failureCause = "the desktop's words";
+    frmMain other(missingPicture.desktop, missingPicture.directX);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(other.Initialise());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
+              "file\n");
 }
 
 struct FailingStepCase {
@@ -295,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(FailingStepTest, ReturnsFalseAtOnceWithOneLineNamingTheStep) {
     log().FailOperation(GetParam().operation, GetParam().code, GetParam().occurrence);
     EXPECT_FALSE(Initialise());
-    EXPECT_EQ(standardError, std::string("Quillmere: set-up failed: ") + GetParam().reported + "\n");
+    EXPECT_EQ(standardError, std::string("quillmere: set-up failed: ") + GetParam().reported + "\n");
     // Nothing after the failing call.
     EXPECT_EQ(log().Calls().back().name, GetParam().operation);
     EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 0u);
@@ -346,7 +365,7 @@ TEST(InitialiseEveryCall, FailingAnyCallEndsSetUpWithItsReport) {
         } else {
             EXPECT_FALSE(status.has_value());
             EXPECT_FALSE(result);
-            EXPECT_TRUE(standardError.starts_with("Quillmere: set-up failed: ")) << standardError;
+            EXPECT_TRUE(standardError.starts_with("quillmere: set-up failed: ")) << standardError;
             EXPECT_TRUE(standardError.ends_with(": 0x80004005 (E_FAIL)\n")) << standardError;
             EXPECT_EQ(platform.log().Calls().back().name, failed.name);
         }

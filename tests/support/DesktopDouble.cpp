@@ -64,6 +64,12 @@ HRESULT DesktopDouble::GetProgramFolder(std::string* pFolder) {
     return D3D_OK;
 }
 
+HRESULT DesktopDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = failureCause;
+    return D3D_OK;
+}
+
 void DesktopDouble::ExitProcess(int status) {
     log_.Record({"IDesktop::ExitProcess", {Dec(status)}, {}, {}});
     throw ProcessEnded{status};

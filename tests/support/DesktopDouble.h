@@ -32,6 +32,9 @@ public:
     HRESULT PumpMessages() override;
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
+    // Gives failureCause, unlogged: asking for the words is no call the program makes
+    // of its window system.
+    HRESULT GetFailureCause(std::string* pCause) override;
     [[noreturn]] void ExitProcess(int status) override;
 
     // Events for pump `pump` (1 = the first).
@@ -46,6 +49,8 @@ public:
     IWindowEvents* Events() const { return events_; }
 
     std::string programFolder = "/opt/quillmere";
+    // The words of the latest failure, as a failing window system would leave them.
+    std::string failureCause;
 
 private:
     CallLog& log_;

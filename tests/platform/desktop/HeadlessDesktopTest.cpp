@@ -142,7 +142,8 @@ TEST_F(HeadlessDesktopTest, MessageBoxIsRecordedAndWrittenToStandardError) {
     const HRESULT result = desktop.MessageBox(window, "Something is missing, exiting.", "Quillmere");
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, D3D_OK);
-    EXPECT_EQ(written, "Quillmere: Something is missing, exiting.\n");
+    // Headed by the name of the executable, as every line on standard error is.
+    EXPECT_EQ(written, "desktop_headless_tests: Something is missing, exiting.\n");
     ASSERT_EQ(desktop.MessageBoxes().size(), 1u);
     EXPECT_EQ(desktop.MessageBoxes()[0].owner, window);
     EXPECT_EQ(desktop.MessageBoxes()[0].text, "Something is missing, exiting.");
@@ -163,8 +164,8 @@ TEST_F(HeadlessDesktopTest, MessageBoxRepeatsNoTextTheLastReportLineHeld) {
     EXPECT_EQ(otherText, D3D_OK);
     EXPECT_EQ(otherAgain, D3D_OK);
     // A box's own line is no report of the program's: the same box again is written again.
-    EXPECT_EQ(written, "Quillmere: " + reported +
-                           "\nQuillmere: Something is missing, exiting.\nQuillmere: Something is missing, exiting.\n");
+    EXPECT_EQ(written, "Quillmere: " + reported + "\ndesktop_headless_tests: Something is missing, exiting.\n" +
+                           "desktop_headless_tests: Something is missing, exiting.\n");
     EXPECT_EQ(desktop.MessageBoxes().size(), 3u);
 }
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
@@ -47,6 +51,42 @@ TEST(NoDisplayTest, WithoutADriverNamedAnUnreachableDisplayIsRefusedAtOnce) {
     EXPECT_EQ(why,
               "cannot reach the display: X display \":1999\": /tmp/.X11-unix/X1999: No such file or directory; "
               "Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such file or directory");
+}
+
+// SDL's display-less driver has no OpenGL, so a window for the OpenGL renderer the user
+// names cannot be made: the failure keeps SDL's own words, and the next call clears them.
+TEST(NoDisplayTest, AWindowSdlCannotMakeFailsWithSdlsOwnWords) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    const LibraryLeakScope startingSdl;
+    std::unique_ptr<SdlDesktop> desktop;
+    ASSERT_EQ(SdlDesktop::Create(&desktop, nullptr), D3D_OK);
+    std::string cause;
+    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
+
+    WindowDescription description;
+    description.caption = "Corvanti";
+    description.clientWidth = 312;
+    description.clientHeight = 213;
+    HWND window = nullptr;
+    struct NoEvents final : IWindowEvents {
+        void Click() override {}
+        void MouseMove(std::int16_t, std::int16_t, float, float) override {}
+    } events;
+    EXPECT_EQ(desktop->CreateMainWindow(description, &events, &window), E_FAIL);
+    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+    EXPECT_NE(cause.find("OpenGL"), std::string::npos) << cause;
+
+    EXPECT_EQ(desktop->ShowWindow(nullptr), E_INVALIDARG);
+    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "") << "an argument the desktop refuses itself has no words of SDL's";
+    EXPECT_EQ(desktop->GetFailureCause(nullptr), E_INVALIDARG);
+    desktop.reset();
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(NoDisplayTest, ANullOutputIsRefused) {
