@@ -91,10 +91,14 @@ bool WritePng(const std::string& path, int width, int height, PngLayout layout, 
     if (!encoded || !closed) {
         *pError = path + ": the file could not be written (" +
                   (writeError != 0 ? std::strerror(writeError) : encodeError.text) + ")";
-        // Only a file of its own is removed: the name may stand for a device or a pipe.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
+        RemoveWrittenPng(path);
         return false;
     }
     return true;
+}
+
+void RemoveWrittenPng(const std::string& path) {
+    // Only a file of its own is removed: the name may stand for a device or a pipe.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
 }

@@ -12,3 +12,7 @@ enum class PngLayout { Rgb, Rgba };
 // cannot be written; a partly written file is removed.
 bool WritePng(const std::string& path, int width, int height, PngLayout layout, const std::vector<std::uint8_t>& bytes,
               std::string* pError);
+
+// Takes back a picture WritePng wrote, where the name is a regular file: a device or a
+// pipe it may stand for stays.
+void RemoveWrittenPng(const std::string& path);

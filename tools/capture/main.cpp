@@ -42,13 +42,16 @@ int main(int argc, char** argv) {
     // A program that failed has said why in its own line; the tool adds none.
     if (pictures.programReported) return ExitFailed;
     if (!pictures.error.empty()) return Fail(pictures.error);
-    if (!WritePng(options->outputPath, pictures.frameWidth, pictures.frameHeight, PngLayout::Rgb, pictures.frameRgb,
-                  &error)) {
+    // A failed run leaves neither file: the normal map goes first, and is taken back
+    // when the frame then cannot be written. A write that fails removes its own file.
+    const bool normalMapWanted = !options->normalMapPath.empty();
+    if (normalMapWanted && !WritePng(options->normalMapPath, pictures.normalMapWidth, pictures.normalMapHeight,
+                                     PngLayout::Rgba, pictures.normalMapRgba, &error)) {
         return Fail(error);
     }
-    if (!options->normalMapPath.empty() &&
-        !WritePng(options->normalMapPath, pictures.normalMapWidth, pictures.normalMapHeight, PngLayout::Rgba,
-                  pictures.normalMapRgba, &error)) {
+    if (!WritePng(options->outputPath, pictures.frameWidth, pictures.frameHeight, PngLayout::Rgb, pictures.frameRgb,
+                  &error)) {
+        if (normalMapWanted) RemoveWrittenPng(options->normalMapPath);
         return Fail(error);
     }
     return ExitSucceeded;
