@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,13 +114,37 @@ TEST_F(BitmapFile, WhatIsNoReadableRegularFileIsRefusedWithTheCause) {
     EXPECT_EQ(DecodeBitmapFile(nullptr, image, facts), D3DXERR_INVALIDDATA);
 }
 
-// The superuser reads every file whatever its permissions, so only another user sees
-// the refusal.
+// The superuser reads every file whatever its permissions, so run as the superuser (as
+// continuous integration is) the decode is made by a child that has become an ordinary
+// user; the folder lets that user through, the file alone refuses it.
 TEST_F(BitmapFile, AFileWithoutReadPermissionIsRefusedWithTheCause) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may read any file";
     const std::string locked = Write("locked.bmp", SoundFile());
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    EXPECT_EQ(Decode(locked), Refusal(D3DXERR_INVALIDDATA, "permission denied"));
+    if (geteuid() != 0) {
+        EXPECT_EQ(Decode(locked), Refusal(D3DXERR_INVALIDDATA, "permission denied"));
+        return;
+    }
+    std::filesystem::permissions(folder_, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    // The unprivileged user's number on Debian ("nobody").
+    constexpr uid_t Nobody = 65534;
+    constexpr int Refused = 0;
+    constexpr int Read = 1;
+    constexpr int NoOtherUser = 2;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(NoOtherUser);
+        Image image;
+        BitmapFacts facts;
+        std::string cause;
+        const HRESULT result = DecodeBitmapFile(locked.c_str(), image, facts, &cause);
+        _exit(result == D3DXERR_INVALIDDATA && cause == "permission denied" && image.texels.empty() ? Refused : Read);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+    ASSERT_NE(WEXITSTATUS(status), NoOtherUser) << "the child could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << "an ordinary user read the file, or was refused without the cause";
 }
 
 // The header is read and checked before anything else: a large file that is no picture
