@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "common/StandardErrorLines.h"
 #include "common/ResultError.h"
+#include "common/StandardErrorLines.h"
 #include "gfx/Desktop.h"
 #include "gfx/ResultCodes.h"
 

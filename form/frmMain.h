@@ -12,12 +12,12 @@
 #include "common/ColourWord.h"
 #include "common/ResultError.h"
 #include "common/Vector3.h"
+#include "form/ScreenVertex.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
 #include "gfx/D3DX8.h"
 #include "gfx/Desktop.h"
 #include "gfx/DirectX8.h"
-#include "form/ScreenVertex.h"
 
 class frmMain final : public IWindowEvents {
 public:

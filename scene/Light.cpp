@@ -3,16 +3,16 @@
 // direction into a colour laid out like a normal-map texel.
 #include <cmath>
 
-#include "form/frmMain.h"
 #include "common/ColourWord.h"
 #include "common/Conversions.h"
-#include "gfx/Helpers.h"
 #include "form/SceneConstants.h"
+#include "form/frmMain.h"
+#include "gfx/Helpers.h"
 
 void frmMain::AdvanceLight(float& LightAngle) {
     LightAngle = static_cast<float>(CheckArithmetic(double{LightAngle} + LightAngleStep, "light angle step"));
     // The difference is exact, so the wrapped angle loses nothing.
-    if (LightAngle > LightAngleWrap) LightAngle = static_cast<float>(double{LightAngle} - 360.0);
+    if (LightAngle > LightAngleWrap) LightAngle = static_cast<float>(double{LightAngle} - double{LightAngleWrap});
 
     const double radians = CheckArithmetic(double{LightAngle} * DegreesToRadians, "light angle in radians");
     // Angle 0 is right of the centre; growing angles move the light downwards first.
@@ -39,7 +39,8 @@ void frmMain::AdvanceLight(float& LightAngle) {
     } else {
         const double x = LightDir.x;
         const double y = LightDir.y;
-        LightDir.z = static_cast<float>(CheckArithmetic(std::sqrt(std::fabs(1.0 - x * x - y * y)), "light direction z"));
+        LightDir.z =
+            static_cast<float>(CheckArithmetic(std::sqrt(std::fabs(1.0 - x * x - y * y)), "light direction z"));
     }
 }
 

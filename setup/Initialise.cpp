@@ -7,8 +7,8 @@
 
 #include "form/ExitStatus.h"
 #include "form/FailureReport.h"
-#include "form/frmMain.h"
 #include "form/SceneConstants.h"
+#include "form/frmMain.h"
 
 namespace {
 
@@ -78,10 +78,7 @@ bool frmMain::Initialise() {
         CheckResult(Device->GetDeviceCaps(&deviceCaps), "IDirect3DDevice8::GetDeviceCaps");
         TwoStage = ToBoolean(static_cast<std::int32_t>(deviceCaps.MaxTextureBlendStages) >= 2);
 
-        // The geometry traps its own errors and answers false; the report still needs a
-        // line that names what failed.
-        if (!InitialiseGeometry()) throw ResultError(E_FAIL, "frmMain::InitialiseGeometry");
-        return true;
+        return InitialiseGeometry();
     } catch (const ResultError& error) {
         WriteReportLine("set-up failed: " + SetUpFailureText(WithDesktopCause(error, Desktop)));
     } catch (const std::exception& failure) {

@@ -25,10 +25,14 @@ constexpr std::size_t FileHeaderBytes = 14;
 // The info header's own size tells its version; these are the versions read.
 constexpr std::uint32_t CoreHeaderBytes = 12;
 constexpr std::uint32_t InfoHeaderBytes = 40;
+// The info header with its red, green and blue masks inside it, and no alpha mask.
+constexpr std::uint32_t ColourMaskHeaderBytes = 52;
 // The second OS/2 header gives compression codes 3 and 4 other meanings.
 constexpr std::uint32_t Os2HeaderBytes = 64;
 // From this version on the info header holds an alpha mask.
 constexpr std::uint32_t AlphaMaskHeaderBytes = 56;
+// The fourth version, with colour space and gamma after the masks.
+constexpr std::uint32_t FourthVersionHeaderBytes = 108;
 // The fifth version, the largest header there is.
 constexpr std::uint32_t LargestHeaderBytes = 124;
 
@@ -129,7 +133,7 @@ constexpr const char* UnsupportedHeader = "unsupported BMP header";
 constexpr const char* UnsupportedFormat = "unsupported BMP pixel format";
 constexpr const char* DamagedHeader = "damaged BMP header";
 constexpr const char* DamagedPixels = "damaged pixel data";
-constexpr const char* TooManySides = "image larger than 16384 × 16384";
+constexpr const char* SidesTooLong = "image larger than 16384 × 16384";
 constexpr const char* TooManyTexels = "image larger than 256 MiB of texels";
 constexpr const char* TooLargeFile = "file too large";
 
@@ -144,10 +148,10 @@ const char* ReadLayout(const BYTE* file, std::size_t available, std::uint64_t fi
     switch (headerBytes) {
         case CoreHeaderBytes:
         case InfoHeaderBytes:
-        case 52:
+        case ColourMaskHeaderBytes:
         case AlphaMaskHeaderBytes:
         case Os2HeaderBytes:
-        case 108:
+        case FourthVersionHeaderBytes:
         case LargestHeaderBytes:
             break;
         default:
@@ -179,7 +183,7 @@ const char* ReadLayout(const BYTE* file, std::size_t available, std::uint64_t fi
     layout.topDown = height < 0;
     if (layout.topDown) height = -height;
     if (width <= 0 || height == 0) return DamagedHeader;
-    if (width > MaxImageSide || height > MaxImageSide) return TooManySides;
+    if (width > MaxImageSide || height > MaxImageSide) return SidesTooLong;
     if (!ImageSizeAllowed(width, height)) return TooManyTexels;
     layout.width = static_cast<UINT>(width);
     layout.height = static_cast<UINT>(height);

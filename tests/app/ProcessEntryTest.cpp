@@ -126,8 +126,8 @@ TEST_F(ProcessEntryTest, TheDesktopsWordsForItsFailureFollowTheCode) {
     const std::string report =
         "IDirect3DDevice8::Present failed: 0x80004005 (E_FAIL): Texture dimensions are limited to 0x0";
     EXPECT_EQ(standardError, "quillmere: " + report + "\n");
-    EXPECT_EQ(Ending(), (Texts{"IDesktop::MessageBox(window, " + Str(report) + ", \"Quillmere\")",
-                               "IDesktop::ExitProcess(3)"}));
+    EXPECT_EQ(Ending(),
+              (Texts{"IDesktop::MessageBox(window, " + Str(report) + ", \"Quillmere\")", "IDesktop::ExitProcess(3)"}));
 }
 
 TEST_F(ProcessEntryTest, OutOfMemoryInTheLoopIsReportedWithItsCode) {

@@ -256,8 +256,9 @@ TEST_F(InitialiseTest, TheDesktopsWordsFollowTheCodeOfAnErrorWithoutACause) {
     platform.desktop.failureCause = "the desktop's words";
     log().FailOperation("IDesktop::GetProgramFolder", E_FAIL);
     EXPECT_FALSE(Initialise());
-    EXPECT_EQ(standardError, "quillmere: set-up failed: IDesktop::GetProgramFolder: 0x80004005 (E_FAIL): the "
-                             "desktop's words\n");
+    EXPECT_EQ(standardError,
+              "quillmere: set-up failed: IDesktop::GetProgramFolder: 0x80004005 (E_FAIL): the "
+              "desktop's words\n");
 
     TestPlatform missingPicture;
     missingPicture.desktop.failureCause = "the desktop's words";
