@@ -40,35 +40,24 @@ EM_JS(int, AttachCanvas, (const char* canvasId), {
         if (!(canvas instanceof HTMLCanvasElement)) return 0;
         var context = canvas.getContext('2d');
         if (!context) return 0;
-        var desktop = {
-            canvas : canvas,
-            context : context,
-            events : [],
-            presented : 0,
-            resumedAt : performance.now(),
-            listeners : []
-        };
+        var desktop = {canvas: canvas, context: context, events: [], presented: 0,
+                       resumedAt: performance.now(), listeners: []};
         var mostEvents = 256;
         var queue = function(event) {
             var last = desktop.events[desktop.events.length - 1];
-            if (event.kind == = 2 && last&& last.kind == = 2) {
+            if (event.kind === 2 && last && last.kind === 2) {
                 desktop.events[desktop.events.length - 1] = event;
             } else if (desktop.events.length < mostEvents) {
                 desktop.events.push(event);
             }
         };
-        var click = function() {
-            queue({kind : 1});
-        };
+        var click = function() { queue({kind: 1}); };
         var move = function(e) {
             var shift = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
-            queue({kind : 2, buttons : e.buttons & 7, shift : shift, x : e.offsetX, y : e.offsetY});
+            queue({kind: 2, buttons: e.buttons & 7, shift: shift, x: e.offsetX, y: e.offsetY});
         };
-        var noMenu = function(e) {
-            e.preventDefault();
-        };
-        desktop.listeners =
-            [ [ 'click', click ], [ 'auxclick', click ], [ 'mousemove', move ], [ 'contextmenu', noMenu ] ];
+        var noMenu = function(e) { e.preventDefault(); };
+        desktop.listeners = [['click', click], ['auxclick', click], ['mousemove', move], ['contextmenu', noMenu]];
         desktop.listeners.forEach(function(entry) { canvas.addEventListener(entry[0], entry[1]); });
         Module.browserDesktop = desktop;
         return 1;
@@ -107,15 +96,15 @@ EM_JS(int, DrawOnCanvas, (const std::uint8_t* rgba, int width, int height), {
         var desktop = Module.browserDesktop;
         if (!desktop) return 0;
         var canvas = desktop.canvas;
-        if (canvas.width != = width || canvas.height != = height) {
+        if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
         }
         var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
         desktop.context.putImageData(new ImageData(bytes, width, height), 0, 0);
         desktop.presented += 1;
-        var detail = {frame : desktop.presented, workMilliseconds : performance.now() - desktop.resumedAt};
-        canvas.dispatchEvent(new CustomEvent('quillmere-frame', {detail : detail}));
+        var detail = {frame: desktop.presented, workMilliseconds: performance.now() - desktop.resumedAt};
+        canvas.dispatchEvent(new CustomEvent('quillmere-frame', {detail: detail}));
         return 1;
     } catch (e) {
         return 0;
@@ -138,9 +127,9 @@ EM_ASYNC_JS(int, WaitForAnimationFrame, (), {
 EM_JS(int, NextEvent, (int* pButtons, int* pShift, float* pX, float* pY), {
     try {
         var desktop = Module.browserDesktop;
-        if (!desktop || desktop.events.length == = 0) return 0;
+        if (!desktop || desktop.events.length === 0) return 0;
         var event = desktop.events.shift();
-        if (event.kind == = 2) {
+        if (event.kind === 2) {
             HEAP32[pButtons >> 2] = event.buttons;
             HEAP32[pShift >> 2] = event.shift;
             HEAPF32[pX >> 2] = event.x;
@@ -164,7 +153,7 @@ EM_JS(int, ShowAlert, (const char* title, const char* text), {
 // The page learns the status through Module.onProgramEnded, where it has one.
 EM_JS(int, TellPageProgramEnded, (int status), {
     try {
-        if (typeof Module.onProgramEnded == = 'function') Module.onProgramEnded(status);
+        if (typeof Module.onProgramEnded === 'function') Module.onProgramEnded(status);
         return 1;
     } catch (e) {
         return 0;
@@ -172,7 +161,9 @@ EM_JS(int, TellPageProgramEnded, (int status), {
 });
 
 // Never resumes: the program's stack stays put and nothing of it runs again.
-EM_ASYNC_JS(void, StopForGood, (), { await new Promise(function(){}); });
+EM_ASYNC_JS(void, StopForGood, (), {
+    await new Promise(function() {});
+});
 
 class BrowserDesktop::Presenter final : public IPresenter {
 public:
@@ -243,7 +234,8 @@ BrowserDesktop::Window* BrowserDesktop::FindLive(HWND window) const {
     return window != nullptr && window == window_.get() ? window_.get() : nullptr;
 }
 
-HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
+HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
+                                         HWND* pWindow) {
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
     if (window_) return E_FAIL;
