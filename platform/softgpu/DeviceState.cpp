@@ -5,6 +5,7 @@
 
 #include "common/BitCast.h"
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/TextureOperations.h"
 
 namespace {
 
@@ -105,43 +106,14 @@ const RenderStateRule* FindRule(D3DRENDERSTATETYPE state) {
     return nullptr;
 }
 
-// Every operation but the bump-environment pair.
-constexpr D3DTEXTUREOP SupportedOps[] = {
-    D3DTOP_DISABLE,
-    D3DTOP_SELECTARG1,
-    D3DTOP_SELECTARG2,
-    D3DTOP_MODULATE,
-    D3DTOP_MODULATE2X,
-    D3DTOP_MODULATE4X,
-    D3DTOP_ADD,
-    D3DTOP_ADDSIGNED,
-    D3DTOP_ADDSIGNED2X,
-    D3DTOP_SUBTRACT,
-    D3DTOP_ADDSMOOTH,
-    D3DTOP_BLENDDIFFUSEALPHA,
-    D3DTOP_BLENDTEXTUREALPHA,
-    D3DTOP_BLENDFACTORALPHA,
-    D3DTOP_BLENDTEXTUREALPHAPM,
-    D3DTOP_BLENDCURRENTALPHA,
-    D3DTOP_PREMODULATE,
-    D3DTOP_MODULATEALPHA_ADDCOLOR,
-    D3DTOP_MODULATECOLOR_ADDALPHA,
-    D3DTOP_MODULATEINVALPHA_ADDCOLOR,
-    D3DTOP_MODULATEINVCOLOR_ADDALPHA,
-    D3DTOP_DOTPRODUCT3,
-    D3DTOP_MULTIPLYADD,
-    D3DTOP_LERP,
-};
-
+// The operations of the table; the four that mix a colour with an alpha exist for
+// colours only.
 bool TextureOp(DWORD value) {
-    for (D3DTEXTUREOP op : SupportedOps) {
-        if (value == op) return true;
-    }
-    return false;
+    return FindTextureOperation(value) != nullptr;
 }
-// The four operations that mix a colour with an alpha exist for colours only.
 bool AlphaTextureOp(DWORD value) {
-    return TextureOp(value) && !(value >= D3DTOP_MODULATEALPHA_ADDCOLOR && value <= D3DTOP_MODULATEINVCOLOR_ADDALPHA);
+    const TextureOperation* operation = FindTextureOperation(value);
+    return operation != nullptr && operation->alphaOperation;
 }
 bool Argument(DWORD value) {
     const DWORD source = value & D3DTA_SELECTMASK;
@@ -257,10 +229,4 @@ HRESULT StageStates::Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* valu
     if (value == nullptr || stage >= StageSlots || FindRule(type) == nullptr) return D3DERR_INVALIDCALL;
     *value = values_[stage][type];
     return D3D_OK;
-}
-
-DWORD SupportedTextureOps() {
-    DWORD caps = 0;
-    for (D3DTEXTUREOP op : SupportedOps) caps |= TextureOpCapBit(op);
-    return caps;
 }

@@ -40,6 +40,3 @@ public:
 private:
     DWORD values_[StageSlots][Slots];
 };
-
-// The texture operations the device carries out, as a TextureOpCaps mask.
-DWORD SupportedTextureOps();

@@ -4,23 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-constexpr DWORD AcceptedFormatBits = D3DFVF_POSITION_MASK | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
-
-float ReadFloat(const std::uint8_t* bytes) {
-    float value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-std::uint32_t ReadWord(const std::uint8_t* bytes) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 bool UsablePosition(const RasterVertex& vertex) {
     return std::fabs(vertex.x) < GuardBandLimit && std::fabs(vertex.y) < GuardBandLimit;
@@ -104,51 +89,11 @@ void ShadeRows(const Edge (&edges)[3], std::int64_t minY, std::int64_t maxY, Dra
             !ClipRowToEdge(edges[2], py, first, last)) {
             continue;
         }
-        std::uint32_t* row = target.pixels + py * target.pitchInPixels;
-        const int count = static_cast<int>(last - first + 1);
-        target.drawn->Add(static_cast<int>(first), static_cast<int>(py), count);
-        pipeline.ShadeSpan(static_cast<int>(first), static_cast<int>(py), count, row + first);
+        target.ShadeSpan(pipeline, static_cast<int>(first), static_cast<int>(py), static_cast<int>(last - first + 1));
     }
 }
 
 }  // namespace
-
-bool LayoutOfVertexFormat(DWORD fvf, VertexLayout* layout) {
-    if ((fvf & ~AcceptedFormatBits) != 0 || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) return false;
-    const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (sets > CoordinateSets) return false;
-    VertexLayout made;
-    UINT offset = 4 * sizeof(float);
-    made.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
-    if (made.hasDiffuse) {
-        made.diffuseOffset = offset;
-        offset += 4;
-    }
-    made.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
-    if (made.hasSpecular) {
-        made.specularOffset = offset;
-        offset += 4;
-    }
-    made.coordinatesOffset = offset;
-    made.coordinateSets = sets;
-    made.size = offset + sets * 2 * sizeof(float);
-    *layout = made;
-    return true;
-}
-
-RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes) {
-    RasterVertex vertex{};
-    vertex.x = ReadFloat(bytes);
-    vertex.y = ReadFloat(bytes + 4);
-    vertex.rhw = ReadFloat(bytes + 12);
-    vertex.diffuse = layout.hasDiffuse ? ReadWord(bytes + layout.diffuseOffset) : 0xFFFFFFFFu;
-    vertex.specular = layout.hasSpecular ? ReadWord(bytes + layout.specularOffset) : 0u;
-    for (UINT set = 0; set < layout.coordinateSets; ++set) {
-        vertex.u[set] = ReadFloat(bytes + layout.coordinatesOffset + 8 * set);
-        vertex.v[set] = ReadFloat(bytes + layout.coordinatesOffset + 8 * set + 4);
-    }
-    return vertex;
-}
 
 namespace {
 
@@ -224,8 +169,7 @@ bool SetUpTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVer
 
 // The attributes at (x, y) in 1/256 pixels by the plane: what a pixel there would get.
 double PlaneValueAt(const AttributePlane& plane, const PrimitivePlanes& planes, std::int64_t x, std::int64_t y) {
-    return plane.atOrigin + plane.perX * (double(x) / SubpixelOne - planes.originX) +
-           plane.perY * (double(y) / SubpixelOne - planes.originY);
+    return PlaneAt(plane, planes, double(x) / SubpixelOne, double(y) / SubpixelOne);
 }
 
 // The first pixel centre at or after a coordinate in 1/256 pixels.
@@ -309,9 +253,7 @@ bool DrawStripRectangle(const RasterVertex (&corners)[4], D3DCULL cull, DrawPipe
     const int column = static_cast<int>(firstColumn);
     const int count = static_cast<int>(lastColumn - firstColumn + 1);
     for (std::int64_t row = firstRow; row <= lastRow; ++row) {
-        target.drawn->Add(column, static_cast<int>(row), count);
-        pipeline.ShadeSpan(column, static_cast<int>(row), count,
-                           target.pixels + std::size_t(row) * target.pitchInPixels + column);
+        target.ShadeSpan(pipeline, column, static_cast<int>(row), count);
     }
     return true;
 }
@@ -352,7 +294,6 @@ void DrawPoint(const RasterVertex& vertex, float size, DrawPipeline& pipeline, c
     const int column = static_cast<int>(left);
     const int count = static_cast<int>(right) - column + 1;
     for (int row = static_cast<int>(top); row <= static_cast<int>(bottom); ++row) {
-        target.drawn->Add(column, row, count);
-        pipeline.ShadeSpan(column, row, count, target.pixels + std::size_t(row) * target.pitchInPixels + column);
+        target.ShadeSpan(pipeline, column, row, count);
     }
 }

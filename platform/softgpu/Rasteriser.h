@@ -1,11 +1,13 @@
-// Turning pre-transformed vertices into covered pixels: vertex decoding by vertex
-// format, triangle set-up with the fill rule and culling, and square points. Every
-// covered span is handed to the draw's pipeline.
+// Turning decoded vertices into covered pixels: triangle set-up with the fill rule and
+// culling, and square points. Every covered span is handed to the draw's pipeline and
+// grows the target's drawn area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/softgpu/DrawPipeline.h"
+#include "platform/softgpu/VertexDecoding.h"
 
 // Positions are snapped to 1/256 pixel: half- and quarter-pixel positions stay exact,
 // and within the guard band every edge product fits in 64 bits.
@@ -14,35 +16,6 @@ inline constexpr std::int64_t SubpixelOne = std::int64_t{1} << SubpixelBits;
 // Vertices farther from the origin than this (or not finite) are not drawn: their
 // primitive is skipped whole.
 inline constexpr float GuardBandLimit = 32768.0f;
-
-// Where each field of a flexible vertex format lies.
-struct VertexLayout {
-    UINT size = 0;
-    UINT diffuseOffset = 0;
-    UINT specularOffset = 0;
-    UINT coordinatesOffset = 0;
-    UINT coordinateSets = 0;
-    bool hasDiffuse = false;
-    bool hasSpecular = false;
-};
-
-// The layout of an XYZRHW format with optional diffuse, specular and 0..8 sets of 2D
-// texture coordinates; false for any other code.
-bool LayoutOfVertexFormat(DWORD fvf, VertexLayout* layout);
-
-struct RasterVertex {
-    float x;
-    float y;
-    float rhw;
-    std::uint32_t diffuse;
-    std::uint32_t specular;
-    float u[CoordinateSets];
-    float v[CoordinateSets];
-};
-
-// Reads one vertex; a format without diffuse gives opaque white, without specular black
-// (the pipeline reads a missing specular as white), without a coordinate set (0, 0).
-RasterVertex ReadVertex(const VertexLayout& layout, const std::uint8_t* bytes);
 
 // The smallest rectangle that holds every span written since it was last emptied, in
 // pixels, right and bottom edges included.
@@ -72,6 +45,12 @@ struct RenderTarget {
     int pitchInPixels;
     // Grown by every span that the rasteriser hands to the pipeline.
     DrawnArea* drawn;
+
+    // Shades pixels x .. x + count - 1 of row y through the pipeline, counting them drawn.
+    void ShadeSpan(DrawPipeline& pipeline, int x, int y, int count) const {
+        drawn->Add(x, y, count);
+        pipeline.ShadeSpan(x, y, count, pixels + std::size_t(y) * pitchInPixels + x);
+    }
 };
 
 // Draws the triangle a, b, c unless it is culled or degenerate. flat supplies the

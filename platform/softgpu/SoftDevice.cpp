@@ -23,13 +23,6 @@ bool DrawnType(D3DPRIMITIVETYPE type) {
            type == D3DPT_TRIANGLEFAN;
 }
 
-// Fills the pixels from (left, top) up to but not including (right, bottom).
-void FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom, std::uint32_t pixel) {
-    for (LONG y = top; y < bottom; ++y) {
-        FillPixels(target.pixels + std::size_t(y) * target.pitchInPixels + left, std::size_t(right - left), pixel);
-    }
-}
-
 }  // namespace
 
 D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
@@ -73,7 +66,7 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 }
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                           UINT stageCount, SoftDevice** device) {
+                           UINT stageCount, const KernelSet& kernels, SoftDevice** device) {
     if (device == nullptr || presenter == nullptr || creator == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     const D3DPRESENT_PARAMETERS& p = parameters;
@@ -102,7 +95,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     if (made == nullptr) return E_OUTOFMEMORY;
     const std::size_t pixels = std::size_t{p.BackBufferWidth} * p.BackBufferHeight;
     for (auto& buffer : made->buffers_) buffer.reset(new (std::nothrow) std::uint32_t[pixels]());
-    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth));
+    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth), kernels);
     if (!made->buffers_[0] || !made->buffers_[1] || !made->pipeline_) {
         delete made;
         return E_OUTOFMEMORY;
@@ -110,6 +103,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     creator->AddRef();
     *made->creator_.Receive() = creator;
     made->presenter_ = presenter;
+    made->kernels_ = &kernels;
     made->stageCount_ = stageCount;
     made->caps_ = SoftDeviceCaps(stageCount);
     made->width_ = p.BackBufferWidth;
@@ -146,7 +140,7 @@ HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
     if (!LayoutOfVertexFormat(Handle, &layout)) return D3DERR_INVALIDCALL;
     vertexShader_ = Handle;
     layout_ = layout;
-    stateChanged_ = true;
+    pipeline_->VertexFormatChanged();
     return D3D_OK;
 }
 
@@ -158,7 +152,7 @@ HRESULT SoftDevice::GetVertexShader(DWORD* pHandle) {
 
 HRESULT SoftDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
     const HRESULT result = renderStates_.Set(State, Value);
-    if (SUCCEEDED(result)) stateChanged_ = true;
+    if (SUCCEEDED(result)) pipeline_->RenderStateChanged();
     return result;
 }
 
@@ -168,7 +162,7 @@ HRESULT SoftDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 
 HRESULT SoftDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
     const HRESULT result = stageStates_.Set(Stage, Type, Value);
-    if (SUCCEEDED(result)) stateChanged_ = true;
+    if (SUCCEEDED(result)) pipeline_->StageStateChanged(Type);
     return result;
 }
 
@@ -187,7 +181,7 @@ HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     }
     if (textures_[Stage] != nullptr) textures_[Stage]->Unbind();
     textures_[Stage] = texture;
-    stateChanged_ = true;
+    pipeline_->TextureChanged();
     return D3D_OK;
 }
 
@@ -259,14 +253,9 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     }
     // No primitives is a draw of nothing.
     if (PrimitiveCount == 0) return D3D_OK;
-    if (stateChanged_) {
-        const HRESULT resolved = pipeline_->Resolve(
-            PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
-        if (FAILED(resolved)) return resolved;
-        stateChanged_ = false;
-    } else if (pipeline_->SamplesLockedTexture()) {
-        return D3DERR_INVALIDCALL;
-    }
+    const HRESULT prepared =
+        pipeline_->Prepare(PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
+    if (FAILED(prepared)) return prepared;
 
     const auto* bytes = static_cast<const std::uint8_t*>(pVertexStreamZeroData);
     const auto vertexAt = [&](std::uint64_t index) {
@@ -350,6 +339,15 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         handedContents_ = handed;
     }
     return FAILED(result) ? result : D3D_OK;
+}
+
+// Fills the pixels from (left, top) up to but not including (right, bottom).
+void SoftDevice::FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom,
+                               std::uint32_t pixel) {
+    for (LONG y = top; y < bottom; ++y) {
+        kernels_->fillPixels(target.pixels + std::size_t(y) * target.pitchInPixels + left, std::size_t(right - left),
+                             pixel);
+    }
 }
 
 RenderTarget SoftDevice::BackBuffer() {

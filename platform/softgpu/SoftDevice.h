@@ -10,9 +10,11 @@
 #include "gfx/D3D8.h"
 #include "platform/softgpu/DeviceState.h"
 #include "platform/softgpu/DrawPipeline.h"
+#include "platform/softgpu/KernelSet.h"
 #include "platform/softgpu/Presenter.h"
 #include "platform/softgpu/Rasteriser.h"
 #include "platform/softgpu/SoftTexture.h"
+#include "platform/softgpu/VertexDecoding.h"
 
 // What a device with that many blend stages can do.
 D3DCAPS8 SoftDeviceCaps(UINT stageCount);
@@ -27,7 +29,7 @@ public:
     // the device with one reference for the caller; the device then holds one on
     // creator, the Direct3D object that made it.
     static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                          UINT stageCount, SoftDevice** device);
+                          UINT stageCount, const KernelSet& kernels, SoftDevice** device);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -52,10 +54,12 @@ private:
     SoftDevice() = default;
     ~SoftDevice() override;
     RenderTarget BackBuffer();
+    void FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom, std::uint32_t pixel);
 
     // Released last, after everything the device holds.
     CountedRef<IDirect3D8> creator_;
     IPresenter* presenter_ = nullptr;
+    const KernelSet* kernels_ = nullptr;
     D3DCAPS8 caps_{};
     UINT stageCount_ = 0;
     UINT width_ = 0;
@@ -84,7 +88,5 @@ private:
     DWORD vertexShader_ = 0;
     VertexLayout layout_{};
     bool inScene_ = false;
-    // Set by every state change; a draw resolves the pipeline again only when set.
-    bool stateChanged_ = true;
     std::unique_ptr<DrawPipeline> pipeline_;
 };

@@ -80,7 +80,8 @@ public:
         if (focusPresenter == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
         SoftDevice* device = nullptr;
         const HRESULT created =
-            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages, &device);
+            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages,
+                               *FindKernelSet(options_.kernels), &device);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;
@@ -114,6 +115,7 @@ HRESULT CreateSoftDirectX8(IPresenterSource* presenters, const SoftDeviceOptions
     *ppRoot = nullptr;
     if (presenters == nullptr) return D3DERR_INVALIDCALL;
     if (options.maxTextureBlendStages < 1 || options.maxTextureBlendStages > MaxBlendStages) return E_INVALIDARG;
+    if (FindKernelSet(options.kernels) == nullptr) return E_INVALIDARG;
     *ppRoot = new (std::nothrow) SoftRoot(presenters, options);
     return *ppRoot == nullptr ? E_OUTOFMEMORY : D3D_OK;
 }

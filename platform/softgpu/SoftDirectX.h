@@ -3,15 +3,19 @@
 #pragma once
 
 #include "gfx/DirectX8.h"
+#include "platform/softgpu/KernelSet.h"
 #include "platform/softgpu/Presenter.h"
 
 struct SoftDeviceOptions {
     // The texture blend stages the device reports and runs, 1 to 8.
     UINT maxTextureBlendStages = 8;
+    // The span kernels its devices run: the fastest the processor runs, or one named.
+    KernelSetId kernels = KernelSetId::Fastest;
 };
 
 // Creates the root object with one reference for the caller. presenters must outlive
-// every device made through it. E_INVALIDARG when the options are out of range,
+// every device made through it. E_INVALIDARG when the options are out of range
+// or name kernels this build or processor cannot run,
 // D3DERR_INVALIDCALL when presenters or ppRoot is null, E_OUTOFMEMORY when memory runs
 // out; on failure *ppRoot (when given) is set to null.
 HRESULT CreateSoftDirectX8(IPresenterSource* presenters, const SoftDeviceOptions& options, IDirectX8** ppRoot);

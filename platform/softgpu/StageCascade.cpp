@@ -1,0 +1,217 @@
+// Compiling the stage states into the cascade's loops, and running them over a span.
+#include "platform/softgpu/StageCascade.h"
+
+namespace {
+
+bool ReadsTexture(const TextureOperation& operation, const DWORD (&arguments)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (operation.reads[i] && (arguments[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) return true;
+    }
+    return false;
+}
+
+// Whether an alpha operation computes what the colour operation already leaves in its
+// alpha channel: the same loop on the same sources with the same complements (an alpha
+// replicated onto the alpha channel is itself).
+bool SameInAlpha(const TextureOperation& colour, const DWORD (&colourArguments)[3], const TextureOperation& alpha,
+                 const DWORD (&alphaArguments)[3]) {
+    if (colour.shape != alpha.shape || colour.portable != alpha.portable) return false;
+    constexpr DWORD sourceAndComplement = D3DTA_SELECTMASK | D3DTA_COMPLEMENT;
+    for (int i = 0; i < 3; ++i) {
+        if (colour.reads[i] &&
+            (colourArguments[i] & sourceAndComplement) != (alphaArguments[i] & sourceAndComplement)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The operation's shape arguments from the stage's three arguments.
+void ShapeArguments(const TextureOperation& operation, const DWORD (&stageArguments)[3], DWORD (&out)[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = operation.args[i].From(stageArguments);
+}
+
+}  // namespace
+
+StageCascade::StageCascade(const KernelSet& kernels)
+    : kernels_(kernels), premodulate_(kernels.Combine(*FindTextureOperation(D3DTOP_MODULATE))) {}
+
+int StageCascade::SourceSlot(DWORD argument, const StageSources& sources) {
+    switch (argument & D3DTA_SELECTMASK) {
+        case D3DTA_DIFFUSE:
+            needDiffuse_ = true;
+            return DiffuseSlot;
+        case D3DTA_SPECULAR:
+            // A vertex without a specular colour reads white, as one without diffuse.
+            if (!hasSpecular_) return WhiteSlot;
+            needSpecular_ = true;
+            return SpecularSlot;
+        case D3DTA_TFACTOR:
+            return FactorSlot;
+        case D3DTA_TEXTURE:
+            if (sources.textureBound) return FirstTextureSlot + sources.stage;
+            // Only an alpha argument gets here without a texture: it reads the diffuse colour.
+            needDiffuse_ = true;
+            return DiffuseSlot;
+        case D3DTA_TEMP:
+            return sources.tempSlot;
+        default:
+            if (sources.currentSlot == DiffuseSlot) needDiffuse_ = true;
+            return sources.currentSlot;
+    }
+}
+
+StageCascade::Argument StageCascade::MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed) {
+    Argument made;
+    made.slot = SourceSlot(argument, sources);
+    made.modify = ModifierFor(argument);
+    if (made.modify != nullptr) made.modifiedSlot = FirstScratchSlot + scratchUsed++;
+    return made;
+}
+
+StageCascade::Operation StageCascade::MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3],
+                                                    const StageSources& sources, int& scratchUsed) {
+    Operation made;
+    made.channels = operation.ternary == nullptr ? kernels_.Combine(operation) : nullptr;
+    made.ternary = operation.ternary;
+    for (int i = 0; i < 3; ++i) {
+        if (operation.reads[i]) made.args[i] = MakeArgument(arguments[i], sources, scratchUsed);
+    }
+    return made;
+}
+
+void StageCascade::Resolve(const CascadeInputs& inputs) {
+    needDiffuse_ = false;
+    needSpecular_ = false;
+    hasSpecular_ = inputs.hasSpecular;
+    samplingCount_ = 0;
+    stageCount_ = 0;
+    // Stage 0's CURRENT is the diffuse colour; each stage writes CURRENT or the temporary
+    // register, which starts at zero.
+    int current = DiffuseSlot;
+    int temp = ZeroSlot;
+    // The result of the stage before, when its colour operation was PREMODULATE.
+    int premodulating = -1;
+    for (DWORD stage = 0; stage < inputs.stageCount; ++stage) {
+        if (!ResolveStage(inputs, stage, current, temp, premodulating)) break;
+    }
+    finalSlot_ = current;
+    if (finalSlot_ == DiffuseSlot) needDiffuse_ = true;
+}
+
+bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating) {
+    const StageStates& ss = inputs.stageStates;
+    // The device accepts only operations of the table.
+    const TextureOperation& colourOp = *FindTextureOperation(ss.At(stage, D3DTSS_COLOROP));
+    if (colourOp.shape == OperationShape::Disable) return false;
+    const TextureOperation& alphaOp = *FindTextureOperation(ss.At(stage, D3DTSS_ALPHAOP));
+    DWORD colourArgs[3];
+    DWORD alphaArgs[3];
+    ShapeArguments(colourOp,
+                   {ss.At(stage, D3DTSS_COLORARG0), ss.At(stage, D3DTSS_COLORARG1), ss.At(stage, D3DTSS_COLORARG2)},
+                   colourArgs);
+    ShapeArguments(alphaOp,
+                   {ss.At(stage, D3DTSS_ALPHAARG0), ss.At(stage, D3DTSS_ALPHAARG1), ss.At(stage, D3DTSS_ALPHAARG2)},
+                   alphaArgs);
+    const bool alphaRuns = !colourOp.fillsAlpha && alphaOp.shape != OperationShape::Disable;
+    SoftTexture* texture = inputs.textures[stage];
+    const bool textureBound = texture != nullptr;
+    // A colour operation that reads a texture none is bound to ends the cascade, with
+    // the colour made so far.
+    const bool colourSamples = ReadsTexture(colourOp, colourArgs);
+    if (colourSamples && !textureBound) return false;
+    const bool samples = textureBound && (colourSamples || (alphaRuns && ReadsTexture(alphaOp, alphaArgs)));
+    if (samples) sampling_[samplingCount_++] = SamplingStage{static_cast<int>(stage), texture};
+
+    StagePlan& plan = stages_[stageCount_];
+    plan = StagePlan{};
+    plan.previousSlot = current;
+    plan.outSlot = FirstResultSlot + stageCount_;
+    if (samples && premodulating >= 0) {
+        plan.premodulatedTexture = FirstTextureSlot + static_cast<int>(stage);
+        plan.premodulatingSlot = premodulating;
+    }
+    const StageSources sources{static_cast<int>(stage), current, temp, textureBound};
+    int scratchUsed = 0;
+    plan.colour = MakeOperation(colourOp, colourArgs, sources, scratchUsed);
+    if (colourOp.withColourPortable != nullptr) {
+        const bool firstIsFactor = colourArgs[0] == D3DTA_TFACTOR;
+        if (firstIsFactor || colourArgs[1] == D3DTA_TFACTOR) {
+            plan.dotWithFactor = kernels_.DotWithColour(colourOp);
+            plan.dotArgument = firstIsFactor ? 1 : 0;
+        }
+    }
+    if (!alphaRuns) {
+        plan.resolvedAlpha = colourOp.fillsAlpha ? AlphaResult::FromColourOp : AlphaResult::KeepPrevious;
+        if (plan.resolvedAlpha == AlphaResult::KeepPrevious && current == DiffuseSlot) needDiffuse_ = true;
+    } else if (SameInAlpha(colourOp, colourArgs, alphaOp, alphaArgs)) {
+        plan.resolvedAlpha = AlphaResult::FromColourOp;
+    } else {
+        plan.resolvedAlpha = AlphaResult::OwnOp;
+        plan.alphaOperation = MakeOperation(alphaOp, alphaArgs, sources, scratchUsed);
+    }
+    plan.alpha = plan.resolvedAlpha;
+    premodulating = colourOp.premodulatesNext ? plan.outSlot : -1;
+    if (ss.At(stage, D3DTSS_RESULTARG) == D3DTA_TEMP) {
+        temp = plan.outSlot;
+    } else {
+        current = plan.outSlot;
+    }
+    ++stageCount_;
+    return true;
+}
+
+void StageCascade::Link(bool finalAlphaRead, bool targetTakesColour) {
+    finalWritten_ = false;
+    if (stageCount_ == 0) return;
+    StagePlan& last = stages_[stageCount_ - 1];
+    last.alpha = finalAlphaRead ? last.resolvedAlpha : AlphaResult::FromColourOp;
+    finalWritten_ = last.outSlot == finalSlot_ && targetTakesColour;
+    last.writesTarget = finalWritten_;
+}
+
+namespace {
+
+inline const std::uint32_t* ArgumentSpan(SpanBuffers& spans, int slot, ModifyFunction modify, int modifiedSlot,
+                                         int count) {
+    const std::uint32_t* source = spans.spans[slot];
+    if (modify == nullptr) return source;
+    modify(source, spans.buffers[modifiedSlot], count);
+    return spans.buffers[modifiedSlot];
+}
+
+}  // namespace
+
+void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const {
+    const auto argument = [&spans, count](const Argument& made) {
+        return ArgumentSpan(spans, made.slot, made.modify, made.modifiedSlot, count);
+    };
+    const auto run = [&](const Operation& operation, std::uint32_t* out) {
+        if (operation.ternary != nullptr) {
+            operation.ternary(argument(operation.args[0]), argument(operation.args[1]), argument(operation.args[2]),
+                              out, count);
+        } else {
+            operation.channels(argument(operation.args[0]), argument(operation.args[1]), out, count);
+        }
+    };
+    for (int s = 0; s < stageCount_; ++s) {
+        const StagePlan& plan = stages_[s];
+        if (plan.premodulatedTexture >= 0) {
+            premodulate_(spans.spans[plan.premodulatedTexture], spans.spans[plan.premodulatingSlot],
+                         spans.buffers[PremodulatedSlot], count);
+            spans.spans[plan.premodulatedTexture] = spans.buffers[PremodulatedSlot];
+        }
+        std::uint32_t* out = plan.writesTarget ? targetRow : spans.buffers[plan.outSlot];
+        if (plan.dotWithFactor != nullptr) {
+            plan.dotWithFactor(argument(plan.colour.args[plan.dotArgument]), textureFactor, out, count);
+        } else {
+            run(plan.colour, out);
+        }
+        if (plan.alpha == AlphaResult::KeepPrevious) {
+            kernels_.mergeAlpha(spans.spans[plan.previousSlot], out, count);
+        } else if (plan.alpha == AlphaResult::OwnOp) {
+            run(plan.alphaOperation, spans.buffers[AlphaSlot]);
+            kernels_.mergeAlpha(spans.buffers[AlphaSlot], out, count);
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The texture stage cascade compiled from the stage states: for each stage that runs, the
+// loops of its colour and alpha operations and the spans they read and write. Compiled
+// when a stage state, a binding or the vertex format changes; run span by span.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/softgpu/DeviceState.h"
+#include "platform/softgpu/KernelSet.h"
+#include "platform/softgpu/SoftTexture.h"
+#include "platform/softgpu/SpanBuffers.h"
+
+struct CascadeInputs {
+    const StageStates& stageStates;
+    SoftTexture* const* textures;  // one per stage slot, null when unbound
+    UINT stageCount;
+    bool hasSpecular;  // whether the vertex format carries a specular colour
+};
+
+// A stage that samples its texture, in stage order.
+struct SamplingStage {
+    int stage = 0;
+    SoftTexture* texture = nullptr;
+};
+
+class StageCascade {
+public:
+    explicit StageCascade(const KernelSet& kernels);
+
+    void Resolve(const CascadeInputs& inputs);
+    // Fits the last stage to the output merge: whether anything reads the final alpha,
+    // and whether the target takes the final colour as it is, so that the last stage may
+    // write the target row itself.
+    void Link(bool finalAlphaRead, bool targetTakesColour);
+    // Runs every stage over count pixels; the last one may write targetRow.
+    void Run(SpanBuffers& spans, int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const;
+
+    bool NeedsDiffuse() const { return needDiffuse_; }
+    bool NeedsSpecular() const { return needSpecular_; }
+    int SamplingStageCount() const { return samplingCount_; }
+    const SamplingStage* SamplingStages() const { return sampling_; }
+    // The slot of the finished colour, and whether the last stage wrote it to the target.
+    int FinalSlot() const { return finalSlot_; }
+    bool FinalWritten() const { return finalWritten_; }
+
+private:
+    // An argument the operation does not read stays on the zero span.
+    struct Argument {
+        int slot = ZeroSlot;
+        ModifyFunction modify = nullptr;
+        int modifiedSlot = DiffuseSlot;
+    };
+    // A stage operation as the loop that runs it: a channel operation on the first two
+    // arguments, or a three-argument shape on all three.
+    struct Operation {
+        CombineFunction channels = nullptr;
+        TernaryFunction ternary = nullptr;
+        Argument args[3];
+    };
+    enum class AlphaResult { FromColourOp, KeepPrevious, OwnOp };
+    struct StagePlan {
+        Operation colour;
+        // A dot product of one argument against the texture factor runs as this instead.
+        DotWithColourFunction dotWithFactor = nullptr;
+        int dotArgument = 0;
+        // What the stage's states ask for, and what runs: the last stage need not make
+        // an alpha that nothing reads.
+        AlphaResult resolvedAlpha = AlphaResult::FromColourOp;
+        AlphaResult alpha = AlphaResult::FromColourOp;
+        Operation alphaOperation;
+        int previousSlot = DiffuseSlot;
+        int outSlot = FirstResultSlot;
+        // After a PREMODULATE stage, the stage's texture is first multiplied by that
+        // stage's result: the texture's slot and the result's, or -1.
+        int premodulatedTexture = -1;
+        int premodulatingSlot = DiffuseSlot;
+        // The last stage may write straight into the target row.
+        bool writesTarget = false;
+    };
+    // Where an argument's source lies for a stage: the registers so far and whether the
+    // stage has a texture.
+    struct StageSources {
+        int stage;
+        int currentSlot;
+        int tempSlot;
+        bool textureBound;
+    };
+    int SourceSlot(DWORD argument, const StageSources& sources);
+    Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
+    Operation MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3], const StageSources& sources,
+                            int& scratchUsed);
+    // Fills in the stage's plan; false when the cascade ends before it.
+    bool ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating);
+
+    const KernelSet& kernels_;
+    CombineFunction premodulate_;
+    bool hasSpecular_ = false;
+    bool needDiffuse_ = false;
+    bool needSpecular_ = false;
+    int stageCount_ = 0;
+    StagePlan stages_[StageSlots];
+    int samplingCount_ = 0;
+    SamplingStage sampling_[StageSlots];
+    int finalSlot_ = DiffuseSlot;
+    bool finalWritten_ = false;
+};

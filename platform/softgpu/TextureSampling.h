@@ -1,0 +1,91 @@
+// The samplers of a draw: each sampling stage's filters, address modes and mipmapping
+// from the stage states (resolved when they change), the level or levels each primitive
+// samples and its texel positions (planned per primitive), and the texels of each span.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/softgpu/AttributePlanes.h"
+#include "platform/softgpu/DeviceState.h"
+#include "platform/softgpu/KernelSet.h"
+#include "platform/softgpu/SpanBuffers.h"
+#include "platform/softgpu/StageCascade.h"
+#include "platform/softgpu/TexelReuse.h"
+
+class TextureSampling {
+public:
+    explicit TextureSampling(const KernelSet& kernels) : kernels_(kernels) {}
+
+    void Resolve(const StageStates& stageStates, const SamplingStage* stages, int count);
+    // Whether a texture the samplers read is locked.
+    bool SamplesLockedTexture() const;
+    // Picks each sampler's levels, filter and positions for the primitive; base is its
+    // whole pixel near the top-left corner, from which fixed-point positions step.
+    void BeginPrimitive(const PrimitivePlanes& planes, std::int32_t baseX, std::int32_t baseY);
+    // Points each sampling stage's texture slot at its texels for pixels x .. x + count - 1
+    // of row y.
+    void SampleSpan(SpanBuffers& spans, int x, int y, int count);
+
+private:
+    // One texture level a primitive samples, and its texel positions.
+    struct LevelPlan {
+        SamplerSource source{};
+        // Set for a primitive whose positions all lie within the limit and interpolate
+        // without perspective: spans then step through the planes.
+        bool fixedPlanes = false;
+        PositionPlane x;
+        PositionPlane y;
+    };
+    struct SamplerPlan {
+        int stage = 0;
+        int coordinateSet = 0;
+        const SoftTexture* texture = nullptr;
+        std::uint32_t alphaFill = 0;
+        std::uint32_t border = 0;
+        SampleFunction magnify = nullptr;
+        SampleFunction minify = nullptr;
+        SampleFunction active = nullptr;
+        // Mipmapping: the filter between levels, the most detailed level allowed
+        // (MAXMIPLEVEL), the least detailed one, and the bias added to the level of detail.
+        D3DTEXTUREFILTERTYPE mipFilter = D3DTEXF_NONE;
+        UINT firstLevel = 0;
+        UINT lastLevel = 0;
+        double lodBias = 0.0;
+        // The level a primitive samples, or two blended with the second's weight 0..255;
+        // no level count for a perspective primitive with mipmapping, whose pixels each
+        // find their levels.
+        LevelPlan levels[2];
+        int levelCount = 1;
+        std::uint32_t secondWeight = 0;
+    };
+    // The level or two levels a footprint samples, the second's weight, and whether the
+    // texture is minified there.
+    struct LevelChoice {
+        UINT first = 0;
+        UINT second = 0;
+        std::uint32_t secondWeight = 0;
+        bool minified = false;
+    };
+    static SamplerSource LevelSource(const SamplerPlan& sampler, UINT level);
+    static LevelChoice ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY);
+    void PlanLevels(SamplerPlan& sampler, double alongX, double alongY);
+    void PlanPositions(int coordinateSet, LevelPlan& level) const;
+    void PlanReuse(int samplerIndex);
+    // w holds 1 / rhw for each of the count pixels, as a perspective primitive needs.
+    void FillCoordinates(int coordinateSet, const LevelPlan& level, int x, int y, int count, const float* w,
+                         std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const;
+    // One level's texels for a span through the sampler's active filter: in out, or
+    // where the filter gives them without a copy.
+    const std::uint32_t* SampleLevel(SpanBuffers& spans, int samplerIndex, const LevelPlan& level, int x, int y,
+                                     int count, std::uint32_t* out) const;
+    void SampleWithPixelFootprints(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
+                                   std::uint32_t* out) const;
+
+    const KernelSet& kernels_;
+    const PrimitivePlanes* planes_ = nullptr;
+    std::int32_t baseX_ = 0;
+    std::int32_t baseY_ = 0;
+    int samplerCount_ = 0;
+    SamplerPlan samplers_[StageSlots];
+    TexelReuse reuse_[StageSlots];
+};
