@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "platform/softgpu/KernelSet.h"
 
 namespace {
 
@@ -86,7 +89,9 @@ struct GoldenCase {
     bool withNormalMap;
 };
 
-void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name; }
+void PrintTo(const GoldenCase& golden, std::ostream* out) {
+    *out << golden.name;
+}
 
 std::string FramePictureName(const GoldenCase& golden) {
     char name[64];
@@ -94,24 +99,33 @@ std::string FramePictureName(const GoldenCase& golden) {
     return name;
 }
 
-class GoldenFrames : public testing::TestWithParam<GoldenCase> {
+// Every case under every kernel set: the sets must draw the same pixels.
+class GoldenFrames : public testing::TestWithParam<std::tuple<GoldenCase, KernelSetId>> {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quillmere-golden-" + std::to_string(getpid()) + "-" + GetParam().name);
+        const KernelSetId kernels = std::get<1>(GetParam());
+        if (FindKernelSet(kernels) == nullptr) {
+            GTEST_SKIP() << "this machine cannot run the " << KernelSetName(kernels) << " kernels";
+        }
+        folder_ =
+            std::filesystem::temp_directory_path() / ("quillmere-golden-" + std::to_string(getpid()) + "-" +
+                                                      std::get<0>(GetParam()).name + "-" + KernelSetName(kernels));
         std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
 
     std::filesystem::path folder_;
 };
 
 TEST_P(GoldenFrames, MatchTheCommittedPictures) {
-    const GoldenCase& golden = GetParam();
+    const GoldenCase& golden = std::get<0>(GetParam());
     const std::string frame = (folder_ / "frame.png").string();
     const std::string normalMap = (folder_ / "normal-map.png").string();
     std::string command = std::string("'") + QUILLMERE_CAPTURE + "' --frame " + std::to_string(golden.frame) +
-                          " --stages " + std::to_string(golden.stages);
+                          " --stages " + std::to_string(golden.stages) + " --kernels " +
+                          KernelSetName(std::get<1>(GetParam()));
     if (golden.withNormalMap) command += " --normal-map '" + normalMap + "'";
     command += " '" + frame + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -127,10 +141,19 @@ TEST_P(GoldenFrames, MatchTheCommittedPictures) {
 // two-stage and the one-stage set-up; the normal map once.
 INSTANTIATE_TEST_SUITE_P(
     Captures, GoldenFrames,
-    testing::Values(GoldenCase{"Frame1", 1, 8, true}, GoldenCase{"Frame1800", 1800, 8, false},
-                    GoldenCase{"Frame3600", 3600, 8, false}, GoldenCase{"Frame5400", 5400, 8, false},
-                    GoldenCase{"Frame1OneStage", 1, 1, false}, GoldenCase{"Frame1800OneStage", 1800, 1, false},
-                    GoldenCase{"Frame3600OneStage", 3600, 1, false}, GoldenCase{"Frame5400OneStage", 5400, 1, false}),
-    [](const testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+    testing::Combine(testing::Values(GoldenCase{"Frame1", 1, 8, true}, GoldenCase{"Frame1800", 1800, 8, false},
+                                     GoldenCase{"Frame3600", 3600, 8, false}, GoldenCase{"Frame5400", 5400, 8, false},
+                                     GoldenCase{"Frame1OneStage", 1, 1, false},
+                                     GoldenCase{"Frame1800OneStage", 1800, 1, false},
+                                     GoldenCase{"Frame3600OneStage", 3600, 1, false},
+                                     GoldenCase{"Frame5400OneStage", 5400, 1, false}),
+                     testing::Values(KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2)),
+    [](const testing::TestParamInfo<std::tuple<GoldenCase, KernelSetId>>& info) {
+        std::string name = std::string(std::get<0>(info.param).name) + "_" + KernelSetName(std::get<1>(info.param));
+        for (char& c : name) {
+            if (c == '-') c = '_';
+        }
+        return name;
+    });
 
 }  // namespace

@@ -57,6 +57,8 @@ std::string CaptureHelp() {
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
+        "  --kernels SET      the device's span kernels: portable, sse2, avx2 or wasm-simd (default: the fastest\n"
+        "                     the machine runs)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
         "  --help             print this and end\n"
         "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
@@ -73,8 +75,8 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
             help.helpWanted = true;
             return help;
         }
-        const bool takesValue =
-            argument == "--assets" || argument == "--frame" || argument == "--stages" || argument == "--normal-map";
+        const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--stages" ||
+                                argument == "--kernels" || argument == "--normal-map";
         if (takesValue) {
             if (at + 1 >= arguments.size() || arguments[at + 1].empty()) {
                 *pError = argument + " needs a value";
@@ -92,6 +94,16 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                     return std::nullopt;
                 }
                 options.frame = *frame;
+            } else if (argument == "--kernels") {
+                const KernelSetId* named = nullptr;
+                for (const KernelSetId& id : EveryKernelSet) {
+                    if (value == KernelSetName(id)) named = &id;
+                }
+                if (named == nullptr) {
+                    *pError = "--kernels takes portable, sse2, avx2 or wasm-simd";
+                    return std::nullopt;
+                }
+                options.kernels = *named;
             } else {
                 const std::optional<int> stages = ParseCount(value, 1, LargestStageCount);
                 if (!stages) {

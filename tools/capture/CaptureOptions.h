@@ -1,11 +1,14 @@
 // The capture tool's command line:
-//   quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png
+//   quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE]
+//                     OUT.png
 //   quillmere-capture --help
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/softgpu/KernelSet.h"
 
 struct CaptureOptions {
     // Where the two images are read from; empty means the executable's folder.
@@ -14,6 +17,8 @@ struct CaptureOptions {
     int frame = 1;
     // The number of blend stages the device reports.
     int stages = 8;
+    // The device's span kernels: the fastest the machine runs, or a set by name.
+    KernelSetId kernels = KernelSetId::Fastest;
     // Where level 0 of the normal map goes; empty means it is not written.
     std::string normalMapPath;
     std::string outputPath;
@@ -22,7 +27,7 @@ struct CaptureOptions {
 };
 
 inline constexpr const char* CaptureUsage =
-    "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--normal-map FILE] OUT.png";
+    "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE] OUT.png";
 // The largest frame number and stage count accepted. Frames are drawn one after the
 // other, so the bound keeps a run within minutes; the device has eight stages at most.
 inline constexpr int LargestCaptureFrame = 1000000;

@@ -107,12 +107,17 @@ CapturedPictures CapturePictures(const CaptureOptions& options) {
         pictures.error = "the frame number or the stage count is out of range";
         return pictures;
     }
+    if (FindKernelSet(options.kernels) == nullptr) {
+        pictures.error = std::string("this machine cannot run the ") + KernelSetName(options.kernels) + " kernels";
+        return pictures;
+    }
     HeadlessDesktop desktop;
     desktop.SetExitBehaviour(HeadlessDesktop::ExitBehaviour::Throw);
     if (!options.assetsFolder.empty()) desktop.SetProgramFolder(WithoutTrailingSeparators(options.assetsFolder));
 
     SoftDeviceOptions deviceOptions;
     deviceOptions.maxTextureBlendStages = static_cast<UINT>(options.stages);
+    deviceOptions.kernels = options.kernels;
     PlatformDirectXFactory platform(desktop, deviceOptions);
     CaptureFactory factory(platform);
 

@@ -1,5 +1,5 @@
-// A 640 x 480 software device presenting to memory, with helpers to make textures and
-// draw the small primitives the tests look at.
+// A 640 x 480 software device presenting to memory and running the chosen kernel set,
+// with helpers to make textures and draw the small primitives the tests look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/MemoryPresenter.h"
 #include "platform/softgpu/SoftDirectX.h"
+#include "tests/platform/softgpu/KernelSetChoice.h"
 
 // Any non-null window: the memory presenter source gives its presenter for all of them.
 inline HWND TestWindow() {
@@ -56,7 +57,10 @@ protected:
     explicit SoftDeviceTest(UINT stages = 8) : stages_(stages) {}
 
     void SetUp() override {
-        ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{stages_}, root_.Receive()), D3D_OK);
+        if (FindKernelSet(ChosenKernelSet()) == nullptr) {
+            GTEST_SKIP() << "this machine cannot run the " << KernelSetName(ChosenKernelSet()) << " kernels";
+        }
+        ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{stages_, ChosenKernelSet()}, root_.Receive()), D3D_OK);
         ASSERT_EQ(root_->Direct3DCreate8(direct3D_.Receive()), D3D_OK);
         D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
         ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),

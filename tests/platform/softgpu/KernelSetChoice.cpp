@@ -1,0 +1,38 @@
+// The device tests' entry: takes --kernels=NAME before handing the rest to GoogleTest.
+#include "tests/platform/softgpu/KernelSetChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+KernelSetId chosen = KernelSetId::Fastest;
+
+}  // namespace
+
+KernelSetId ChosenKernelSet() {
+    return chosen;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    constexpr const char* flag = "--kernels=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
+        const char* name = argv[i] + std::strlen(flag);
+        bool known = false;
+        for (KernelSetId id : EveryKernelSet) {
+            if (std::strcmp(KernelSetName(id), name) == 0) {
+                chosen = id;
+                known = true;
+            }
+        }
+        if (!known) {
+            std::fprintf(stderr, "--kernels takes portable, sse2, avx2 or wasm-simd, not %s\n", name);
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
+}

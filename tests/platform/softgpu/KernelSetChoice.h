@@ -1,0 +1,8 @@
+// The kernel set the device tests run: named on the command line as --kernels=NAME
+// (portable, sse2, avx2, wasm-simd), the fastest one otherwise. CTest runs the suite once
+// for each set; a run for a set this machine cannot run skips its device tests.
+#pragma once
+
+#include "platform/softgpu/KernelSet.h"
+
+KernelSetId ChosenKernelSet();
