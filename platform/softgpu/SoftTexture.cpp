@@ -73,13 +73,13 @@ HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT leve
 
 ULONG SoftTexture::AddRef() {
     if (references_ == 0) device_->AddRef();
-    return ++references_ + bindings_;
+    return ++references_;
 }
 
 ULONG SoftTexture::Release() {
     // Only the stages hold it: a further Release has no reference of the caller's to drop.
-    if (references_ == 0) return bindings_;
-    const ULONG remaining = --references_ + bindings_;
+    if (references_ == 0) return 0;
+    const ULONG remaining = --references_;
     if (references_ == 0) {
         IUnknown* device = device_;
         if (bindings_ == 0) delete this;

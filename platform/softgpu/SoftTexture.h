@@ -27,10 +27,11 @@ public:
     // holds no reference on any other device.
     bool MadeBy(const IUnknown* device) const { return device_ == device; }
 
-    // The count AddRef and Release give includes each stage that binds the texture, as
-    // SetTexture takes a reference. The device reference is held only while the caller
-    // holds the texture, so a device and the textures bound to it never keep each other
-    // alive: a device released by everything else goes, and its bindings with it.
+    // The count AddRef and Release give is the callers' references alone: binding the
+    // texture to a stage keeps it alive without raising it, as Direct3D 8 shows it. The
+    // device reference is held only while a caller holds the texture, so a device and the
+    // textures bound to it never keep each other alive: a device released by everything
+    // else goes, and its bindings with it.
     ULONG AddRef() override;
     ULONG Release() override;
     // A stage's hold on the texture, taken and dropped by the device that binds it.

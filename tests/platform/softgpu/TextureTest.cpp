@@ -111,37 +111,57 @@ TEST_F(TextureTest, LockedTextureCannotBeDrawnWith) {
     EXPECT_EQ(presenter_.Pixel(11, 10), 0x0000FFu);
 }
 
-// Each stage that binds a texture holds a reference the count shows: the texture stays
-// drawable after the caller's last Release and goes when its last stage lets it go.
-TEST_F(TextureTest, StagesHoldCountedReferencesOnTheirTextures) {
+// A stage keeps the texture it binds alive without raising the count AddRef and Release
+// report: the texture stays drawable after the caller's last Release, which gives 0, and
+// goes when its last stage lets it go.
+TEST_F(TextureTest, StagesKeepTheirTexturesWithoutRaisingTheirCount) {
     auto texture = MakeTexture(1, 1, {0xFF00FF00});
     IDirect3DTexture8* raw = texture.Get();
     ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
     ASSERT_EQ(device_->SetTexture(7, raw), D3D_OK);
-    EXPECT_EQ(raw->AddRef(), 4u);
-    EXPECT_EQ(raw->Release(), 3u);
+    EXPECT_EQ(raw->AddRef(), 2u);
+    EXPECT_EQ(raw->Release(), 1u);
     IDirect3DBaseTexture8* bound = nullptr;
     ASSERT_EQ(device_->GetTexture(7, &bound), D3D_OK);
     EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture8*>(raw));
-    EXPECT_EQ(bound->Release(), 3u);
+    EXPECT_EQ(bound->Release(), 1u);
     ASSERT_EQ(device_->SetTexture(7, nullptr), D3D_OK);
     EXPECT_EQ(device_->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
     // Binding the same texture again changes nothing.
     ASSERT_EQ(device_->SetTexture(0, raw), D3D_OK);
-    EXPECT_EQ(raw->AddRef(), 3u);
-    EXPECT_EQ(raw->Release(), 2u);
+    EXPECT_EQ(raw->AddRef(), 2u);
+    EXPECT_EQ(raw->Release(), 1u);
     texture.Clear();
     SetStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     DrawPoint(10, 10, 0.5f, 0.5f);
     EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
     // GetTexture hands out a reference of the caller's again.
     ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
-    EXPECT_EQ(bound->Release(), 1u);
-    // A Release beyond the caller's references leaves the stage's own alone.
-    EXPECT_EQ(bound->Release(), 1u);
+    EXPECT_EQ(bound->Release(), 0u);
+    // A Release beyond the caller's references leaves the stage's hold alone.
+    EXPECT_EQ(bound->Release(), 0u);
     DrawPoint(10, 10, 0.5f, 0.5f);
     EXPECT_EQ(PresentedPixel(10, 10), 0x00FF00u);
     ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+}
+
+// A program that releases the device and then a texture bound to it sees the texture's
+// last Release give 0, and the device go with it.
+TEST_F(TextureTest, ReleasingTheDeviceThenABoundTextureEndsBoth) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+    IDirect3DDevice8* device = device_.Get();
+    device->AddRef();
+    device_.Clear();
+    // The texture's reference holds the device.
+    EXPECT_EQ(device->Release(), 1u);
+    EXPECT_EQ(direct3D_->AddRef(), 3u);
+    EXPECT_EQ(direct3D_->Release(), 2u);
+    EXPECT_EQ(texture->Release(), 0u);
+    // The device went, and its reference on the Direct3D object with it.
+    EXPECT_EQ(direct3D_->AddRef(), 2u);
+    EXPECT_EQ(direct3D_->Release(), 1u);
 }
 
 // A texture belongs to the device that made it: another device refuses to bind it, and
@@ -175,16 +195,16 @@ TEST_F(TextureTest, TexturesHoldTheirDeviceAndDevicesTheirDirect3DObject) {
     EXPECT_EQ(device_->AddRef(), 3u);
     EXPECT_EQ(device_->Release(), 2u);
     ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
-    EXPECT_EQ(texture->AddRef(), 3u);
-    EXPECT_EQ(texture->Release(), 2u);
+    EXPECT_EQ(texture->AddRef(), 2u);
     EXPECT_EQ(texture->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(device_->AddRef(), 2u);
     EXPECT_EQ(device_->Release(), 1u);
     IDirect3DBaseTexture8* bound = nullptr;
     ASSERT_EQ(device_->GetTexture(0, &bound), D3D_OK);
     EXPECT_EQ(device_->AddRef(), 3u);
     EXPECT_EQ(device_->Release(), 2u);
-    EXPECT_EQ(bound->Release(), 1u);
+    EXPECT_EQ(bound->Release(), 0u);
     EXPECT_EQ(device_->AddRef(), 2u);
     EXPECT_EQ(device_->Release(), 1u);
 }
@@ -195,7 +215,7 @@ struct ReleaseOrder {
     const char* name;
     bool bound;
     Held order[4];
-    // What each Release returns, in that order; a bound texture counts its stage too.
+    // What each Release returns, in that order; a bound texture does not count its stage.
     ULONG remaining[4];
 };
 
@@ -229,12 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseOrder{"MadeLastFirst", false, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
         ReleaseOrder{"MadeFirstFirst", false, {RootObject, Direct3DObject, DeviceObject, TextureObject}, {0, 1, 1, 0}},
         ReleaseOrder{
-            "BoundMadeLastFirst", true, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {1, 0, 0, 0}},
-        ReleaseOrder{"BoundDeviceFirst", true, {DeviceObject, TextureObject, Direct3DObject, RootObject}, {1, 1, 0, 0}},
+            "BoundMadeLastFirst", true, {TextureObject, DeviceObject, Direct3DObject, RootObject}, {0, 0, 0, 0}},
+        ReleaseOrder{"BoundDeviceFirst", true, {DeviceObject, TextureObject, Direct3DObject, RootObject}, {1, 0, 0, 0}},
         ReleaseOrder{
-            "BoundDirect3DFirst", true, {Direct3DObject, DeviceObject, RootObject, TextureObject}, {1, 1, 0, 1}},
+            "BoundDirect3DFirst", true, {Direct3DObject, DeviceObject, RootObject, TextureObject}, {1, 1, 0, 0}},
         ReleaseOrder{
-            "BoundTextureThenDirect3D", true, {TextureObject, Direct3DObject, DeviceObject, RootObject}, {1, 1, 0, 0}}),
+            "BoundTextureThenDirect3D", true, {TextureObject, Direct3DObject, DeviceObject, RootObject}, {0, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OneStageTest : public SoftDeviceTest {
