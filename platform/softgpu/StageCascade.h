@@ -85,6 +85,8 @@ private:
         int tempSlot;
         bool textureBound;
     };
+    // The span an argument reads, through its modifier when it has one.
+    static const std::uint32_t* ArgumentSpan(SpanBuffers& spans, const Argument& argument, int count);
     int SourceSlot(DWORD argument, const StageSources& sources);
     Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
     Operation MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3], const StageSources& sources,
@@ -104,3 +106,44 @@ private:
     int finalSlot_ = DiffuseSlot;
     bool finalWritten_ = false;
 };
+
+inline const std::uint32_t* StageCascade::ArgumentSpan(SpanBuffers& spans, const Argument& argument, int count) {
+    const std::uint32_t* source = spans.spans[argument.slot];
+    if (argument.modify == nullptr) return source;
+    argument.modify(source, spans.buffers[argument.modifiedSlot], count);
+    return spans.buffers[argument.modifiedSlot];
+}
+
+// Inline: it runs for every span.
+inline void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targetRow,
+                              std::uint32_t textureFactor) const {
+    const auto argument = [&spans, count](const Argument& made) { return ArgumentSpan(spans, made, count); };
+    const auto run = [&](const Operation& operation, std::uint32_t* out) {
+        if (operation.ternary != nullptr) {
+            operation.ternary(argument(operation.args[0]), argument(operation.args[1]), argument(operation.args[2]),
+                              out, count);
+        } else {
+            operation.channels(argument(operation.args[0]), argument(operation.args[1]), out, count);
+        }
+    };
+    for (int s = 0; s < stageCount_; ++s) {
+        const StagePlan& plan = stages_[s];
+        if (plan.premodulatedTexture >= 0) {
+            premodulate_(spans.spans[plan.premodulatedTexture], spans.spans[plan.premodulatingSlot],
+                         spans.buffers[PremodulatedSlot], count);
+            spans.spans[plan.premodulatedTexture] = spans.buffers[PremodulatedSlot];
+        }
+        std::uint32_t* out = plan.writesTarget ? targetRow : spans.buffers[plan.outSlot];
+        if (plan.dotWithFactor != nullptr) {
+            plan.dotWithFactor(argument(plan.colour.args[plan.dotArgument]), textureFactor, out, count);
+        } else {
+            run(plan.colour, out);
+        }
+        if (plan.alpha == AlphaResult::KeepPrevious) {
+            kernels_.mergeAlpha(spans.spans[plan.previousSlot], out, count);
+        } else if (plan.alpha == AlphaResult::OwnOp) {
+            run(plan.alphaOperation, spans.buffers[AlphaSlot]);
+            kernels_.mergeAlpha(spans.buffers[AlphaSlot], out, count);
+        }
+    }
+}

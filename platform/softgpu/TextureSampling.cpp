@@ -239,14 +239,29 @@ inline void TextureSampling::FillCoordinates(int coordinateSet, const LevelPlan&
     }
 }
 
-inline const std::uint32_t* TextureSampling::SampleLevel(SpanBuffers& spans, int samplerIndex, const LevelPlan& level,
-                                                         int x, int y, int count, std::uint32_t* out) const {
+const std::uint32_t* TextureSampling::SampleLevel(SpanBuffers& spans, int samplerIndex, const LevelPlan& level, int x,
+                                                  int y, int count, std::uint32_t* out) const {
     const SamplerPlan& sampler = samplers_[samplerIndex];
     std::int64_t* positions = spans.PositionsOf(samplerIndex);
     TexelCoordinates coordinates;
     FillCoordinates(sampler.coordinateSet, level, x, y, count, spans.reciprocalW.get(), positions,
                     positions + spans.maxSpan, coordinates);
     return sampler.active(level.source, coordinates, out, count);
+}
+
+void TextureSampling::SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
+                                   std::uint32_t* out) const {
+    const SamplerPlan& sampler = samplers_[samplerIndex];
+    if (sampler.levelCount == 0) {
+        SampleWithPixelFootprints(spans, samplerIndex, x, y, count, out);
+        return;
+    }
+    const std::uint32_t* first =
+        SampleLevel(spans, samplerIndex, sampler.levels[0], x, y, count, spans.buffers[FirstLevelSlot]);
+    const std::uint32_t* second =
+        SampleLevel(spans, samplerIndex, sampler.levels[1], x, y, count, spans.buffers[SecondLevelSlot]);
+    kernels_.fillPixels(spans.buffers[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
+    Lerp(spans.buffers[LevelWeightSlot], second, first, out, count);
 }
 
 // The footprint of each pixel from the derivatives of u = (u * rhw) / rhw there, then
@@ -303,29 +318,5 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
                  out + start, run);
         }
         start = end;
-    }
-}
-
-void TextureSampling::SampleSpan(SpanBuffers& spans, int x, int y, int count) {
-    for (int s = 0; s < samplerCount_; ++s) {
-        const SamplerPlan& sampler = samplers_[s];
-        const int slot = FirstTextureSlot + sampler.stage;
-        std::uint32_t* own = spans.buffers[slot];
-        if (sampler.levelCount == 1) {
-            spans.spans[slot] = reuse_[s].Texels(
-                x, y, count, [&]() { return SampleLevel(spans, s, sampler.levels[0], x, y, count, own); });
-            continue;
-        }
-        spans.spans[slot] = own;
-        if (sampler.levelCount == 0) {
-            SampleWithPixelFootprints(spans, s, x, y, count, own);
-            continue;
-        }
-        const std::uint32_t* first =
-            SampleLevel(spans, s, sampler.levels[0], x, y, count, spans.buffers[FirstLevelSlot]);
-        const std::uint32_t* second =
-            SampleLevel(spans, s, sampler.levels[1], x, y, count, spans.buffers[SecondLevelSlot]);
-        kernels_.fillPixels(spans.buffers[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
-        Lerp(spans.buffers[LevelWeightSlot], second, first, own, count);
     }
 }

@@ -80,6 +80,8 @@ private:
                                      int count, std::uint32_t* out) const;
     void SampleWithPixelFootprints(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
                                    std::uint32_t* out) const;
+    // A span of a sampler that blends two levels or finds each pixel's levels.
+    void SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
 
     const KernelSet& kernels_;
     const PrimitivePlanes* planes_ = nullptr;
@@ -89,3 +91,19 @@ private:
     SamplerPlan samplers_[StageSlots];
     TexelReuse reuse_[StageSlots];
 };
+
+// Inline: it runs for every span, and most spans read their texels back.
+inline void TextureSampling::SampleSpan(SpanBuffers& spans, int x, int y, int count) {
+    for (int s = 0; s < samplerCount_; ++s) {
+        const SamplerPlan& sampler = samplers_[s];
+        const int slot = FirstTextureSlot + sampler.stage;
+        std::uint32_t* own = spans.buffers[slot];
+        if (sampler.levelCount == 1) {
+            spans.spans[slot] = reuse_[s].Texels(
+                x, y, count, [&]() { return SampleLevel(spans, s, sampler.levels[0], x, y, count, own); });
+            continue;
+        }
+        spans.spans[slot] = own;
+        SampleLevels(spans, s, x, y, count, own);
+    }
+}
