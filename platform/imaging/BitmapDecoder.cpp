@@ -1,6 +1,7 @@
-// BMP decoding: the header check, the walk over the pixel data that keeps palette
-// indices and run-length streams inside the image, and the conversion of what passed
-// to A8R8G8B8. It needs no library, so that it builds wherever the program does.
+// BMP decoding: the header check, then one pass over the pixel data, read a piece at a
+// time, that keeps palette indices and run-length streams inside the image and hands
+// each row to its receiver in A8R8G8B8 as soon as it is whole. It needs no library, so
+// that it builds wherever the program does.
 #include "platform/imaging/BitmapDecoder.h"
 
 #include <fcntl.h>
@@ -136,6 +137,8 @@ constexpr const char* DamagedPixels = "damaged pixel data";
 constexpr const char* SidesTooLong = "image larger than 16384 × 16384";
 constexpr const char* TooManyTexels = "image larger than 256 MiB of texels";
 constexpr const char* TooLargeFile = "file too large";
+constexpr const char* OffsetPastEnd = "pixel data offset past the end of the file";
+constexpr const char* LongerThanStated = "pixel data longer than its stated size";
 
 // Reads and checks both headers, the masks and the palette's place from the first
 // `available` bytes of a file of fileSize bytes. Pixel data is checked separately.
@@ -246,7 +249,9 @@ const char* ReadLayout(const BYTE* file, std::size_t available, std::uint64_t fi
     }
     // The palette must be whole and end where the pixels begin, or before.
     if (pixelOffset < tableEnd) return DamagedHeader;
-    if (pixelOffset > fileSize) return Truncated;
+    // Past the end of a file that says it is longer, the pixels were cut off with the
+    // rest; past the end of one that does not, they never were there.
+    if (pixelOffset > fileSize) return ReadLittle32(file + 2) > fileSize ? Truncated : OffsetPastEnd;
     layout.pixelOffset = pixelOffset;
     return nullptr;
 }
@@ -280,184 +285,6 @@ UINT PackedIndex(const BYTE* row, UINT x, UINT bits) {
     return (row[bitPosition / 8] >> (8 - bits - bitPosition % 8)) & ((1u << bits) - 1);
 }
 
-// Uncompressed rows: all present, and every palette index inside the palette.
-const char* CheckPlainPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
-    const std::uint64_t rowBytes = PlainRowBytes(layout);
-    if (rowBytes * layout.height > size - layout.pixelOffset) return Truncated;
-    if (layout.bitCount > 8 || layout.paletteEntries == 1u << layout.bitCount) return nullptr;
-
-    for (UINT y = 0; y < layout.height; ++y) {
-        const BYTE* row = file + layout.pixelOffset + y * rowBytes;
-        for (UINT x = 0; x < layout.width; ++x) {
-            if (PackedIndex(row, x, layout.bitCount) >= layout.paletteEntries) return DamagedPixels;
-        }
-    }
-    return nullptr;
-}
-
-// Walks a run-length stream and checks it: every texel it sets lies inside the image,
-// every index inside the palette, and it closes with the end-of-bitmap code before the
-// file ends. Rows count up from the bottom of the image. Each texel the stream sets goes
-// to put(x, y, index) once the run or literal that holds it has passed its checks.
-// Null for a sound stream, else what is wrong with it.
-template <typename PutTexel>
-const char* WalkRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, PutTexel put) {
-    const bool fourBit = layout.compression == CompressionRle4;
-    const std::uint64_t width = layout.width;
-    const std::uint64_t height = layout.height;
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::size_t at = layout.pixelOffset;
-    const auto indexIsSound = [&layout](UINT index) { return index < layout.paletteEntries; };
-    const auto runFits = [&](std::uint64_t count) { return y < height && x + count <= width; };
-    const auto putRow = [&](UINT count, auto indexAt) {
-        for (UINT i = 0; i < count; ++i) put(static_cast<UINT>(x + i), static_cast<UINT>(y), indexAt(i));
-        x += count;
-    };
-
-    while (size - at >= 2) {
-        const UINT count = file[at];
-        const UINT value = file[at + 1];
-        at += 2;
-        if (count > 0) {
-            // A run repeats one index, or alternates two (high nibble first) in four-bit streams.
-            if (!runFits(count)) return DamagedPixels;
-            if (fourBit) {
-                if (!indexIsSound(value >> 4) || (count > 1 && !indexIsSound(value & 0x0F))) return DamagedPixels;
-            } else if (!indexIsSound(value)) {
-                return DamagedPixels;
-            }
-            putRow(count, [&](UINT i) { return fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value; });
-            continue;
-        }
-        switch (value) {
-            case 0:  // end of row
-                x = 0;
-                ++y;
-                if (y > height) return DamagedPixels;
-                break;
-            case 1:  // end of bitmap
-                return nullptr;
-            case 2:  // move right and up
-                if (size - at < 2) return Truncated;
-                x += file[at];
-                y += file[at + 1];
-                at += 2;
-                if (x > width || y > height) return DamagedPixels;
-                break;
-            default: {
-                // Literal indices, padded to an even number of bytes.
-                const std::size_t dataBytes = fourBit ? (value + 1) / 2 : value;
-                const std::size_t paddedBytes = (dataBytes + 1) / 2 * 2;
-                if (size - at < paddedBytes) return Truncated;
-                if (!runFits(value)) return DamagedPixels;
-                const BYTE* literal = file + at;
-                const auto indexAt = [&](UINT i) -> UINT {
-                    const BYTE packed = literal[fourBit ? i / 2 : i];
-                    return fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed;
-                };
-                for (UINT i = 0; i < value; ++i) {
-                    if (!indexIsSound(indexAt(i))) return DamagedPixels;
-                }
-                putRow(value, indexAt);
-                at += paddedBytes;
-                break;
-            }
-        }
-    }
-    return Truncated;
-}
-
-const char* CheckRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout) {
-    return WalkRunLengthPixels(file, size, layout, [](UINT, UINT, UINT) {});
-}
-
-// The texel of palette entry `index`: blue, green, red (and, in all but the 12-byte
-// header, a reserved byte) in file order.
-std::uint32_t PaletteTexel(const BYTE* file, const BitmapLayout& layout, UINT index) {
-    const BYTE* entry = file + layout.paletteOffset + std::size_t{index} * layout.paletteEntryBytes;
-    return std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
-}
-
-// One channel of a packed pixel spread over 0..255: a channel of n bits at most 8 goes
-// to floor(v * 255 / (2^n - 1)), so that full intensity stays full; a wider one keeps
-// its top eight bits. A missing channel (mask 0) reads 0.
-class ChannelExpander {
-public:
-    explicit ChannelExpander(std::uint32_t mask)
-        : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)), bits_(std::popcount(mask)) {}
-
-    std::uint32_t operator()(std::uint32_t pixel) const {
-        if (mask_ == 0) return 0;
-        const std::uint32_t value = (pixel & mask_) >> shift_;
-        if (bits_ > 8) return value >> (bits_ - 8);
-        return value * 255 / ((std::uint32_t{1} << bits_) - 1);
-    }
-
-private:
-    std::uint32_t mask_;
-    int shift_;
-    int bits_;
-};
-
-// Row y of the image (0 the top) as the file stores it.
-const BYTE* StoredRow(const BYTE* file, const BitmapLayout& layout, std::uint64_t rowBytes, UINT y) {
-    const UINT storedY = layout.topDown ? y : layout.height - 1 - y;
-    return file + layout.pixelOffset + storedY * rowBytes;
-}
-
-void DecodePalettisedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
-    const std::uint64_t rowBytes = PlainRowBytes(layout);
-    for (UINT y = 0; y < layout.height; ++y) {
-        const BYTE* row = StoredRow(file, layout, rowBytes, y);
-        for (UINT x = 0; x < layout.width; ++x) {
-            decoded.At(x, y) = PaletteTexel(file, layout, PackedIndex(row, x, layout.bitCount));
-        }
-    }
-}
-
-void DecodePackedRows(const BYTE* file, const BitmapLayout& layout, Image& decoded) {
-    const std::uint64_t rowBytes = PlainRowBytes(layout);
-    const UINT bytesPerPixel = layout.bitCount / 8;
-    const ChannelExpander red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
-    const ChannelExpander alpha(layout.alphaMask);
-    for (UINT y = 0; y < layout.height; ++y) {
-        const BYTE* row = StoredRow(file, layout, rowBytes, y);
-        for (UINT x = 0; x < layout.width; ++x) {
-            const BYTE* at = row + std::size_t{x} * bytesPerPixel;
-            std::uint32_t pixel = 0;
-            for (UINT i = 0; i < bytesPerPixel; ++i) pixel |= std::uint32_t{at[i]} << (8 * i);
-            decoded.At(x, y) = alpha(pixel) << 24 | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
-        }
-    }
-}
-
-// A stream that passed its check; texels it skips keep palette entry 0.
-void DecodeRunLengthPixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
-    std::fill(decoded.texels.begin(), decoded.texels.end(), PaletteTexel(file, layout, 0));
-    WalkRunLengthPixels(file, size, layout, [&](UINT x, UINT y, UINT index) {
-        decoded.At(x, layout.height - 1 - y) = PaletteTexel(file, layout, index);
-    });
-}
-
-// Converts the pixels of a file that passed the checks to A8R8G8B8.
-void DecodePixels(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& decoded) {
-    decoded.width = layout.width;
-    decoded.height = layout.height;
-    decoded.texels.resize(std::size_t{layout.width} * layout.height);
-    if (IsRunLength(layout)) {
-        DecodeRunLengthPixels(file, size, layout, decoded);
-    } else if (layout.bitCount <= 8) {
-        DecodePalettisedRows(file, layout, decoded);
-    } else {
-        DecodePackedRows(file, layout, decoded);
-    }
-    // Without an alpha mask the file has no alpha, whatever its fourth bytes hold.
-    if (layout.alphaMask == 0) {
-        for (std::uint32_t& texel : decoded.texels) texel |= 0xFF000000u;
-    }
-}
-
 // A file descriptor that closes itself.
 class OpenFile {
 public:
@@ -473,8 +300,8 @@ private:
     int descriptor_;
 };
 
-// The system's reason for a failed open, fstat or read, in the tool's words where it has
-// its own.
+// The system's reason for a failed open, fstat, seek or read, in the tool's words where
+// it has its own.
 std::string SystemCause(int error) {
     switch (error) {
         case ENOENT:
@@ -511,40 +338,355 @@ long long ReadFully(int descriptor, BYTE* into, std::size_t count) {
     return static_cast<long long>(filled);
 }
 
+// A file read this much at a time holds no more than this of it at once: one row of the
+// widest picture allowed (16384 texels of 32 bits), or many short rows and codes.
+constexpr std::size_t ReadPieceBytes = std::size_t{64} << 10;
+
+// A file's bytes in order, either all in memory or read from a descriptor a piece at a
+// time, so that a file's pixels are never held whole. Nothing is read at or past End(),
+// where the data the header describes ends.
+class ByteStream {
+public:
+    // bytes[0, size), all in memory.
+    ByteStream(const BYTE* bytes, std::size_t size) : data_(bytes), available_(size), end_(size) {}
+    // The regular file open on descriptor, fileSize bytes long, read from its start.
+    ByteStream(int descriptor, std::uint64_t fileSize) : descriptor_(descriptor), end_(fileSize) {}
+
+    std::uint64_t End() const { return end_; }
+    void SetEnd(std::uint64_t end) { end_ = end; }
+    std::uint64_t Remaining() const { return end_ - position_; }
+
+    // Makes the next count bytes, no more than Remaining(), readable at Data(). False
+    // when the file gives fewer than it held when measured, or fails; Failure() says why.
+    bool Fill(std::size_t count) {
+        if (available_ >= count) return true;
+        if (descriptor_ < 0) return Fail(Truncated);
+        // The unread bytes move to the front, and as many follow as fit, up to End().
+        if (buffer_.size() < std::max(count, ReadPieceBytes)) {
+            std::vector<BYTE> larger(std::max(count, ReadPieceBytes));
+            std::copy_n(data_, available_, larger.data());
+            buffer_.swap(larger);
+        } else {
+            std::memmove(buffer_.data(), data_, available_);
+        }
+        data_ = buffer_.data();
+        const auto wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer_.size() - available_, Remaining() - available_));
+        const long long got = ReadFully(descriptor_, buffer_.data() + available_, wanted);
+        if (got < 0) return Fail(SystemCause(errno));
+        available_ += static_cast<std::size_t>(got);
+        // A file that shrank since it was measured is short of what it said it held.
+        return available_ >= count || Fail(Truncated);
+    }
+    const BYTE* Data() const { return data_; }
+    void Advance(std::size_t count) {
+        data_ += count;
+        available_ -= count;
+        position_ += count;
+    }
+    // Moves on to position, at or after the current one and no further than End().
+    bool SkipTo(std::uint64_t position) {
+        if (position - position_ <= available_) {
+            Advance(static_cast<std::size_t>(position - position_));
+            return true;
+        }
+        if (lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) return Fail(SystemCause(errno));
+        available_ = 0;
+        position_ = position;
+        return true;
+    }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    bool Fail(std::string cause) {
+        failure_ = std::move(cause);
+        return false;
+    }
+
+    int descriptor_ = -1;
+    std::vector<BYTE> buffer_;
+    const BYTE* data_ = nullptr;
+    std::size_t available_ = 0;
+    std::uint64_t position_ = 0;
+    std::uint64_t end_ = 0;
+    std::string failure_;
+};
+
+// What a pixel walk gives when the stream failed it; the stream's Failure() says why.
+constexpr const char* StreamFailed = "the stream failed";
+
+// The palette's entries as texels: blue, green, red (and, in all but the 12-byte header,
+// a reserved byte) in file order. `table` holds the file from its start.
+std::vector<std::uint32_t> PaletteTexels(const BYTE* table, const BitmapLayout& layout) {
+    std::vector<std::uint32_t> texels(layout.paletteEntries);
+    for (UINT index = 0; index < layout.paletteEntries; ++index) {
+        const BYTE* entry = table + layout.paletteOffset + std::size_t{index} * layout.paletteEntryBytes;
+        texels[index] = std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
+    }
+    return texels;
+}
+
+// One channel of a packed pixel spread over 0..255: a channel of n bits at most 8 goes
+// to floor(v * 255 / (2^n - 1)), so that full intensity stays full; a wider one keeps
+// its top eight bits. A missing channel (mask 0) reads 0.
+class ChannelExpander {
+public:
+    explicit ChannelExpander(std::uint32_t mask)
+        : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)), bits_(std::popcount(mask)) {}
+
+    std::uint32_t operator()(std::uint32_t pixel) const {
+        if (mask_ == 0) return 0;
+        const std::uint32_t value = (pixel & mask_) >> shift_;
+        if (bits_ > 8) return value >> (bits_ - 8);
+        return value * 255 / ((std::uint32_t{1} << bits_) - 1);
+    }
+
+private:
+    std::uint32_t mask_;
+    int shift_;
+    int bits_;
+};
+
+// The one row being decoded, handed to the sink when whole. Without an alpha mask the
+// file has no alpha, whatever its fourth bytes hold, so its texels go out opaque.
+class RowOutput {
+public:
+    RowOutput(const BitmapLayout& layout, ImageRowSink& sink)
+        : texels_(layout.width), opaque_(layout.alphaMask == 0), sink_(sink) {}
+
+    std::uint32_t* Texels() { return texels_.data(); }
+    void Send(UINT y) {
+        if (opaque_) {
+            for (std::uint32_t& texel : texels_) texel |= 0xFF000000u;
+        }
+        sink_.TakeRow(y, texels_.data());
+    }
+
+private:
+    std::vector<std::uint32_t> texels_;
+    bool opaque_;
+    ImageRowSink& sink_;
+};
+
+// Uncompressed rows, in the order stored: all present, every palette index inside the
+// palette. Null when all passed, else what is wrong (or StreamFailed).
+const char* DecodePlainRows(ByteStream& stream, const BitmapLayout& layout, const std::vector<std::uint32_t>& palette,
+                            ImageRowSink& sink) {
+    const std::uint64_t rowBytes = PlainRowBytes(layout);
+    if (rowBytes * layout.height > stream.Remaining()) return Truncated;
+    sink.BeginRows(layout.width, layout.height);
+    RowOutput output(layout, sink);
+    const UINT bytesPerPixel = layout.bitCount / 8;
+    const ChannelExpander red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+    const ChannelExpander alpha(layout.alphaMask);
+    for (UINT storedY = 0; storedY < layout.height; ++storedY) {
+        if (!stream.Fill(static_cast<std::size_t>(rowBytes))) return StreamFailed;
+        const BYTE* row = stream.Data();
+        std::uint32_t* texels = output.Texels();
+        for (UINT x = 0; x < layout.width; ++x) {
+            if (layout.bitCount <= 8) {
+                const UINT index = PackedIndex(row, x, layout.bitCount);
+                if (index >= layout.paletteEntries) return DamagedPixels;
+                texels[x] = palette[index];
+            } else {
+                const BYTE* at = row + std::size_t{x} * bytesPerPixel;
+                std::uint32_t pixel = 0;
+                for (UINT i = 0; i < bytesPerPixel; ++i) pixel |= std::uint32_t{at[i]} << (8 * i);
+                texels[x] = alpha(pixel) << 24 | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+            }
+        }
+        output.Send(layout.topDown ? storedY : layout.height - 1 - storedY);
+        stream.Advance(static_cast<std::size_t>(rowBytes));
+    }
+    return nullptr;
+}
+
+// Walks a run-length stream and checks it: every texel it sets lies inside the image,
+// every index inside the palette, and it closes with the end-of-bitmap code before its
+// data ends. Rows count up from the bottom of the image. Each texel the stream sets goes
+// to put(x, y, index) once the run or literal that holds it has passed its checks.
+// Null for a sound stream, else what is wrong with it (or StreamFailed).
+template <typename PutTexel>
+const char* WalkRunLengthPixels(ByteStream& stream, const BitmapLayout& layout, PutTexel put) {
+    const bool fourBit = layout.compression == CompressionRle4;
+    const std::uint64_t width = layout.width;
+    const std::uint64_t height = layout.height;
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    const auto indexIsSound = [&layout](UINT index) { return index < layout.paletteEntries; };
+    const auto runFits = [&](std::uint64_t count) { return y < height && x + count <= width; };
+    const auto putRow = [&](UINT count, auto indexAt) {
+        for (UINT i = 0; i < count; ++i) put(static_cast<UINT>(x + i), static_cast<UINT>(y), indexAt(i));
+        x += count;
+    };
+
+    while (stream.Remaining() >= 2) {
+        if (!stream.Fill(2)) return StreamFailed;
+        const UINT count = stream.Data()[0];
+        const UINT value = stream.Data()[1];
+        stream.Advance(2);
+        if (count > 0) {
+            // A run repeats one index, or alternates two (high nibble first) in four-bit streams.
+            if (!runFits(count)) return DamagedPixels;
+            if (fourBit) {
+                if (!indexIsSound(value >> 4) || (count > 1 && !indexIsSound(value & 0x0F))) return DamagedPixels;
+            } else if (!indexIsSound(value)) {
+                return DamagedPixels;
+            }
+            putRow(count, [&](UINT i) { return fourBit ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value; });
+            continue;
+        }
+        switch (value) {
+            case 0:  // end of row
+                x = 0;
+                ++y;
+                if (y > height) return DamagedPixels;
+                break;
+            case 1:  // end of bitmap
+                return nullptr;
+            case 2:  // move right and up
+                if (stream.Remaining() < 2) return Truncated;
+                if (!stream.Fill(2)) return StreamFailed;
+                x += stream.Data()[0];
+                y += stream.Data()[1];
+                stream.Advance(2);
+                if (x > width || y > height) return DamagedPixels;
+                break;
+            default: {
+                // Literal indices, padded to an even number of bytes.
+                const std::size_t dataBytes = fourBit ? (value + 1) / 2 : value;
+                const std::size_t paddedBytes = (dataBytes + 1) / 2 * 2;
+                if (stream.Remaining() < paddedBytes) return Truncated;
+                if (!runFits(value)) return DamagedPixels;
+                if (!stream.Fill(paddedBytes)) return StreamFailed;
+                const BYTE* literal = stream.Data();
+                const auto indexAt = [&](UINT i) -> UINT {
+                    const BYTE packed = literal[fourBit ? i / 2 : i];
+                    return fourBit ? (i % 2 == 0 ? packed >> 4 : packed & 0x0F) : packed;
+                };
+                for (UINT i = 0; i < value; ++i) {
+                    if (!indexIsSound(indexAt(i))) return DamagedPixels;
+                }
+                putRow(value, indexAt);
+                stream.Advance(paddedBytes);
+                break;
+            }
+        }
+    }
+    return Truncated;
+}
+
+// Gathers the texels a run-length stream sets into rows, the bottom row first, and sends
+// each once the stream has moved above it; texels the stream skips keep palette entry 0.
+class RunLengthRows {
+public:
+    RunLengthRows(const BitmapLayout& layout, const std::vector<std::uint32_t>& palette, RowOutput& output)
+        : height_(layout.height), width_(layout.width), palette_(palette), output_(output) {
+        Blank();
+    }
+
+    // Texel x of row y, counted from the bottom; rows come in order, never back.
+    void Put(UINT x, UINT y, UINT index) {
+        SendBelow(y);
+        output_.Texels()[x] = palette_[index];
+    }
+
+    // Sends every row below `row` (counted from the bottom) not sent yet.
+    void SendBelow(UINT row) {
+        for (; sent_ < std::min(row, height_); ++sent_) {
+            output_.Send(height_ - 1 - sent_);
+            Blank();
+        }
+    }
+
+private:
+    void Blank() { std::fill_n(output_.Texels(), width_, palette_[0]); }
+
+    UINT height_;
+    UINT width_;
+    const std::vector<std::uint32_t>& palette_;
+    RowOutput& output_;
+    UINT sent_ = 0;
+};
+
+// Decodes the pixels of a file whose headers passed ReadLayout from the stream, which
+// stands at the file's start, into sink. Null when they pass, else what is wrong (or
+// StreamFailed).
+const char* DecodePixels(ByteStream& stream, std::uint64_t fileSize, const BitmapLayout& layout, ImageRowSink& sink) {
+    std::vector<std::uint32_t> palette;
+    if (layout.bitCount <= 8) {
+        if (!stream.Fill(layout.paletteOffset + std::size_t{layout.paletteEntries} * layout.paletteEntryBytes)) {
+            return StreamFailed;
+        }
+        palette = PaletteTexels(stream.Data(), layout);
+    }
+    if (!stream.SkipTo(layout.pixelOffset)) return StreamFailed;
+    if (!IsRunLength(layout)) return DecodePlainRows(stream, layout, palette, sink);
+
+    sink.BeginRows(layout.width, layout.height);
+    RowOutput output(layout, sink);
+    RunLengthRows rows(layout, palette, output);
+    const char* refused =
+        WalkRunLengthPixels(stream, layout, [&rows](UINT x, UINT y, UINT index) { rows.Put(x, y, index); });
+    if (refused == nullptr) {
+        rows.SendBelow(layout.height);
+    } else if (refused == Truncated && stream.End() < fileSize) {
+        // The stream went on past the size the header gives it, into bytes the file holds.
+        return LongerThanStated;
+    }
+    return refused;
+}
+
 HRESULT Refuse(std::string* pCause, std::string cause) {
     if (pCause != nullptr) *pCause = std::move(cause);
     return D3DXERR_INVALIDDATA;
 }
 
-// The pixels of a file whose headers passed ReadLayout: checked, then decoded.
-HRESULT DecodeCheckedLayout(const BYTE* file, std::size_t size, const BitmapLayout& layout, Image& image,
+// The pixels of a file whose headers passed ReadLayout: checked and decoded in one pass.
+HRESULT DecodeCheckedLayout(ByteStream& stream, std::uint64_t fileSize, const BitmapLayout& layout, ImageRowSink& sink,
                             BitmapFacts& facts, std::string* pCause) {
-    const char* refused =
-        IsRunLength(layout) ? CheckRunLengthPixels(file, size, layout) : CheckPlainPixels(file, size, layout);
+    const char* refused = DecodePixels(stream, fileSize, layout, sink);
+    if (refused == StreamFailed) return Refuse(pCause, stream.Failure());
     if (refused != nullptr) return Refuse(pCause, refused);
-    Image decoded;
-    DecodePixels(file, size, layout, decoded);
-    image = std::move(decoded);
     facts = BitmapFacts{layout.width, layout.height, FileFormat(layout)};
     return D3D_OK;
 }
 
+// Gathers the rows into a whole image.
+class ImageRows final : public ImageRowSink {
+public:
+    void BeginRows(UINT width, UINT height) override {
+        image_.width = width;
+        image_.height = height;
+        image_.texels.resize(std::size_t{width} * height);
+    }
+    void TakeRow(UINT y, const std::uint32_t* texels) override {
+        std::copy_n(texels, image_.width, &image_.At(0, y));
+    }
+    Image& Rows() { return image_; }
+
+private:
+    Image image_;
+};
+
 }  // namespace
 
-HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts, std::string* pCause) {
+HRESULT DecodeBitmap(const void* bytes, std::size_t size, ImageRowSink& sink, BitmapFacts& facts,
+                     std::string* pCause) {
     if (bytes == nullptr && size != 0) return D3DXERR_INVALIDDATA;
     try {
         if (size > MaxBitmapFileBytes) return Refuse(pCause, TooLargeFile);
         const BYTE* file = static_cast<const BYTE*>(bytes);
         BitmapLayout layout;
         if (const char* refused = ReadLayout(file, size, size, layout)) return Refuse(pCause, refused);
-        return DecodeCheckedLayout(file, size, layout, image, facts, pCause);
+        ByteStream stream(file, size);
+        return DecodeCheckedLayout(stream, size, layout, sink, facts, pCause);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std::string* pCause) {
+HRESULT DecodeBitmapFile(const char* path, ImageRowSink& sink, BitmapFacts& facts, std::string* pCause) {
     if (path == nullptr) return D3DXERR_INVALIDDATA;
     try {
         // One open, checked as opened: a path swapped for a pipe after a check by name
@@ -564,31 +706,33 @@ HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std
         const auto fileSize = static_cast<std::uint64_t>(status.st_size);
         if (fileSize > MaxBitmapFileBytes) return Refuse(pCause, TooLargeFile);
 
-        // The headers first: a file that is no picture costs no more than them.
-        std::vector<BYTE> contents(
-            static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, FileHeaderBytes + LargestHeaderBytes)));
-        long long got = ReadFully(file.Descriptor(), contents.data(), contents.size());
-        if (got < 0) return Refuse(pCause, SystemCause(errno));
-        contents.resize(static_cast<std::size_t>(got));
+        // The headers first: a file that is no picture costs no more than a piece of it.
+        ByteStream stream(file.Descriptor(), fileSize);
+        const auto headerBytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, FileHeaderBytes + LargestHeaderBytes));
+        if (!stream.Fill(headerBytes)) return Refuse(pCause, stream.Failure());
         BitmapLayout layout;
-        if (const char* refused = ReadLayout(contents.data(), contents.size(), fileSize, layout)) {
+        if (const char* refused = ReadLayout(stream.Data(), headerBytes, fileSize, layout)) {
             return Refuse(pCause, refused);
         }
-
-        // Then only as far as the header says the pixels reach; a small picture may
-        // already lie whole in what was read.
-        const std::size_t alreadyRead = contents.size();
-        const auto dataEnd = static_cast<std::size_t>(PixelDataEnd(layout, fileSize));
-        contents.resize(dataEnd);
-        if (dataEnd > alreadyRead) {
-            got = ReadFully(file.Descriptor(), contents.data() + alreadyRead, dataEnd - alreadyRead);
-            if (got < 0) return Refuse(pCause, SystemCause(errno));
-            // A file that shrank since fstat is short of what it said it held.
-            if (static_cast<std::size_t>(got) != dataEnd - alreadyRead) return Refuse(pCause, Truncated);
-        }
-        // The layout holds for the whole contents, which begin with the headers it was read from.
-        return DecodeCheckedLayout(contents.data(), contents.size(), layout, image, facts, pCause);
+        // Then only as far as the header says the pixels reach.
+        stream.SetEnd(PixelDataEnd(layout, fileSize));
+        return DecodeCheckedLayout(stream, fileSize, layout, sink, facts, pCause);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT DecodeBitmap(const void* bytes, std::size_t size, Image& image, BitmapFacts& facts, std::string* pCause) {
+    ImageRows rows;
+    const HRESULT result = DecodeBitmap(bytes, size, rows, facts, pCause);
+    if (SUCCEEDED(result)) image = std::move(rows.Rows());
+    return result;
+}
+
+HRESULT DecodeBitmapFile(const char* path, Image& image, BitmapFacts& facts, std::string* pCause) {
+    ImageRows rows;
+    const HRESULT result = DecodeBitmapFile(path, rows, facts, pCause);
+    if (SUCCEEDED(result)) image = std::move(rows.Rows());
+    return result;
 }

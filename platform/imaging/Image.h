@@ -1,5 +1,6 @@
 // An image held in memory by the texture tool: rows top to bottom, each texel one
-// A8R8G8B8 word (alpha in the top byte, blue in the bottom), and the limits on its size.
+// A8R8G8B8 word (alpha in the top byte, blue in the bottom), the limits on its size, and
+// the receiver of an image handed over row by row.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +29,17 @@ constexpr bool ImageSizeAllowed(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide &&
            width * height * 4 <= MaxImageBytes;
 }
+
+// Receives an image one row at a time, so that a whole picture need never be held: first
+// its size, then every row exactly once, in the order its source stores them (top to
+// bottom or bottom to top, each row next to the one before).
+class ImageRowSink {
+public:
+    // Before any row. May throw std::bad_alloc.
+    virtual void BeginRows(UINT width, UINT height) = 0;
+    // Row y (0 the top): width A8R8G8B8 texels, valid only during the call.
+    virtual void TakeRow(UINT y, const std::uint32_t* texels) = 0;
+
+protected:
+    ~ImageRowSink() = default;
+};

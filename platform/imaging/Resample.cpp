@@ -11,13 +11,7 @@
 
 namespace {
 
-// Where a linear sample along one axis reads: two neighbouring source texels and the
-// weight of the second.
-struct LinearTap {
-    UINT first = 0;
-    UINT second = 0;
-    double weight = 0.0;
-};
+using LinearTap = RowResizer::LinearTap;
 
 std::vector<LinearTap> LinearTaps(UINT sourceSize, UINT targetSize) {
     std::vector<LinearTap> taps(targetSize);
@@ -54,41 +48,21 @@ std::uint32_t BlendLinear(std::uint32_t topLeft, std::uint32_t topRight, std::ui
     return blended;
 }
 
-void ResizeLinear(const Image& source, Image& resized) {
-    const std::vector<LinearTap> columns = LinearTaps(source.width, resized.width);
-    const std::vector<LinearTap> rows = LinearTaps(source.height, resized.height);
-    for (UINT y = 0; y < resized.height; ++y) {
-        const LinearTap& row = rows[y];
-        for (UINT x = 0; x < resized.width; ++x) {
-            const LinearTap& column = columns[x];
-            resized.At(x, y) = BlendLinear(source.At(column.first, row.first), source.At(column.second, row.first),
-                                           source.At(column.first, row.second), source.At(column.second, row.second),
-                                           column.weight, row.weight);
-        }
-    }
-}
-
 // The source texel whose area holds target texel t's centre: floor((t + 0.5) * scale).
 UINT PointIndex(UINT target, UINT sourceSize, UINT targetSize) {
     const std::uint64_t index = (std::uint64_t{target} * 2 + 1) * sourceSize / (std::uint64_t{targetSize} * 2);
     return static_cast<UINT>(std::min<std::uint64_t>(index, sourceSize - 1));
 }
 
-void ResizePoint(const Image& source, Image& resized) {
-    for (UINT y = 0; y < resized.height; ++y) {
-        const UINT sourceY = PointIndex(y, source.height, resized.height);
-        for (UINT x = 0; x < resized.width; ++x) {
-            resized.At(x, y) = source.At(PointIndex(x, source.width, resized.width), sourceY);
-        }
-    }
+// Orders taps by the first source row they read, as a target's rows do.
+bool ReadsEarlierRow(const LinearTap& left, const LinearTap& right) {
+    return left.first < right.first;
 }
 
-void PlaceUnscaled(const Image& source, Image& resized) {
-    const UINT width = std::min(source.width, resized.width);
-    const UINT height = std::min(source.height, resized.height);
-    for (UINT y = 0; y < height; ++y) {
-        for (UINT x = 0; x < width; ++x) resized.At(x, y) = source.At(x, y);
-    }
+std::vector<UINT> PointIndices(UINT sourceSize, UINT targetSize) {
+    std::vector<UINT> indices(targetSize);
+    for (UINT target = 0; target < targetSize; ++target) indices[target] = PointIndex(target, sourceSize, targetSize);
+    return indices;
 }
 
 std::uint32_t AverageOfFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -116,26 +90,87 @@ HRESULT ResizeImage(const Image& source, UINT width, UINT height, DWORD filter, 
     if (!ResizeFilterSupported(filter) || !IsSizeOf(source) || !ImageSizeAllowed(width, height))
         return D3DERR_INVALIDCALL;
     try {
-        if (source.width == width && source.height == height) {
-            resized = source;
-            return D3D_OK;
-        }
-        Image result;
-        result.width = width;
-        result.height = height;
-        result.texels.assign(std::size_t{width} * height, 0);
-        if (filter == D3DX_FILTER_POINT) {
-            ResizePoint(source, result);
-        } else if (filter == D3DX_FILTER_NONE) {
-            PlaceUnscaled(source, result);
-        } else {
-            ResizeLinear(source, result);
-        }
-        resized = std::move(result);
-        return D3D_OK;
+        RowResizer resizer(width, height, filter);
+        resizer.BeginRows(source.width, source.height);
+        for (UINT y = 0; y < source.height; ++y) resizer.TakeRow(y, source.texels.data() + std::size_t{y} * source.width);
+        return resizer.Finish(resized);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+RowResizer::RowResizer(UINT width, UINT height, DWORD filter) : width_(width), height_(height), filter_(filter) {}
+
+void RowResizer::BeginRows(UINT width, UINT height) {
+    if (width_ == 0) width_ = width;
+    if (height_ == 0) height_ = height;
+    refused_ = !ResizeFilterSupported(filter_) || !ImageSizeAllowed(width_, height_);
+    if (refused_) return;
+    sourceWidth_ = width;
+    result_.width = width_;
+    result_.height = height_;
+    result_.texels.assign(std::size_t{width_} * height_, 0);
+    // Equal sizes copy the texels unchanged, whatever the filter.
+    copies_ = width == width_ && height == height_;
+    if (copies_ || filter_ == D3DX_FILTER_NONE) return;
+    if (filter_ == D3DX_FILTER_POINT) {
+        pointColumns_ = PointIndices(width, width_);
+        pointRows_ = PointIndices(height, height_);
+        return;
+    }
+    columnTaps_ = LinearTaps(width, width_);
+    rowTaps_ = LinearTaps(height, height_);
+    for (std::vector<std::uint32_t>& row : heldRows_) row.resize(width);
+}
+
+void RowResizer::TakeRow(UINT y, const std::uint32_t* texels) {
+    if (refused_) return;
+    if (copies_) {
+        std::copy_n(texels, width_, &result_.At(0, y));
+    } else if (filter_ == D3DX_FILTER_NONE) {
+        // The source lies at the top-left corner; the rest stays transparent black.
+        if (y < height_) std::copy_n(texels, std::min(sourceWidth_, width_), &result_.At(0, y));
+    } else if (filter_ == D3DX_FILTER_POINT) {
+        const auto [from, to] = std::equal_range(pointRows_.begin(), pointRows_.end(), y);
+        for (auto at = from; at != to; ++at) {
+            const auto targetY = static_cast<UINT>(at - pointRows_.begin());
+            for (UINT x = 0; x < width_; ++x) result_.At(x, targetY) = texels[pointColumns_[x]];
+        }
+    } else {
+        TakeLinearRow(y, texels);
+    }
+}
+
+bool RowResizer::Holds(UINT y) const {
+    return heldRowIndex_[y & 1] == y;
+}
+
+void RowResizer::TakeLinearRow(UINT y, const std::uint32_t* texels) {
+    std::copy_n(texels, sourceWidth_, heldRows_[y & 1].data());
+    heldRowIndex_[y & 1] = y;
+    // The target rows this row completes read it and the one next to it, which came just
+    // before: from above when rows come top down, from below when they come bottom up.
+    for (const UINT first : {y - 1, y}) {
+        if (first > y) continue;
+        const auto [from, to] = std::equal_range(rowTaps_.begin(), rowTaps_.end(), LinearTap{first}, ReadsEarlierRow);
+        for (auto tap = from; tap != to; ++tap) {
+            if (!Holds(tap->first) || !Holds(tap->second)) continue;
+            const std::uint32_t* top = heldRows_[tap->first & 1].data();
+            const std::uint32_t* bottom = heldRows_[tap->second & 1].data();
+            const auto targetY = static_cast<UINT>(tap - rowTaps_.begin());
+            for (UINT x = 0; x < width_; ++x) {
+                const LinearTap& column = columnTaps_[x];
+                result_.At(x, targetY) = BlendLinear(top[column.first], top[column.second], bottom[column.first],
+                                                     bottom[column.second], column.weight, tap->weight);
+            }
+        }
+    }
+}
+
+HRESULT RowResizer::Finish(Image& resized) {
+    if (refused_) return D3DERR_INVALIDCALL;
+    resized = std::move(result_);
+    return D3D_OK;
 }
 
 UINT FullMipChainLength(UINT width, UINT height) {

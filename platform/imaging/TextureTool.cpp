@@ -1,12 +1,13 @@
-// The texture tool: decodes a BMP, resizes it, builds its mip chain and writes every
-// level into a texture that the given device creates, through the device's own
-// interface (CreateTexture, then LockRect and UnlockRect on each level).
+// The texture tool: decodes a BMP, resizing it as its rows are read, builds its mip
+// chain and writes every level into a texture that the given device creates, through
+// the device's own interface (CreateTexture, then LockRect and UnlockRect on each level).
 #include "platform/imaging/TextureTool.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "gfx/CountedObject.h"
 #include "gfx/ResultCodes.h"
@@ -21,6 +22,31 @@ constexpr UINT DefaultBlankSide = 256;
 bool IsDefaultSize(UINT size) {
     return size == 0 || size == D3DX_DEFAULT;
 }
+
+// Turns the texels of exactly one colour into transparent black on their way to the
+// resizer; a key of 0 turns none.
+class ColourKeyedRows final : public ImageRowSink {
+public:
+    ColourKeyedRows(D3DCOLOR key, RowResizer& resizer) : key_(key), resizer_(resizer) {}
+
+    void BeginRows(UINT width, UINT height) override {
+        if (key_ != 0) keyed_.resize(width);
+        resizer_.BeginRows(width, height);
+    }
+    void TakeRow(UINT y, const std::uint32_t* texels) override {
+        if (key_ == 0) {
+            resizer_.TakeRow(y, texels);
+            return;
+        }
+        std::replace_copy(texels, texels + keyed_.size(), keyed_.begin(), key_, D3DCOLOR{0});
+        resizer_.TakeRow(y, keyed_.data());
+    }
+
+private:
+    D3DCOLOR key_;
+    RowResizer& resizer_;
+    std::vector<std::uint32_t> keyed_;
+};
 
 // Copies an image into a locked level, row by row at the level's pitch.
 HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, const Image& image) {
@@ -77,22 +103,20 @@ public:
         if (Format != D3DFMT_A8R8G8B8 && Format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
         if (!ResizeFilterSupported(Filter)) return D3DERR_INVALIDCALL;
         try {
-            Image image;
+            // The picture goes to the level's size as it is read, so that no more of
+            // it is held than the rows the filter reads, whatever size it declares.
+            RowResizer resizer(IsDefaultSize(Width) ? 0 : Width, IsDefaultSize(Height) ? 0 : Height, Filter);
+            ColourKeyedRows keyedRows(ColorKey, resizer);
             BitmapFacts facts;
-            HRESULT result = DecodeBitmapFile(pSrcFile, image, facts, &failureCause_);
+            HRESULT result = DecodeBitmapFile(pSrcFile, keyedRows, facts, &failureCause_);
             if (FAILED(result)) return result;
             if (pSrcInfo != nullptr) *pSrcInfo = D3DXIMAGE_INFO{facts.width, facts.height, 1, 1, facts.format};
-
-            // A colour key turns the texels of exactly that colour into transparent black.
-            if (ColorKey != 0) std::replace(image.texels.begin(), image.texels.end(), ColorKey, D3DCOLOR{0});
-
-            const UINT width = IsDefaultSize(Width) ? image.width : Width;
-            const UINT height = IsDefaultSize(Height) ? image.height : Height;
-            // ResizeImage refuses a size outside the image limits.
+            // The resizer refuses a size outside the image limits.
             Image top;
-            result = ResizeImage(image, width, height, Filter, top);
+            result = resizer.Finish(top);
             if (FAILED(result)) return result;
-            image = Image{};
+            const UINT width = top.width;
+            const UINT height = top.height;
 
             const UINT fullChain = FullMipChainLength(width, height);
             const UINT levels = IsDefaultSize(MipLevels) ? fullChain : std::min(MipLevels, fullChain);

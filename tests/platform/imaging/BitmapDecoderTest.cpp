@@ -303,7 +303,8 @@ std::vector<RefusedCase> RefusedCases() {
          })},
         {"TruncatedPalette", "truncated", Truncated(sound, 14 + 40 + 10)},
         {"PixelsBeforePalette", "damaged BMP header", layout([](BitmapLayout& s) { s.pixelOffset = 14 + 40 + 8; })},
-        {"PixelsBeyondFile", "truncated", layout([](BitmapLayout& s) { s.pixelOffset = 4096; })},
+        {"PixelsBeyondFile", "pixel data offset past the end of the file",
+         layout([](BitmapLayout& s) { s.pixelOffset = 0xFFFFFFFF; })},
         {"TruncatedPixels", "truncated", Truncated(sound, sound.size() - 1)},
         {"EightBitIndexOutsidePalette", "damaged pixel data", layout([](BitmapLayout& s) {
              s.pixels = PaddedRows({{0, 1}, {4, 3}});
