@@ -1,5 +1,6 @@
 // The shared main of the benchmarks: runs them, then prints each measured benchmark's time
-// per iteration as a ratio of its baseline's, both taken in the same run.
+// per iteration (or a counter it names, such as a peak of memory) as a ratio of its
+// baseline's, both taken in the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,21 +30,38 @@ public:
                 const std::string& arguments = run.run_name.args;
                 const std::string name = run.run_name.function_name + (arguments.empty() ? "" : "/" + arguments);
                 timePerIteration_[name] = run.GetAdjustedRealTime();
+                for (const auto& [counter, value] : run.counters) counters_[name][counter] = value.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // "measured / baseline = 2.41", followed by the note where one is given.
-    void PrintRatio(const std::string& measured, const std::string& baseline, const std::string& note) const {
-        const auto m = timePerIteration_.find(measured);
-        const auto b = timePerIteration_.find(baseline);
-        if (m == timePerIteration_.end() || b == timePerIteration_.end() || b->second <= 0.0) return;
-        std::printf("%s / %s = %.2f%s\n", measured.c_str(), baseline.c_str(), m->second / b->second, note.c_str());
+    // "measured / baseline = 2.41", followed by the note where one is given: of the time
+    // per iteration, or of the named counter.
+    void PrintRatio(const std::string& measured, const std::string& baseline, const std::string& note,
+                    const std::string& counter = "") const {
+        const auto m = Measure(measured, counter);
+        const auto b = Measure(baseline, counter);
+        if (m < 0.0 || b <= 0.0) return;
+        const std::string of = counter.empty() ? "" : " (" + counter + ")";
+        std::printf("%s / %s%s = %.2f%s\n", measured.c_str(), baseline.c_str(), of.c_str(), m / b, note.c_str());
     }
 
 private:
+    // The run's time per iteration, or its counter; negative where the run gave none.
+    double Measure(const std::string& name, const std::string& counter) const {
+        if (counter.empty()) {
+            const auto time = timePerIteration_.find(name);
+            return time == timePerIteration_.end() ? -1.0 : time->second;
+        }
+        const auto run = counters_.find(name);
+        if (run == counters_.end()) return -1.0;
+        const auto value = run->second.find(counter);
+        return value == run->second.end() ? -1.0 : value->second;
+    }
+
     std::map<std::string, double> timePerIteration_;
+    std::map<std::string, std::map<std::string, double>> counters_;
 };
 
 // The value of --NAME=VALUE (the last one given), "true" for a bare --NAME, or the fallback.
@@ -85,6 +103,8 @@ struct RatioOfRuns {
     std::string measured;
     std::string baseline;
     std::string note;
+    // A counter of both runs to compare in place of their times; empty for the times.
+    std::string counter = "";
 };
 
 inline int RunBenchmarksWithRatios(int argc, char** argv, const std::vector<RatioOfRuns>& ratios) {
@@ -94,7 +114,7 @@ inline int RunBenchmarksWithRatios(int argc, char** argv, const std::vector<Rati
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const RatioOfRuns& ratio : ratios) reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.note);
+    for (const RatioOfRuns& ratio : ratios) reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.note, ratio.counter);
     benchmark::Shutdown();
     return 0;
 }

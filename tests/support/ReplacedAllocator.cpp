@@ -4,6 +4,8 @@
 // executables that ask for them get them.
 #include "tests/support/ReplacedAllocator.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -14,16 +16,36 @@ namespace {
 constexpr std::size_t NothingRefused = std::numeric_limits<std::size_t>::max();
 std::atomic<std::size_t> smallestRefusedSize{NothingRefused};
 std::atomic<long> allocations{0};
+std::atomic<std::size_t> heldBytes{0};
+std::atomic<std::size_t> peakHeldBytes{0};
 
 void* Allocation(std::size_t size) {
     ++allocations;
     if (size >= smallestRefusedSize.load()) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory != nullptr) {
+        const std::size_t held = heldBytes += malloc_usable_size(memory);
+        std::size_t peak = peakHeldBytes.load();
+        while (held > peak && !peakHeldBytes.compare_exchange_weak(peak, held)) {
+        }
+    }
+    return memory;
+}
+
+void Release(void* memory) {
+    if (memory != nullptr) heldBytes -= malloc_usable_size(memory);
+    std::free(memory);
 }
 
 }  // namespace
 
 long AllocationCount() { return allocations.load(); }
+
+std::size_t HeldBytes() { return heldBytes.load(); }
+
+std::size_t PeakHeldBytes() { return peakHeldBytes.load(); }
+
+void ResetPeakHeldBytes() { peakHeldBytes.store(heldBytes.load()); }
 
 AllocationRefusal::AllocationRefusal(std::size_t smallestRefused) { smallestRefusedSize.store(smallestRefused); }
 
@@ -39,9 +61,9 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocation(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocation(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { Release(memory); }
+void operator delete[](void* memory) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { Release(memory); }

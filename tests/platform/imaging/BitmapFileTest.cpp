@@ -114,6 +114,23 @@ TEST_F(BitmapFile, WhatIsNoReadableRegularFileIsRefusedWithTheCause) {
     EXPECT_EQ(DecodeBitmapFile(nullptr, image, facts), D3DXERR_INVALIDDATA);
 }
 
+// A run-length stream is read no further than the size its header states: a stream
+// that goes on past it is refused for that, not as cut short.
+TEST_F(BitmapFile, ARunLengthStreamLongerThanItsStatedSizeIsRefusedForThat) {
+    Bytes file = BuildBitmap({.compression = 1,
+                              .coloursUsed = 4,
+                              .palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
+                              .pixels = {2, 1, 0, 0, 2, 2, 0, 1}});
+    Bytes cut = file;
+    cut.resize(cut.size() - 2);
+    // The size of the pixel data, 20 bytes into the info header, says 4 of its 8 bytes.
+    file[14 + 20] = 4;
+
+    EXPECT_EQ(Decode(Write("stated.bmp", file)),
+              Refusal(D3DXERR_INVALIDDATA, "pixel data longer than its stated size"));
+    EXPECT_EQ(Decode(Write("cut.bmp", cut)), Refusal(D3DXERR_INVALIDDATA, "truncated"));
+}
+
 // The superuser reads every file whatever its permissions, so run as the superuser (as
 // continuous integration is) the decode is made by a child that has become an ordinary
 // user; the folder lets that user through, the file alone refuses it.

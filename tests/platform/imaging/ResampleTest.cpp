@@ -97,6 +97,48 @@ TEST(ResizeImage, RefusesUnknownFiltersAndSizesOutsideTheLimits) {
     EXPECT_EQ(resized.texels, std::vector<std::uint32_t>{Flat(9)});
 }
 
+// Rows fed as a file stores them, bottom to top, make what the whole image makes, for
+// every filter, shrinking and growing, and with a row or column of one.
+TEST(RowResizer, RowsFromTheBottomUpGiveTheWholeImagesResult) {
+    std::vector<std::uint32_t> texels(7 * 9);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint32_t>(i * 0x01030507u + 0x11);
+    const Image source = MakeImage(7, 9, texels);
+    struct Target {
+        UINT width, height;
+    };
+    for (const DWORD filter : {D3DX_FILTER_LINEAR, D3DX_FILTER_POINT, D3DX_FILTER_NONE}) {
+        for (const Target target : {Target{3, 4}, Target{16, 20}, Target{1, 1}, Target{7, 2}, Target{2, 9},
+                                    Target{7, 9}}) {
+            RowResizer resizer(target.width, target.height, filter);
+            resizer.BeginRows(source.width, source.height);
+            for (UINT y = source.height; y-- > 0;) resizer.TakeRow(y, &source.texels[std::size_t{y} * source.width]);
+            Image fromRows;
+            ASSERT_EQ(resizer.Finish(fromRows), D3D_OK);
+            EXPECT_EQ(fromRows.texels, Resized(source, target.width, target.height, filter).texels)
+                << "filter " << filter << ", " << target.width << " x " << target.height;
+        }
+    }
+}
+
+TEST(RowResizer, ASideOfZeroKeepsTheSourcesAndAnyOtherFailureIsRefusedAtTheEnd) {
+    const Image source = MakeImage(2, 1, {Flat(10), Flat(20)});
+    RowResizer keeping(0, 3, D3DX_FILTER_POINT);
+    keeping.BeginRows(2, 1);
+    keeping.TakeRow(0, source.texels.data());
+    Image kept;
+    ASSERT_EQ(keeping.Finish(kept), D3D_OK);
+    EXPECT_EQ(kept.width, 2u);
+    EXPECT_EQ(kept.texels, std::vector<std::uint32_t>({Flat(10), Flat(20), Flat(10), Flat(20), Flat(10), Flat(20)}));
+
+    for (RowResizer refusing : {RowResizer(MaxImageSide + 1, 1, D3DX_FILTER_LINEAR),
+                                RowResizer(2, 2, D3DX_FILTER_TRIANGLE)}) {
+        refusing.BeginRows(2, 1);
+        refusing.TakeRow(0, source.texels.data());
+        Image refused;
+        EXPECT_EQ(refusing.Finish(refused), D3DERR_INVALIDCALL);
+    }
+}
+
 TEST(FullMipChainLength, HalvesTheLongerSideDownToOne) {
     EXPECT_EQ(FullMipChainLength(256, 256), 9u);
     EXPECT_EQ(FullMipChainLength(256, 1), 9u);
