@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/desktop/LeakCheck.h"
 #include "platform/desktop/StandardStreams.h"
 
 namespace {
@@ -56,6 +57,8 @@ int ReceivedEndSignal() {
 
 void EndProcessBySignal(int number) {
     FlushStandardStreams();
+    // The signal's default action skips the leak check at exit as std::_Exit does.
+    CheckForLeaksBeforeTheEnd();
     std::signal(number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

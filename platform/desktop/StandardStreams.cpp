@@ -12,6 +12,7 @@
 
 #include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/LeakCheck.h"
 #include "platform/desktop/ProgramFolder.h"
 
 bool OpenClosedStandardStreams() {
@@ -57,5 +58,6 @@ void FlushStandardStreams() {
 
 void FlushAndEndProcess(int status) {
     FlushStandardStreams();
+    CheckForLeaksBeforeTheEnd();
     std::_Exit(status);
 }

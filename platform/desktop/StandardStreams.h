@@ -23,5 +23,5 @@ HRESULT WriteMessageToStandardError(const std::string& fallbackHeading, const st
 void FlushStandardStreams();
 
 // Flushes the standard streams and ends the process at once with the status, running
-// no exit handlers or destructors.
+// no exit handlers or destructors (in a sanitizer build, after the leak check).
 [[noreturn]] void FlushAndEndProcess(int status);
