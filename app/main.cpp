@@ -15,6 +15,9 @@ int main() {
     // Before anything opens a file or a connection. Should /dev/null itself fail to
     // open, the program goes on: there is no stream left to say so on.
     static_cast<void>(OpenClosedStandardStreams());
+    // A report into a closed pipe is lost, but its status stands. Should this fail, the
+    // program goes on: only such a report's status is at stake.
+    static_cast<void>(KeepStatusOnClosedPipes());
     // Without a display nothing can be shown; say so before anything else is made.
     std::string why;
     std::unique_ptr<SdlDesktop> desktop;

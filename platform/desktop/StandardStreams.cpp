@@ -2,6 +2,7 @@
 #include "platform/desktop/StandardStreams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,13 @@ bool OpenClosedStandardStreams() {
         }
     }
     return allOpen;
+}
+
+bool KeepStatusOnClosedPipes() {
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    return sigaction(SIGPIPE, &ignored, nullptr) == 0;
 }
 
 HRESULT WriteMessageToStandardError(const std::string& fallbackHeading, const std::string& text) {

@@ -13,6 +13,12 @@
 // not be opened.
 bool OpenClosedStandardStreams();
 
+// Makes a write into a pipe whose reader has gone fail with EPIPE instead of ending
+// the process by SIGPIPE, so that a report lost that way leaves the status as it is. A
+// program that writes nothing into pipes but its standard streams loses nothing by it;
+// a broken display connection still ends as a lost display. False when it failed.
+bool KeepStatusOnClosedPipes();
+
 // Writes "<name>: <text>" and a line break to standard error, unless the last line
 // written there was the program's report of the same text. The name is the running
 // executable's, or fallbackHeading where the system does not say (a web page). E_FAIL
