@@ -15,6 +15,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/BoxProcess.h"
 #include "platform/desktop/EndSignals.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
@@ -585,9 +586,11 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
-    const bool shown = SDL_ShowMessageBox(&box, &pressedButton) == 0;
+    // Shown from a process of its own, so that the box ends with the program and an end
+    // signal can close it.
+    const BoxOutcome outcome = ShowInBoxProcess([&] { return SDL_ShowMessageBox(&box, &pressedButton) == 0; });
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
-    if (shown) return D3D_OK;
+    if (outcome != BoxOutcome::NotShown) return D3D_OK;
     // The program that lost its display says so on standard error itself; the text
     // would only repeat it.
     if (DisplayLost()) return D3DERR_DEVICELOST;
@@ -608,9 +611,9 @@ void SdlDesktop::ExitProcess(int status) {
     // without it.
     if (!DisplayLost()) SDL_Quit();
     // The orderly end an end signal asked for ends by that signal; a failure's status
-    // stands.
+    // stands, unless the signal came while its box was open and closed it.
     const int endSignal = ReceivedEndSignal();
-    if (status == 0 && endSignal != 0) EndProcessBySignal(endSignal);
+    if (endSignal != 0 && (status == 0 || AnEndSignalClosedABox())) EndProcessBySignal(endSignal);
     FlushAndEndProcess(status);
 }
 
