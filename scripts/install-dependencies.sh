@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillmere needs and that are missing.
-# Usage: scripts/install-dependencies.sh run|web|test
+# Usage: scripts/install-dependencies.sh run|web|test|package
 set -euo pipefail
 
 # The desktop services use Xlib beside SDL, so the build finds it itself.
@@ -17,12 +17,16 @@ web_packages=(emscripten python3)
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
                weston "${run_packages[@]}" "${web_packages[@]}" chromium)
+# The Debian package: Debian's build tools, and the checkers of the package, its desktop
+# entry and its AppStream metadata.
+package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
   web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
+  package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: $0 run|web|test|package" >&2; exit 2 ;;
 esac
 
 missing=()
