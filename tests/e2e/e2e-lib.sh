@@ -208,12 +208,17 @@ check_frame() {
 # shows the lit square on black, clicks in the middle of the screen and expects status 0.
 # Argument: the folder that holds the program.
 show_frame_then_end_with_click() {
+  command_shows_frame_then_click_ends "$1/quillmere"
+}
+
+# The same for the program started by any command (a link on PATH, a desktop entry's Exec
+# line). Arguments: the command and its arguments.
+command_shows_frame_then_click_ends() {
   skip_unless_installed xdotool import convert
-  local bin_dir="$1"
   locate_square
   local started_at
   started_at="$(now_ms)"
-  start_program "$work_dir/stderr" "$bin_dir/quillmere"
+  start_program "$work_dir/stderr" "$@"
   wait_for_window 10
   wait_for_frame 20 "$started_at"
   echo "first frame on screen after $first_frame_ms ms"
