@@ -49,7 +49,7 @@ fi
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$package"
 dpkg-query -L quillmere >"$work_dir/files"
 
-bash tests/packaging/desktop-entry-starts-program.sh /usr/share/applications/quillmere.desktop
+QUILLMERE_E2E_TESTS_REQUIRED=1 bash tests/packaging/desktop-entry-starts-program.sh /usr/share/applications/quillmere.desktop
 
 # The package's own build wrote its frame with the capture tool in its build folder.
 build_capture="$(ls "$package_dir"/quillmere-"$version"/obj-*/bin/quillmere-capture)"
