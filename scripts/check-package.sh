@@ -42,8 +42,10 @@ echo "== install, run, remove"
 scripts/install-dependencies.sh test
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-if dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q "installed"; then
-  echo "$0: quillmere is installed already; remove it first, so that its removal can be checked" >&2
+# What dpkg knows of the package: not-installed, installed, config-files, ...
+package_state() { dpkg-query -W -f='${db:Status-Status}' quillmere 2>/dev/null || echo not-installed; }
+if [ "$(package_state)" != not-installed ]; then
+  echo "$0: quillmere is $(package_state) already; remove it first, so that its removal can be checked" >&2
   exit 1
 fi
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$package"
@@ -52,15 +54,18 @@ dpkg-query -L quillmere >"$work_dir/files"
 QUILLMERE_E2E_TESTS_REQUIRED=1 bash tests/packaging/desktop-entry-starts-program.sh /usr/share/applications/quillmere.desktop
 
 # The package's own build wrote its frame with the capture tool in its build folder.
-build_capture="$(ls "$package_dir"/quillmere-"$version"/obj-*/bin/quillmere-capture)"
-(cd "$work_dir" && quillmere-capture installed.png && "$OLDPWD/$build_capture" built.png)
-cmp "$work_dir/installed.png" "$work_dir/built.png"
+build_capture="$(realpath "$package_dir"/quillmere-"$version"/obj-*/bin/quillmere-capture)"
+(cd "$work_dir" && quillmere-capture installed.png && "$build_capture" built.png)
+if ! cmp -s "$work_dir/installed.png" "$work_dir/built.png"; then
+  echo "$0: the installed capture tool's frame differs from the build's ($build_capture)" >&2
+  exit 1
+fi
 echo "quillmere-capture ($(command -v quillmere-capture)) writes the build's frame"
 
 # Removed, not purged: a package that kept configuration files would leave them here.
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq quillmere
-if dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -qv "not-installed"; then
-  echo "$0: the package is still known after its removal: $(dpkg-query -W -f='${Status}' quillmere)" >&2
+if [ "$(package_state)" != not-installed ]; then
+  echo "$0: the package is $(package_state) after its removal" >&2
   exit 1
 fi
 left=()
