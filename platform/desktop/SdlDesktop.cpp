@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +22,7 @@
 #include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/StandardStreams.h"
 #include "platform/desktop/WindowSystems.h"
-#include "platform/desktop/XDisplayLoss.h"
+#include "platform/desktop/X11Window.h"
 
 namespace {
 
@@ -107,50 +105,14 @@ Uint32 ButtonBit(Uint8 button) {
     return button >= 1 && button <= 32 ? Uint32{1} << (button - 1) : 0;
 }
 
-// The X window under an SDL window, with its display; a null display where the window
-// is not an X11 one.
-struct XWindowOfSdl {
-    Display* display = nullptr;
-    ::Window window = 0;
-};
-
-XWindowOfSdl XWindowUnder(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
-    return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
-}
-
-// True unless the window is on an X display (not null) and no window manager runs
-// there: only a manager carries out a request for full screen. A manager announces
-// itself with the _NET_SUPPORTING_WM_CHECK property on the root window.
-bool WindowManagerRuns(Display* display) {
-    if (display == nullptr) return true;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* value = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &bytesAfter, &value) != Success) {
-        return false;
-    }
-    const bool announced = value != nullptr && type == XA_WINDOW && format == 32 && count == 1;
-    if (value != nullptr) XFree(value);
-    return announced;
-}
-
 // Without a window manager the full-screen window is made an ordinary one without a
 // frame, placed over the whole display, which an X server does as asked. The window is
 // still hidden, so nothing is waited for. A failure is no failure of the window: the
-// frame then fills whatever size the window has. xDisplay is the window's X display,
-// null on another window system.
-void PlaceOverDisplayWithoutManager(SDL_Window* window, Display* xDisplay) {
+// frame then fills whatever size the window has.
+void PlaceOverDisplayWithoutManager(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect bounds;
-    if (WindowManagerRuns(xDisplay) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (WindowManagerRuns(window) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -175,7 +137,7 @@ bool OpenGlIsHardware(SDL_Window* window) {
 class SdlDesktop::Presenter final : public IPresenter {
 public:
     // The desktop's failure words outlive the presenter, which leaves SDL's there.
-    Presenter(SDL_Window* window, ::Window xWindow, RendererPlan plan, FailureCause& cause)
+    Presenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause)
         : window_(window), xWindow_(xWindow), plan_(plan), cause_(cause) {}
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
@@ -322,7 +284,7 @@ private:
 
     SDL_Window* window_;
     // The X window under it, 0 on another window system.
-    const ::Window xWindow_;
+    const XWindowId xWindow_;
     bool lost_ = false;
     const RendererPlan plan_;
     SDL_Renderer* renderer_ = nullptr;
@@ -465,15 +427,14 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
                                      description.clientWidth, description.clientHeight, flags & ~SDL_WINDOW_OPENGL);
     }
     if (sdlWindow == nullptr) return cause_.Fail(E_FAIL, SDL_GetError());
-    const XWindowOfSdl xWindow = XWindowUnder(sdlWindow);
-    PlaceOverDisplayWithoutManager(sdlWindow, xWindow.display);
+    PlaceOverDisplayWithoutManager(sdlWindow);
     // Losing the X display, or this window to another program, must reach the program
     // as a lost device rather than end the process inside Xlib.
-    if (xWindow.display != nullptr && !WatchXWindow(xWindow.display, xWindow.window)) {
+    if (!WatchXWindow(sdlWindow)) {
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, xWindow.window, plan, cause_));
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(sdlWindow, XWindowUnder(sdlWindow), plan, cause_));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
         SDL_DestroyWindow(sdlWindow);

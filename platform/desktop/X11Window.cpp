@@ -1,12 +1,35 @@
-// Xlib's handlers for a broken connection and for protocol errors, set so that the
-// loss is recorded and the program goes on to report it.
-#include "platform/desktop/XDisplayLoss.h"
+// The X side of SDL's windows: the window under one, the window-manager check, and
+// Xlib's handlers for a broken connection and for protocol errors, set so that the loss
+// is recorded and the program goes on to report it.
+#include "platform/desktop/X11Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
 
+static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
+
 namespace {
+
+// The X window under an SDL window, with its display; a null display where the window
+// is not an X11 one.
+struct XWindowOfSdl {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+XWindowOfSdl XWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
+    return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
+}
 
 struct WatchedWindow {
     Window id;
@@ -58,7 +81,36 @@ int RecordLostWindow(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-bool WatchXWindow(Display* display, Window window) {
+XWindowId XWindowUnder(SDL_Window* window) {
+    return XWindowOf(window).window;
+}
+
+// A manager announces itself with the _NET_SUPPORTING_WM_CHECK property on the root
+// window.
+bool WindowManagerRuns(SDL_Window* window) {
+    Display* display = XWindowOf(window).display;
+    if (display == nullptr) return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &bytesAfter, &value) != Success) {
+        return false;
+    }
+    const bool announced = value != nullptr && type == XA_WINDOW && format == 32 && count == 1;
+    if (value != nullptr) XFree(value);
+    return announced;
+}
+
+bool WatchXWindow(SDL_Window* sdlWindow) {
+    const XWindowOfSdl xWindow = XWindowOf(sdlWindow);
+    if (xWindow.display == nullptr) return true;
+    Display* display = xWindow.display;
+    const ::Window window = xWindow.window;
     // A display opened anew (the video started again) starts with nothing lost.
     if (display != watchedDisplay) {
         watchedDisplay = display;
@@ -85,7 +137,7 @@ bool XDisplayLost() {
     return connectionBroken;
 }
 
-bool XWindowLost(Window window) {
+bool XWindowLost(XWindowId window) {
     if (connectionBroken) return true;
     const WatchedWindow* watched = FindWatched(window);
     return watched != nullptr && watched->lost;

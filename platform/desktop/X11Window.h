@@ -1,0 +1,33 @@
+// What the desktop services ask of Xlib about a window SDL made on an X display: the X
+// window under it, whether a window manager runs there, and the loss of the display
+// while the program runs. Xlib ends the process when its connection to the server breaks
+// (the server ended, or another program killed this client), and its default error
+// handler ends it too when another program destroyed a window that requests still name.
+// With the handlers set here neither ends the process: the display, or the window, is
+// marked lost, and its presents fail with D3DERR_DEVICELOST.
+// The only file of the desktop services that speaks Xlib; its header names none of it.
+#pragma once
+
+struct SDL_Window;
+
+// An X window's id, as Xlib's Window; 0 names none.
+using XWindowId = unsigned long;
+
+// The X window under an SDL window; 0 where the window is not on an X display.
+XWindowId XWindowUnder(SDL_Window* window);
+
+// False only where the window is on an X display and no window manager runs there:
+// only a manager carries out a request for full screen.
+bool WindowManagerRuns(SDL_Window* window);
+
+// Installs the handlers and counts the X window under `window` as one of ours: an error
+// about it marks it lost instead of ending the process. True, with nothing done, for a
+// window that is not on an X display; false when there is no memory to count it.
+bool WatchXWindow(SDL_Window* window);
+
+// Whether the connection to the X server broke.
+bool XDisplayLost();
+
+// Whether the window was destroyed by another program, or went with the connection.
+bool XWindowLost(XWindowId window);
+
