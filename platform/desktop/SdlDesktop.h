@@ -10,6 +10,8 @@
 #include "platform/desktop/FailureCause.h"
 #include "platform/softgpu/Presenter.h"
 
+class SdlPresenter;
+
 class SdlDesktop final : public IDesktop, public IPresenterSource {
 public:
     // Catches the end signals and starts the window system's video, once for the
@@ -61,7 +63,6 @@ public:
 
 private:
     class Window;
-    class Presenter;
 
     SdlDesktop();
     Window* FindLive(HWND window) const;
@@ -75,7 +76,7 @@ private:
     std::vector<std::unique_ptr<Window>> windows_;
     // Presenters outlive their windows, because a device keeps its presenter for its
     // whole life.
-    std::vector<std::unique_ptr<Presenter>> presenters_;
+    std::vector<std::unique_ptr<SdlPresenter>> presenters_;
     // Whether a pump has run the click of an end signal.
     bool endSignalDispatched_ = false;
 };

@@ -1,0 +1,80 @@
+// The SDL desktop's presenter: it shows a full-screen device's frames in an SDL window,
+// scaled to the window's actual size, aspect kept, with black bars.
+#pragma once
+
+#include "gfx/D3D8Types.h"
+#include "platform/desktop/FailureCause.h"
+#include "platform/desktop/PresentPacer.h"
+#include "platform/desktop/X11Window.h"
+#include "platform/softgpu/Presenter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+// How a window's frames reach the screen.
+enum class RendererPlan {
+    // The driver named in SDL_RENDER_DRIVER, which SDL picks itself.
+    UsersDriver,
+    // An accelerated renderer when the window's OpenGL is backed by hardware, else
+    // SDL's software renderer.
+    AcceleratedWhereHardware,
+    // An accelerated renderer whatever backs OpenGL: the window system has no surface
+    // of its own, so the software renderer's surface would reach the screen through
+    // an OpenGL texture too, one whole-window copy later.
+    Accelerated,
+    Software,
+};
+
+// The renderer is made at the first present, as the plan says. Presents that wait for
+// the refresh are kept a refresh apart where the renderer does not wait itself.
+class SdlPresenter final : public IPresenter {
+public:
+    // xWindow is the X window under the SDL window, 0 on another window system. The
+    // desktop's failure words outlive the presenter, which leaves SDL's there.
+    SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause);
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+    ~SdlPresenter();
+
+    HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
+
+    // The window system went away (a Wayland compositor ended): later presents fail
+    // with D3DERR_DEVICELOST.
+    void MarkLost() { lost_ = true; }
+
+    // Whether the window, or the display it was on, is gone.
+    bool Lost() const;
+
+    // The window is about to go: later presents fail with D3DERR_DEVICELOST.
+    void Detach();
+
+    // The graphics driver lost the renderer's textures: a new renderer is made at the
+    // next present.
+    void ReleaseRenderer();
+
+private:
+    // SDL's words for the failure of the call just made, kept with its code.
+    HRESULT SdlFailure(HRESULT code);
+
+    // The renderer the plan asks for; SDL itself honours SDL_RENDER_DRIVER where the user
+    // set it. An accelerated renderer is asked to wait for the display's refresh.
+    SDL_Renderer* MakeRenderer() const;
+    HRESULT PrepareRenderer();
+    HRESULT PrepareTexture(UINT width, UINT height);
+    // Switches the renderer's own wait for the refresh on or off, where it has one.
+    void SetRendererWaits(bool wait);
+
+    SDL_Window* window_;
+    // The X window under it, 0 on another window system.
+    const XWindowId xWindow_;
+    bool lost_ = false;
+    const RendererPlan plan_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    UINT textureWidth_ = 0;
+    UINT textureHeight_ = 0;
+    bool rendererCanWait_ = false;
+    bool rendererWaits_ = false;
+    PresentPacer pacer_{0};
+    FailureCause& cause_;
+};
