@@ -7,10 +7,12 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -168,7 +170,6 @@ EM_ASYNC_JS(void, StopForGood, (), {
 class BrowserDesktop::Presenter final : public IPresenter {
 public:
     HRESULT PresentFrame(const FrameView& frame, UINT) override {
-        if (!attached_) return D3DERR_DEVICELOST;
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
         // The canvas takes bytes red, green, blue, alpha; the frame's words hold blue,
         // green, red and an unused byte, lowest first.
@@ -191,26 +192,25 @@ public:
         return D3D_OK;
     }
 
-    void Detach() { attached_ = false; }
-
 private:
-    bool attached_ = true;
     // The frame in the canvas's byte order; its storage is kept from frame to frame.
     std::vector<std::uint32_t> rgba_;
 };
 
 class BrowserDesktop::Window final : public DesktopWindow {
 public:
-    Window(IWindowEvents* events, Presenter* presenter) : events(events), presenter(presenter) {}
+    explicit Window(IWindowEvents* events) : events(events) {}
+    // The canvas is the page's: the desktop hides it itself, where it can.
+    void Close() noexcept {}
 
     IWindowEvents* const events;
-    Presenter* const presenter;
 };
 
-BrowserDesktop::BrowserDesktop(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+BrowserDesktop::BrowserDesktop(std::string programFolder)
+    : programFolder_(std::move(programFolder)), windows_(cause_) {}
 
 BrowserDesktop::~BrowserDesktop() {
-    for (const auto& presenter : presenters_) presenter->Detach();
+    windows_.CloseAll();
     DetachCanvas();
 }
 
@@ -230,43 +230,27 @@ HRESULT BrowserDesktop::Create(const std::string& canvasId, const std::string& p
     }
 }
 
-BrowserDesktop::Window* BrowserDesktop::FindLive(HWND window) const {
-    return window != nullptr && window == window_.get() ? window_.get() : nullptr;
-}
-
 HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
                                          HWND* pWindow) {
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
-    if (window_) return E_FAIL;
-    try {
-        presenters_.reserve(presenters_.size() + 1);
-        auto presenter = std::make_unique<Presenter>();
-        window_ = std::make_unique<Window>(events, presenter.get());
-        presenters_.push_back(std::move(presenter));
-    } catch (const std::bad_alloc&) {
-        window_.reset();
-        return E_OUTOFMEMORY;
-    }
-    if (ShowCanvas(0) == 0) {
-        presenters_.pop_back();
-        window_.reset();
-        return E_FAIL;
-    }
-    *pWindow = window_.get();
+    if (windows_.FirstLive() != nullptr) return E_FAIL;
+    if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
+    std::unique_ptr<Window> made(new (std::nothrow) Window(events));
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter());
+    if (!made || !presenter) return E_OUTOFMEMORY;
+    if (ShowCanvas(0) == 0) return E_FAIL;
+    *pWindow = windows_.Add(std::move(made), std::move(presenter));
     return D3D_OK;
 }
 
 HRESULT BrowserDesktop::ShowWindow(HWND window) {
-    if (FindLive(window) == nullptr) return E_INVALIDARG;
+    if (windows_.FindLive(window) == nullptr) return E_INVALIDARG;
     return ShowCanvas(1) != 0 ? D3D_OK : E_FAIL;
 }
 
 HRESULT BrowserDesktop::DestroyWindow(HWND window) {
-    Window* found = FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
-    found->presenter->Detach();
-    window_.reset();
+    if (!windows_.Destroy(window)) return E_INVALIDARG;
     return ShowCanvas(0) != 0 ? D3D_OK : E_FAIL;
 }
 
@@ -278,18 +262,19 @@ HRESULT BrowserDesktop::PumpMessages() {
     float y = 0.0f;
     // The window is looked up for every event: a handler may destroy it.
     for (int kind = NextEvent(&buttons, &shift, &x, &y); kind != 0; kind = NextEvent(&buttons, &shift, &x, &y)) {
-        if (!window_) continue;
+        const Window* window = windows_.FirstLive();
+        if (window == nullptr) continue;
         if (kind == ClickEvent) {
-            window_->events->Click();
+            window->events->Click();
         } else if (kind == MoveEvent) {
-            window_->events->MouseMove(static_cast<std::int16_t>(buttons), static_cast<std::int16_t>(shift), x, y);
+            window->events->MouseMove(static_cast<std::int16_t>(buttons), static_cast<std::int16_t>(shift), x, y);
         }
     }
     return D3D_OK;
 }
 
 HRESULT BrowserDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
-    if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
+    if (owner != nullptr && windows_.FindLive(owner) == nullptr) return E_INVALIDARG;
     if (ShowAlert(title.c_str(), text.c_str()) == 0) return WriteMessageToStandardError(ProgramName, text);
     return D3D_OK;
 }
@@ -305,9 +290,7 @@ HRESULT BrowserDesktop::GetProgramFolder(std::string* pFolder) {
 }
 
 HRESULT BrowserDesktop::GetFailureCause(std::string* pCause) {
-    if (pCause == nullptr) return E_INVALIDARG;
-    pCause->clear();
-    return D3D_OK;
+    return cause_.Get(pCause);
 }
 
 void BrowserDesktop::ExitProcess(int status) {
@@ -321,6 +304,5 @@ void BrowserDesktop::ExitProcess(int status) {
 }
 
 IPresenter* BrowserDesktop::PresenterForWindow(HWND window) {
-    Window* found = FindLive(window);
-    return found == nullptr ? nullptr : found->presenter;
+    return windows_.PresenterFor(window);
 }

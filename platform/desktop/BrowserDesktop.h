@@ -3,12 +3,12 @@
 // the browser until its next animation frame, and frames are drawn on the canvas.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "gfx/Desktop.h"
+#include "platform/desktop/FailureCause.h"
+#include "platform/desktop/WindowRegistry.h"
 #include "platform/softgpu/Presenter.h"
 
 class BrowserDesktop final : public IDesktop, public IPresenterSource {
@@ -54,11 +54,10 @@ private:
     class Presenter;
 
     explicit BrowserDesktop(std::string programFolder);
-    Window* FindLive(HWND window) const;
 
     std::string programFolder_;
-    std::unique_ptr<Window> window_;
-    // Presenters outlive their windows, because a device keeps its presenter for its
-    // whole life.
-    std::vector<std::unique_ptr<Presenter>> presenters_;
+    // Declared before the windows, whose presenters leave their words here, so that it
+    // is destroyed after them. The page gives no words of its own: it stays empty.
+    FailureCause cause_;
+    WindowRegistry<Window, Presenter> windows_;
 };

@@ -7,37 +7,32 @@
 #include <utility>
 
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/ProgramFolder.h"
 #include "platform/desktop/StandardStreams.h"
 
 class HeadlessDesktop::Presenter final : public IPresenter {
 public:
-    Presenter(HeadlessDesktop& desktop, Window& window) : desktop_(desktop), window_(window) {}
+    explicit Presenter(HeadlessDesktop& desktop) : desktop_(desktop) {}
 
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override {
-        return desktop_.Present(window_, frame, presentationInterval);
+        return desktop_.Present(frame, presentationInterval);
     }
 
 private:
     HeadlessDesktop& desktop_;
-    Window& window_;
 };
 
-class HeadlessDesktop::Window final : public DesktopWindow {
-public:
-    Window(HeadlessDesktop& desktop, const WindowDescription& description, IWindowEvents* events)
-        : events(events), presenter(desktop, *this) {
-        state.description = description;
-    }
+HeadlessDesktop::Window::Window(const WindowDescription& description, IWindowEvents* events) : events(events) {
+    state.description = description;
+}
 
-    HeadlessWindowState state;
-    IWindowEvents* events;
-    Presenter presenter;
-};
+void HeadlessDesktop::Window::Close() noexcept {
+    state.destroyed = true;
+    state.shown = false;
+}
 
-HeadlessDesktop::HeadlessDesktop() = default;
+HeadlessDesktop::HeadlessDesktop() : windows_(cause_) {}
 HeadlessDesktop::~HeadlessDesktop() = default;
 
 void HeadlessDesktop::QueueClick(unsigned afterPumps) {
@@ -57,48 +52,30 @@ void HeadlessDesktop::SetProgramFolder(std::string folder) {
 }
 
 const HeadlessWindowState* HeadlessDesktop::WindowState(HWND window) const {
-    const Window* found = Find(window);
+    const Window* found = windows_.Find(window);
     return found == nullptr ? nullptr : &found->state;
-}
-
-HeadlessDesktop::Window* HeadlessDesktop::Find(HWND window) const {
-    if (window == nullptr) return nullptr;
-    for (const auto& candidate : windows_) {
-        if (candidate.get() == window) return candidate.get();
-    }
-    return nullptr;
-}
-
-HeadlessDesktop::Window* HeadlessDesktop::FindLive(HWND window) const {
-    Window* found = Find(window);
-    return found != nullptr && !found->state.destroyed ? found : nullptr;
 }
 
 HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
     if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
-    try {
-        windows_.push_back(std::make_unique<Window>(*this, description, events));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    *pWindow = windows_.back().get();
+    if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
+    std::unique_ptr<Window> made(new (std::nothrow) Window(description, events));
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(*this));
+    if (!made || !presenter) return E_OUTOFMEMORY;
+    *pWindow = windows_.Add(std::move(made), std::move(presenter));
     return D3D_OK;
 }
 
 HRESULT HeadlessDesktop::ShowWindow(HWND window) {
-    Window* found = FindLive(window);
+    Window* found = windows_.FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     found->state.shown = true;
     return D3D_OK;
 }
 
 HRESULT HeadlessDesktop::DestroyWindow(HWND window) {
-    Window* found = FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
-    found->state.destroyed = true;
-    found->state.shown = false;
-    return D3D_OK;
+    return windows_.Destroy(window) ? D3D_OK : E_INVALIDARG;
 }
 
 HRESULT HeadlessDesktop::PumpMessages() {
@@ -115,10 +92,9 @@ HRESULT HeadlessDesktop::PumpMessages() {
 
     for (const ScriptedEvent& event : dueEvents) {
         // Looked up for every event: a handler may have destroyed the window.
-        const auto target =
-            std::find_if(windows_.begin(), windows_.end(), [](const auto& window) { return !window->state.destroyed; });
-        if (target == windows_.end()) break;
-        IWindowEvents* events = (*target)->events;
+        const Window* target = windows_.FirstLive();
+        if (target == nullptr) break;
+        IWindowEvents* events = target->events;
         if (event.isClick) {
             events->Click();
         } else {
@@ -129,7 +105,7 @@ HRESULT HeadlessDesktop::PumpMessages() {
 }
 
 HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
-    if (owner != nullptr && FindLive(owner) == nullptr) return E_INVALIDARG;
+    if (owner != nullptr && windows_.FindLive(owner) == nullptr) return E_INVALIDARG;
     try {
         messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
     } catch (const std::bad_alloc&) {
@@ -146,9 +122,7 @@ HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
 }
 
 HRESULT HeadlessDesktop::GetFailureCause(std::string* pCause) {
-    if (pCause == nullptr) return E_INVALIDARG;
-    pCause->clear();
-    return D3D_OK;
+    return cause_.Get(pCause);
 }
 
 void HeadlessDesktop::ExitProcess(int status) {
@@ -157,12 +131,11 @@ void HeadlessDesktop::ExitProcess(int status) {
 }
 
 IPresenter* HeadlessDesktop::PresenterForWindow(HWND window) {
-    Window* found = FindLive(window);
-    return found == nullptr ? nullptr : &found->presenter;
+    return windows_.PresenterFor(window);
 }
 
-HRESULT HeadlessDesktop::Present(Window& window, const FrameView& frame, UINT presentationInterval) {
-    if (displayLost_ || window.state.destroyed) return D3DERR_DEVICELOST;
+HRESULT HeadlessDesktop::Present(const FrameView& frame, UINT presentationInterval) {
+    if (displayLost_) return D3DERR_DEVICELOST;
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
     // A resize that fails leaves the previous frame whole, its size included.
     try {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "gfx/Desktop.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FailureCause.h"
+#include "platform/desktop/WindowRegistry.h"
 #include "platform/softgpu/Presenter.h"
 
 // Thrown by ExitProcess when the headless desktop is set to give control back to the
@@ -93,8 +96,16 @@ public:
     IPresenter* PresenterForWindow(HWND window) override;
 
 private:
-    class Window;
     class Presenter;
+    class Window final : public DesktopWindow {
+    public:
+        Window(const WindowDescription& description, IWindowEvents* events);
+        // A destroyed window is no longer shown.
+        void Close() noexcept;
+
+        HeadlessWindowState state;
+        IWindowEvents* const events;
+    };
     struct ScriptedEvent {
         unsigned afterPumps = 0;
         bool isClick = false;
@@ -104,13 +115,12 @@ private:
         float y = 0.0f;
     };
 
-    Window* Find(HWND window) const;
-    Window* FindLive(HWND window) const;
-    HRESULT Present(Window& window, const FrameView& frame, UINT presentationInterval);
+    HRESULT Present(const FrameView& frame, UINT presentationInterval);
 
-    // Windows are kept after they are destroyed, so that their presenters, which
-    // devices may still hold, stay valid and their handles are never reused.
-    std::vector<std::unique_ptr<Window>> windows_;
+    // Declared before the windows, whose presenters leave their words here, so that it
+    // is destroyed after them. Nothing headless has words of its own: it stays empty.
+    FailureCause cause_;
+    WindowRegistry<Window, Presenter> windows_;
     std::vector<ScriptedEvent> script_;
     unsigned pumpCount_ = 0;
     bool programFolderSet_ = false;

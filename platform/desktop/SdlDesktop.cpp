@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -109,9 +108,11 @@ class SdlDesktop::Window final : public DesktopWindow {
 public:
     Window(SDL_Window* window, IWindowEvents* events, SdlPresenter* presenter)
         : window(window), id(SDL_GetWindowID(window)), events(events), presenter(presenter) {}
-    // SDL waits for the window system to confirm that a window went, which a lost
-    // display never does; a lost window is left to the end of the process.
-    ~Window() override {
+    // The renderer goes before its window. SDL waits for the window system to confirm
+    // that a window went, which a lost display never does; a lost window is left to the
+    // end of the process.
+    void Close() noexcept {
+        presenter->Detach();
         if (!presenter->Lost()) SDL_DestroyWindow(window);
     }
 
@@ -123,12 +124,11 @@ public:
     Uint32 pressedButtons = 0;
 };
 
-SdlDesktop::SdlDesktop() = default;
+SdlDesktop::SdlDesktop() : windows_(cause_) {}
 
 SdlDesktop::~SdlDesktop() {
     const bool lost = DisplayLost();
-    for (const auto& presenter : presenters_) presenter->Detach();
-    windows_.clear();
+    windows_.CloseAll();
     // Ending the video destroys SDL's windows, which waits as above.
     if (!lost) StopVideo();
 }
@@ -167,24 +167,14 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     return D3D_OK;
 }
 
-SdlDesktop::Window* SdlDesktop::FindLive(HWND window) const {
-    if (window == nullptr) return nullptr;
-    for (const auto& candidate : windows_) {
-        if (candidate.get() == window) return candidate.get();
-    }
-    return nullptr;
-}
-
 bool SdlDesktop::DisplayLost() const {
-    return XDisplayLost() ||
-           std::any_of(presenters_.begin(), presenters_.end(), [](const auto& presenter) { return presenter->Lost(); });
+    bool windowLost = false;
+    windows_.ForEachPresenter([&windowLost](const SdlPresenter& presenter) { windowLost = windowLost || presenter.Lost(); });
+    return XDisplayLost() || windowLost;
 }
 
 SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
-    for (const auto& candidate : windows_) {
-        if (candidate->id == windowId) return candidate.get();
-    }
-    return nullptr;
+    return windows_.FirstLive([windowId](const Window& window) { return window.id == windowId; });
 }
 
 HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
@@ -195,14 +185,9 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         description.clientHeight > static_cast<int>(LargestFrameSide)) {
         return E_INVALIDARG;
     }
-    // Room in both lists first, so that once the window exists nothing can fail but
-    // the two objects that take it.
-    try {
-        presenters_.reserve(presenters_.size() + 1);
-        windows_.reserve(windows_.size() + 1);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    // Room first, so that once the window exists nothing can fail but the two objects
+    // that take it.
+    if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
     // The window carries a full-screen device: it is made full screen at once, at the
     // desktop's own mode, so that a window manager maps it that way and no change of
     // size is waited for later.
@@ -248,15 +233,13 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    presenters_.push_back(std::move(presenter));
-    windows_.push_back(std::move(made));
-    *pWindow = windows_.back().get();
+    *pWindow = windows_.Add(std::move(made), std::move(presenter));
     return D3D_OK;
 }
 
 HRESULT SdlDesktop::ShowWindow(HWND window) {
     cause_.Clear();
-    Window* found = FindLive(window);
+    Window* found = windows_.FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     SDL_ShowWindow(found->window);
     // The window covers the display, and a full-screen program shows no pointer unless
@@ -267,20 +250,17 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
 
 HRESULT SdlDesktop::DestroyWindow(HWND window) {
     cause_.Clear();
-    Window* found = FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
-    found->presenter->Detach();
-    std::erase_if(windows_, [found](const auto& candidate) { return candidate.get() == found; });
-    return D3D_OK;
+    return windows_.Destroy(window) ? D3D_OK : E_INVALIDARG;
 }
 
 HRESULT SdlDesktop::PumpMessages() {
     cause_.Clear();
     // An end signal counts once, as a click of the first window, like SDL's own
     // request to end below.
-    if (!endSignalDispatched_ && ReceivedEndSignal() != 0 && !windows_.empty()) {
+    Window* first = windows_.FirstLive();
+    if (!endSignalDispatched_ && ReceivedEndSignal() != 0 && first != nullptr) {
         endSignalDispatched_ = true;
-        windows_.front()->events->Click();
+        first->events->Click();
     }
     // Nothing more comes from an X server whose connection broke.
     if (XDisplayLost()) return D3D_OK;
@@ -293,9 +273,9 @@ HRESULT SdlDesktop::PumpMessages() {
                 // no request to end, SDL asks for the end on Wayland only when the
                 // connection to the compositor broke: the display is lost.
                 if (VideoDriverIs("wayland")) {
-                    for (const auto& presenter : presenters_) presenter->MarkLost();
-                } else if (!windows_.empty()) {
-                    windows_.front()->events->Click();
+                    windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+                } else if (Window* window = windows_.FirstLive()) {
+                    window->events->Click();
                 }
                 break;
             case SDL_WINDOWEVENT:
@@ -328,7 +308,7 @@ HRESULT SdlDesktop::PumpMessages() {
                 }
                 break;
             case SDL_RENDER_DEVICE_RESET:
-                for (const auto& presenter : presenters_) presenter->ReleaseRenderer();
+                windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.ReleaseRenderer(); });
                 break;
             default:
                 // Keys, text, focus and the rest have no effect.
@@ -342,7 +322,7 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     cause_.Clear();
     SDL_Window* parent = nullptr;
     if (owner != nullptr) {
-        Window* found = FindLive(owner);
+        Window* found = windows_.FindLive(owner);
         if (found == nullptr) return E_INVALIDARG;
         // A window that is gone can own no box; the box still shows where a display
         // remains.
@@ -388,6 +368,5 @@ void SdlDesktop::ExitProcess(int status) {
 
 IPresenter* SdlDesktop::PresenterForWindow(HWND window) {
     cause_.Clear();
-    Window* found = FindLive(window);
-    return found == nullptr ? nullptr : found->presenter;
+    return windows_.PresenterFor(window);
 }

@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "gfx/Desktop.h"
 #include "platform/desktop/FailureCause.h"
+#include "platform/desktop/WindowRegistry.h"
 #include "platform/softgpu/Presenter.h"
 
 class SdlPresenter;
@@ -65,18 +65,14 @@ private:
     class Window;
 
     SdlDesktop();
-    Window* FindLive(HWND window) const;
     Window* FindById(unsigned windowId) const;
     // Whether the connection to the display broke, or a window of ours is gone.
     bool DisplayLost() const;
 
-    // Declared before the presenters, which leave their words here, so that it is
-    // destroyed after them.
+    // Declared before the windows' presenters, which leave their words here, so that it
+    // is destroyed after them.
     FailureCause cause_;
-    std::vector<std::unique_ptr<Window>> windows_;
-    // Presenters outlive their windows, because a device keeps its presenter for its
-    // whole life.
-    std::vector<std::unique_ptr<SdlPresenter>> presenters_;
+    WindowRegistry<Window, SdlPresenter> windows_;
     // Whether a pump has run the click of an end signal.
     bool endSignalDispatched_ = false;
 };

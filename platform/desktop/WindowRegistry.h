@@ -3,6 +3,7 @@
 // window takes with it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -25,9 +26,6 @@
 // destroyed or, for a live window, when the registry ends. Presenter is an IPresenter.
 template <typename Window, typename Presenter>
 class WindowRegistry {
-    static_assert(std::is_base_of_v<DesktopWindow, Window>, "a window handle points at a DesktopWindow");
-    static_assert(std::is_base_of_v<IPresenter, Presenter>, "a window's presenter is an IPresenter");
-
 public:
     // A present through a destroyed window's presenter clears `cause`, as every present
     // of the desktop's own presenters does: the code then says all there is.
@@ -54,6 +52,10 @@ public:
     // handle. Without that room, or given a null one of the two, it takes neither and
     // gives null.
     HWND Add(std::unique_ptr<Window>&& window, std::unique_ptr<Presenter>&& presenter) noexcept {
+        // Checked here, where both types are complete: a desktop may declare its
+        // registry before it defines them.
+        static_assert(std::is_base_of_v<DesktopWindow, Window>, "a window handle points at a DesktopWindow");
+        static_assert(std::is_base_of_v<IPresenter, Presenter>, "a window's presenter is an IPresenter");
         if (!spare_ || entries_.size() == entries_.capacity() || !window || !presenter) return nullptr;
         spare_->window = std::move(window);
         spare_->presenter = std::move(presenter);
