@@ -38,7 +38,8 @@ SdlPresenter::~SdlPresenter() {
 
 HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInterval) {
     cause_.Clear();
-    if (window_ == nullptr || Lost()) return D3DERR_DEVICELOST;
+    if (window_ == nullptr) return D3DERR_DEVICELOST;
+    if (Lost()) return LostFailure();
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
     HRESULT result = PrepareRenderer();
     if (FAILED(result)) return result;
@@ -64,7 +65,7 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     SetRendererWaits(waitForRefresh);
     SDL_RenderPresent(renderer_);
     // The display may have gone while this frame went to it.
-    if (Lost()) return D3DERR_DEVICELOST;
+    if (Lost()) return LostFailure();
     if (waitForRefresh) {
         std::this_thread::sleep_for(pacer_.DelayAfterPresent(PresentPacer::Clock::now()));
     } else {
@@ -94,6 +95,11 @@ void SdlPresenter::ReleaseRenderer() {
 
 HRESULT SdlPresenter::SdlFailure(HRESULT code) {
     return cause_.Fail(code, SDL_GetError());
+}
+
+HRESULT SdlPresenter::LostFailure() {
+    if (xWindow_ != 0 && XWindowLost(xWindow_)) return cause_.Fail(D3DERR_DEVICELOST, XLossWords(xWindow_));
+    return D3DERR_DEVICELOST;
 }
 
 SDL_Renderer* SdlPresenter::MakeRenderer() const {

@@ -55,6 +55,9 @@ public:
 private:
     // SDL's words for the failure of the call just made, kept with its code.
     HRESULT SdlFailure(HRESULT code);
+    // D3DERR_DEVICELOST for the lost window, with Xlib's words where the X display or
+    // window went; a Wayland compositor that ended leaves none.
+    HRESULT LostFailure();
 
     // The renderer the plan asks for; SDL itself honours SDL_RENDER_DRIVER where the user
     // set it. An accelerated renderer is asked to wait for the display's refresh.

@@ -9,6 +9,9 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -31,15 +34,22 @@ XWindowOfSdl XWindowOf(SDL_Window* window) {
     return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
 }
 
+// Room for Xlib's words about a loss. The handlers keep them without allocating: they
+// run in the middle of a failed Xlib call.
+constexpr std::size_t LossWordsSize = 160;
+
 struct WatchedWindow {
     Window id;
     bool lost;
+    // Xlib's text for the error that lost it.
+    char words[LossWordsSize];
 };
 
 // Xlib's handlers take no context of their own, so what they record is the process's:
-// the display watched, whether its connection broke, and our windows on it.
+// the display watched, whether its connection broke and why, and our windows on it.
 Display* watchedDisplay = nullptr;
 bool connectionBroken = false;
+char brokenConnectionWords[LossWordsSize] = "";
 std::vector<WatchedWindow> watchedWindows;
 XErrorHandler earlierErrorHandler = nullptr;
 
@@ -49,9 +59,20 @@ WatchedWindow* FindWatched(Window window) {
     return found != watchedWindows.end() ? &*found : nullptr;
 }
 
-// Called once the connection broke; its result is not used.
-int RecordBrokenConnection(Display*) {
+// Called once the connection broke; its result is not used. The words are the ones
+// Xlib's own handler would write before ending the process.
+int RecordBrokenConnection(Display* display) {
+    const int reason = errno;
     connectionBroken = true;
+    const char* name = DisplayString(display);
+    if (name == nullptr) name = "";
+    if (reason == EPIPE) {
+        std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords,
+                      "X connection to %s broken (explicit kill or server shutdown)", name);
+    } else {
+        std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "fatal IO error %d (%s) on X server \"%s\"",
+                      reason, std::strerror(reason), name);
+    }
     return 0;
 }
 
@@ -71,6 +92,8 @@ bool AnyWindowLost() {
 int RecordLostWindow(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         if (WatchedWindow* watched = FindWatched(error->resourceid)) {
+            // The first error tells how it was lost; those after follow from it.
+            if (!watched->lost) XGetErrorText(display, error->error_code, watched->words, sizeof watched->words);
             watched->lost = true;
             return 0;
         }
@@ -115,11 +138,12 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
     if (display != watchedDisplay) {
         watchedDisplay = display;
         connectionBroken = false;
+        brokenConnectionWords[0] = '\0';
         watchedWindows.clear();
     }
     if (FindWatched(window) == nullptr) {
         try {
-            watchedWindows.push_back(WatchedWindow{window, false});
+            watchedWindows.push_back(WatchedWindow{window, false, ""});
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -141,4 +165,10 @@ bool XWindowLost(XWindowId window) {
     if (connectionBroken) return true;
     const WatchedWindow* watched = FindWatched(window);
     return watched != nullptr && watched->lost;
+}
+
+const char* XLossWords(XWindowId window) {
+    if (connectionBroken) return brokenConnectionWords;
+    const WatchedWindow* watched = FindWatched(window);
+    return watched != nullptr && watched->lost ? watched->words : "";
 }

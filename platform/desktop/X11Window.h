@@ -4,7 +4,7 @@
 // (the server ended, or another program killed this client), and its default error
 // handler ends it too when another program destroyed a window that requests still name.
 // With the handlers set here neither ends the process: the display, or the window, is
-// marked lost, and its presents fail with D3DERR_DEVICELOST.
+// marked lost with Xlib's words for it, and its presents fail with D3DERR_DEVICELOST.
 // The only file of the desktop services that speaks Xlib; its header names none of it.
 #pragma once
 
@@ -31,3 +31,8 @@ bool XDisplayLost();
 // Whether the window was destroyed by another program, or went with the connection.
 bool XWindowLost(XWindowId window);
 
+
+// Xlib's words for the loss of the window ("BadWindow (invalid Window parameter)"), or
+// for the broken connection, with the display's name and the system's reason; empty
+// while the window is not lost.
+const char* XLossWords(XWindowId window);

@@ -1,6 +1,7 @@
 // The SDL desktop on a virtual X server: the window's properties, frames on the
 // screen with and without a window manager, mouse input, the message box and the loss
 // of the window. Skipped where no virtual X server is installed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -394,3 +395,17 @@ TEST_F(XServerTest, PresentAfterTheWindowIsDestroyedLosesTheDevice) {
 }
 
 }  // namespace
+
+TEST_F(XServerTest, AWindowAnotherProgramDestroysLosesTheDeviceInXlibsWords) {
+    Geometry geometry;
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(0, 0, &geometry));
+    const std::string windowId = FindWindow(true);
+    ASSERT_FALSE(windowId.empty());
+    ASSERT_TRUE(RunCommand("xdotool windowclose " + windowId, nullptr));
+    // Xlib hears of the loss when a request about the window fails, at a later present.
+    ASSERT_TRUE(PumpUntil([this] { return PresentQuarteredFrame() == D3DERR_DEVICELOST; }));
+    std::string cause;
+    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+    EXPECT_THAT(cause, testing::AnyOf("BadWindow (invalid Window parameter)",
+                                      "BadDrawable (invalid Pixmap or Window parameter)"));
+}
