@@ -168,9 +168,9 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
 }
 
 bool SdlDesktop::DisplayLost() const {
-    bool windowLost = false;
-    windows_.ForEachPresenter([&windowLost](const SdlPresenter& presenter) { windowLost = windowLost || presenter.Lost(); });
-    return XDisplayLost() || windowLost;
+    bool lost = XDisplayLost();
+    windows_.ForEachPresenter([&lost](const SdlPresenter& presenter) { lost = lost || presenter.Lost(); });
+    return lost;
 }
 
 SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
@@ -227,7 +227,8 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    std::unique_ptr<SdlPresenter> presenter(new (std::nothrow) SdlPresenter(sdlWindow, XWindowUnder(sdlWindow), plan, cause_));
+    const XWindowId xWindow = XWindowUnder(sdlWindow);
+    std::unique_ptr<SdlPresenter> presenter(new (std::nothrow) SdlPresenter(sdlWindow, xWindow, plan, cause_));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
         SDL_DestroyWindow(sdlWindow);

@@ -31,8 +31,7 @@ bool XDisplayLost();
 // Whether the window was destroyed by another program, or went with the connection.
 bool XWindowLost(XWindowId window);
 
-
 // Xlib's words for the loss of the window ("BadWindow (invalid Window parameter)"), or
-// for the broken connection, with the display's name and the system's reason; empty
-// while the window is not lost.
+// for the broken connection as Xlib's own handler words it; empty while the window is
+// not lost.
 const char* XLossWords(XWindowId window);

@@ -1,7 +1,5 @@
 // The rules every desktop keeps its windows by: what a handle names, what is live, and
 // what destroying a window takes with it.
-#include "platform/desktop/WindowRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/WindowRegistry.h"
 
 namespace {
 
