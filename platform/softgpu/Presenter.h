@@ -8,6 +8,16 @@
 
 #include "gfx/D3D8Types.h"
 
+// A rectangle of a frame, in its pixels.
+struct FrameRectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const FrameRectangle&) const = default;
+};
+
 // A finished frame: X8R8G8B8 pixels (the top byte is not meaningful), row 0 the top
 // row. Valid only during the PresentFrame call.
 struct FrameView {
