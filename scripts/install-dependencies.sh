@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # The desktop services use Xlib beside SDL, so the build finds it itself.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev)
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev)
 # On Wayland, SDL draws the window's frame through libdecor, whose drawing comes in a
 # plugin that apt leaves out without the recommended packages.
 run_packages=(libdecor-0-plugin-1-cairo)
