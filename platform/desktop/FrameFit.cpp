@@ -1,6 +1,8 @@
-// Scales a frame to fit an output with its aspect kept, and checks a frame's shape.
+// Scales a frame to fit an output with its aspect kept, checks a frame's shape and clips
+// a rectangle to it.
 #include "platform/desktop/FrameFit.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -36,4 +38,13 @@ FitRectangle FitFrame(UINT frameWidth, UINT frameHeight, int outputWidth, int ou
     fit.x = (outputWidth - fit.width) / 2;
     fit.y = (outputHeight - fit.height) / 2;
     return fit;
+}
+
+FrameRectangle ClippedToFrame(const FrameRectangle& rectangle, const FrameView& frame) {
+    const int left = std::max(rectangle.x, 0);
+    const int top = std::max(rectangle.y, 0);
+    const int right = std::min(rectangle.x + rectangle.width, static_cast<int>(frame.width));
+    const int bottom = std::min(rectangle.y + rectangle.height, static_cast<int>(frame.height));
+    if (right <= left || bottom <= top) return FrameRectangle{};
+    return FrameRectangle{left, top, right - left, bottom - top};
 }

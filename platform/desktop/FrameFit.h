@@ -1,6 +1,6 @@
 // Where a frame goes on an output of another size: scaled to fit with its aspect kept
-// and centred, the rest left as black bars. Also the check a presenter makes of the
-// frame it is handed.
+// and centred, the rest left as black bars. Also the checks a presenter makes of the
+// frame it is handed and of its changed region.
 #pragma once
 
 #include "gfx/D3D8Types.h"
@@ -12,6 +12,9 @@ inline constexpr UINT LargestFrameSide = 16384;
 // True when the frame has pixels, an area, rows no longer than its pitch and sides no
 // larger than LargestFrameSide.
 bool FrameIsWellFormed(const FrameView& frame);
+
+// The part of the rectangle that lies inside the frame.
+FrameRectangle ClippedToFrame(const FrameRectangle& rectangle, const FrameView& frame);
 
 struct FitRectangle {
     int x = 0;

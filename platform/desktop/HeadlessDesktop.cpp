@@ -137,6 +137,11 @@ IPresenter* HeadlessDesktop::PresenterForWindow(HWND window) {
 HRESULT HeadlessDesktop::Present(const FrameView& frame, UINT presentationInterval) {
     if (displayLost_) return D3DERR_DEVICELOST;
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    // The kept frame takes only what changed, unless it is of another size or did not
+    // take the frame before.
+    const bool whole = frame.changed.IsWhole() || !lastFrameComplete_ || lastFrame_.width != frame.width ||
+                       lastFrame_.height != frame.height;
+    lastFrameComplete_ = false;
     // A resize that fails leaves the previous frame whole, its size included.
     try {
         lastFrame_.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
@@ -146,11 +151,19 @@ HRESULT HeadlessDesktop::Present(const FrameView& frame, UINT presentationInterv
     lastFrame_.width = frame.width;
     lastFrame_.height = frame.height;
     lastFrame_.presentationInterval = presentationInterval;
-    for (UINT row = 0; row < frame.height; ++row) {
-        const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
-        std::copy(source, source + frame.width,
-                  lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width);
+    const auto keep = [&](const FrameRectangle& part) {
+        for (int row = part.y; row < part.y + part.height; ++row) {
+            const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels + part.x;
+            std::copy(source, source + part.width,
+                      lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width + part.x);
+        }
+    };
+    if (whole) {
+        keep(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+    } else {
+        for (const FrameRectangle& part : frame.changed) keep(ClippedToFrame(part, frame));
     }
+    lastFrameComplete_ = true;
     ++presentCount_;
     if (presentCallback_) presentCallback_(frame, presentCount_);
     return D3D_OK;

@@ -130,5 +130,7 @@ private:
     bool displayLost_ = false;
     std::vector<RecordedMessageBox> messageBoxes_;
     CapturedFrame lastFrame_;
+    // Whether lastFrame_ holds the last frame presented whole.
+    bool lastFrameComplete_ = false;
     unsigned presentCount_ = 0;
 };

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "gfx/ResultCodes.h"
 
@@ -19,7 +18,6 @@ HRESULT MemoryPresenter::PresentFrame(const FrameView& frame, UINT presentationI
     if (FAILED(failure_)) return failure_;
     if (frame.pixels == nullptr || frame.pitchInPixels < frame.width) return E_INVALIDARG;
     if (!HoldFrameOf(frame.width, frame.height)) return E_OUTOFMEMORY;
-    pixelsOwner_ = nullptr;
     for (UINT row = 0; row < frame.height; ++row) {
         const std::uint32_t* source = frame.pixels + std::size_t(row) * frame.pitchInPixels;
         std::uint32_t* destination = pixels_.get() + std::size_t(row) * frame.width;
@@ -27,22 +25,7 @@ HRESULT MemoryPresenter::PresentFrame(const FrameView& frame, UINT presentationI
     }
     ++framesPresented_;
     lastInterval_ = presentationInterval;
-    return D3D_OK;
-}
-
-HRESULT MemoryPresenter::PresentBuffer(const void* owner, std::unique_ptr<std::uint32_t[]>& buffer, UINT width,
-                                       UINT height, UINT presentationInterval, bool& gaveBackOwn) {
-    gaveBackOwn = false;
-    if (FAILED(failure_)) return failure_;
-    if (!buffer || width == 0 || height == 0) return E_INVALIDARG;
-    // The buffer given back must be of the frame's size; one made anew is nobody's.
-    const bool sameSize = pixels_ && width_ == width && height_ == height;
-    if (!HoldFrameOf(width, height)) return E_OUTOFMEMORY;
-    gaveBackOwn = sameSize && owner != nullptr && pixelsOwner_ == owner;
-    std::swap(pixels_, buffer);
-    pixelsOwner_ = owner;
-    ++framesPresented_;
-    lastInterval_ = presentationInterval;
+    lastChanged_ = frame.changed;
     return D3D_OK;
 }
 

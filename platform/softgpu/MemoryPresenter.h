@@ -13,10 +13,6 @@ public:
     // Copies the frame; the copy's storage is reused while the size stays the same.
     // Returns the failure set by FailPresents instead, keeping the previous frame.
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
-    // Takes the device's buffer instead of copying it, and gives back the one it kept
-    // before (made the first time, or when the size changed).
-    HRESULT PresentBuffer(const void* owner, std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
-                          UINT presentationInterval, bool& gaveBackOwn) override;
 
     // Makes every later present return code (D3D_OK to succeed again).
     void FailPresents(HRESULT code) { failure_ = code; }
@@ -28,6 +24,8 @@ public:
     // Row 0 first, Width() pixels a row, as presented: the top byte is not meaningful.
     std::span<const std::uint32_t> Pixels() const { return {pixels_.get(), std::size_t(width_) * height_}; }
     UINT FramesPresented() const { return framesPresented_; }
+    // Where the last frame presented changed, as the device said.
+    const FrameRegion& LastChangedRegion() const { return lastChanged_; }
     UINT LastPresentationInterval() const { return lastInterval_; }
 
 private:
@@ -36,14 +34,12 @@ private:
     bool HoldFrameOf(UINT width, UINT height);
 
     std::unique_ptr<std::uint32_t[]> pixels_;
-    // Who handed over the buffer in pixels_, or null when the presenter made it or
-    // copied a frame into it.
-    const void* pixelsOwner_ = nullptr;
     UINT width_ = 0;
     UINT height_ = 0;
     UINT framesPresented_ = 0;
     UINT lastInterval_ = 0;
     HRESULT failure_ = 0;
+    FrameRegion lastChanged_ = FrameRegion::Whole();
 };
 
 class MemoryPresenterSource final : public IPresenterSource {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/softgpu/DrawPipeline.h"
+#include "platform/softgpu/Presenter.h"
 #include "platform/softgpu/VertexDecoding.h"
 
 // Positions are snapped to 1/256 pixel: half- and quarter-pixel positions stay exact,
@@ -18,7 +19,7 @@ inline constexpr std::int64_t SubpixelOne = std::int64_t{1} << SubpixelBits;
 inline constexpr float GuardBandLimit = 32768.0f;
 
 // The smallest rectangle that holds every span written since it was last emptied, in
-// pixels, right and bottom edges included.
+// pixels, right and bottom edges included: what one draw covered.
 struct DrawnArea {
     int left = 0;
     int top = 0;
@@ -35,6 +36,9 @@ struct DrawnArea {
         if (x + count - 1 > right) right = x + count - 1;
         if (y < top) top = y;
         if (y > bottom) bottom = y;
+    }
+    FrameRectangle AsRectangle() const {
+        return Empty() ? FrameRectangle{} : FrameRectangle{left, top, right - left + 1, bottom - top + 1};
     }
 };
 

@@ -207,13 +207,14 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     if (pRects == nullptr) {
         if (!contents.wholeCleared || contents.clearColour != pixel) {
             FillRectangle(target, 0, 0, width, height, pixel);
-        } else if (!contents.drawn.Empty()) {
-            const DrawnArea& drawn = contents.drawn;
-            FillRectangle(target, drawn.left, drawn.top, drawn.right + 1, drawn.bottom + 1, pixel);
+        } else {
+            for (const FrameRectangle& drawn : contents.drawn) {
+                FillRectangle(target, drawn.x, drawn.y, drawn.x + drawn.width, drawn.y + drawn.height, pixel);
+            }
         }
         contents.wholeCleared = true;
         contents.clearColour = pixel;
-        contents.drawn = DrawnArea{};
+        contents.drawn = FrameRegion::None();
         return D3D_OK;
     }
     // A count of zero with rectangles clears none of them. What a rectangle clears
@@ -226,8 +227,8 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         const LONG bottom = rect.y2 > height ? height : rect.y2;
         if (left >= right || top >= bottom) continue;
         FillRectangle(target, left, top, right, bottom, pixel);
-        contents.drawn.Add(left, top, right - left);
-        contents.drawn.Add(left, bottom - 1, right - left);
+        contents.drawn.Add(FrameRectangle{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                          static_cast<int>(bottom - top)});
     }
     return D3D_OK;
 }
@@ -261,7 +262,8 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     const auto vertexAt = [&](std::uint64_t index) {
         return ReadVertex(layout_, bytes + index * VertexStreamZeroStride);
     };
-    const RenderTarget target = BackBuffer();
+    DrawnArea drawn;
+    const RenderTarget target = BackBuffer(&drawn);
     const auto cull = static_cast<D3DCULL>(renderStates_[D3DRS_CULLMODE]);
     // The point size within its limits, which stay within the largest size offered.
     const float sizeMaximum = renderStates_.AsFloat(D3DRS_POINTSIZE_MAX);
@@ -308,6 +310,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
             }
         }
     }
+    contents_[backBuffer_].drawn.Add(drawn.AsRectangle());
     return D3D_OK;
 }
 
@@ -317,28 +320,25 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         inScene_) {
         return D3DERR_INVALIDCALL;
     }
-    const std::uint32_t* shown = buffers_[backBuffer_].get();
+    FrameView frame{buffers_[backBuffer_].get(), width_, height_, width_, ChangedSinceShown()};
+    const HRESULT result = presenter_->PresentFrame(frame, presentationInterval_);
+    // After a failed present nothing is known of what the presenter shows.
+    shownKnown_ = SUCCEEDED(result);
+    if (shownKnown_) shown_ = contents_[backBuffer_];
     // With a copying swap the back buffer is shown in place and keeps its pixels.
-    if (!swapsBuffers_) {
-        const HRESULT result =
-            presenter_->PresentFrame(FrameView{shown, width_, height_, width_}, presentationInterval_);
-        return FAILED(result) ? result : D3D_OK;
-    }
-    bool gaveBackOwn = false;
-    const HRESULT result =
-        presenter_->PresentBuffer(this, buffers_[backBuffer_], width_, height_, presentationInterval_, gaveBackOwn);
-    if (buffers_[backBuffer_].get() == shown) {
-        backBuffer_ = 1 - backBuffer_;
-    } else {
-        // The presenter took the finished buffer and gave back another of its size, the
-        // new back buffer. Only the one it took the time before has known contents.
-        const BufferContents handed = contents_[backBuffer_];
-        BufferContents given;
-        given.wholeCleared = false;
-        contents_[backBuffer_] = gaveBackOwn ? handedContents_ : given;
-        handedContents_ = handed;
-    }
+    if (swapsBuffers_) backBuffer_ = 1 - backBuffer_;
     return FAILED(result) ? result : D3D_OK;
+}
+
+FrameRegion SoftDevice::ChangedSinceShown() const {
+    const BufferContents& now = contents_[backBuffer_];
+    if (!shownKnown_ || !shown_.wholeCleared || !now.wholeCleared || shown_.clearColour != now.clearColour) {
+        return FrameRegion::Whole();
+    }
+    FrameRegion changed = FrameRegion::None();
+    for (const FrameRectangle& drawn : shown_.drawn) changed.Add(drawn);
+    for (const FrameRectangle& drawn : now.drawn) changed.Add(drawn);
+    return changed;
 }
 
 // Fills the pixels from (left, top) up to but not including (right, bottom).
@@ -350,7 +350,7 @@ void SoftDevice::FillRectangle(const RenderTarget& target, LONG left, LONG top, 
     }
 }
 
-RenderTarget SoftDevice::BackBuffer() {
+RenderTarget SoftDevice::BackBuffer(DrawnArea* pDrawn) {
     return RenderTarget{buffers_[backBuffer_].get(), static_cast<int>(width_), static_cast<int>(height_),
-                        static_cast<int>(width_), &contents_[backBuffer_].drawn};
+                        static_cast<int>(width_), pDrawn};
 }

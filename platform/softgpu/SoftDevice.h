@@ -53,7 +53,10 @@ public:
 private:
     SoftDevice() = default;
     ~SoftDevice() override;
-    RenderTarget BackBuffer();
+    // The back buffer, the spans drawn there counted in *pDrawn (none for a clear).
+    RenderTarget BackBuffer(DrawnArea* pDrawn = nullptr);
+    // Where the back buffer differs from the frame shown last.
+    FrameRegion ChangedSinceShown() const;
     void FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom, std::uint32_t pixel);
 
     // Released last, after everything the device holds.
@@ -69,17 +72,19 @@ private:
     bool swapsBuffers_ = true;
     std::unique_ptr<std::uint32_t[]> buffers_[2];
     int backBuffer_ = 0;
-    // What each buffer holds beyond its last clear of the whole target: a clear with the
-    // same colour need only clear what was drawn since. The buffers start out black.
+    // What each buffer holds beyond its last clear of the whole target, a rectangle for
+    // each draw: a clear with the same colour need only clear what was drawn since, and
+    // two frames on the same clear differ only where either drew. The buffers start out
+    // black.
     struct BufferContents {
         bool wholeCleared = true;
         std::uint32_t clearColour = 0;
-        DrawnArea drawn;
+        FrameRegion drawn = FrameRegion::None();
     };
     BufferContents contents_[2];
-    // What the buffer last taken by a presenter that takes buffers held; it holds it
-    // still when the presenter gives that buffer back as this device's own.
-    BufferContents handedContents_;
+    // What the frame last shown held, when the presenter showed it.
+    BufferContents shown_;
+    bool shownKnown_ = false;
 
     RenderStates renderStates_;
     StageStates stageStates_;

@@ -204,6 +204,21 @@ TEST_F(HeadlessDesktopTest, PresentKeepsTheFrameWithoutItsPadding) {
     EXPECT_EQ(desktop.PresentCount(), 1u);
 }
 
+// After a whole frame, the kept frame takes only the changed region, which the device
+// vouches for; a rectangle reaching past the frame is cut to it, and a frame of another
+// size is taken whole whatever its region says.
+TEST_F(HeadlessDesktopTest, PresentKeepsOnlyTheChangedRegionOfTheNextFrame) {
+    IPresenter* presenter = desktop.PresenterForWindow(window);
+    ASSERT_EQ(presenter->PresentFrame(FrameView{PaddedFrame, 3, 2, 4}, D3DPRESENT_INTERVAL_DEFAULT), D3D_OK);
+    constexpr std::uint32_t Next[6] = {11, 12, 13, 14, 15, 16};
+    FrameRegion changed = FrameRegion::None();
+    changed.Add(FrameRectangle{1, 1, 5, 5});
+    ASSERT_EQ(presenter->PresentFrame(FrameView{Next, 3, 2, 3, changed}, D3DPRESENT_INTERVAL_DEFAULT), D3D_OK);
+    EXPECT_THAT(desktop.LastFrame().pixels, ElementsAre(1u, 2u, 3u, 4u, 15u, 16u));
+    ASSERT_EQ(presenter->PresentFrame(FrameView{Next, 2, 3, 2, changed}, D3DPRESENT_INTERVAL_DEFAULT), D3D_OK);
+    EXPECT_THAT(desktop.LastFrame().pixels, ElementsAre(11u, 12u, 13u, 14u, 15u, 16u));
+}
+
 TEST_F(HeadlessDesktopTest, OnPresentSeesEveryFrameWithItsNumber) {
     std::vector<unsigned> numbers;
     std::vector<std::uint32_t> firstPixels;

@@ -218,43 +218,72 @@ TEST_F(DeviceStateTest, ClearsTheTargetOrRectanglesOnly) {
     EXPECT_EQ(presenter_.Pixel(45, 45), 0x102030u);
 }
 
-// Shows frames as a presenter of a window does: copied, the buffers staying the device's.
-class CopyingPresenter final : public IPresenter {
+// Keeps a picture of its own and copies into it only where the device says the frame
+// changed: the picture is every frame whole only where the device's regions are right.
+class RegionCopyingPresenter final : public IPresenter {
 public:
-    explicit CopyingPresenter(MemoryPresenter& kept) : kept_(kept) {}
-    HRESULT PresentFrame(const FrameView& frame, UINT interval) override { return kept_.PresentFrame(frame, interval); }
+    HRESULT PresentFrame(const FrameView& frame, UINT) override {
+        const std::size_t pixels = std::size_t{frame.width} * frame.height;
+        const auto copy = [&](const FrameRectangle& rectangle) {
+            for (int y = rectangle.y; y < rectangle.y + rectangle.height; ++y) {
+                for (int x = rectangle.x; x < rectangle.x + rectangle.width; ++x) {
+                    const std::size_t at = std::size_t(y) * frame.width + x;
+                    picture[at] = frame.pixels[std::size_t(y) * frame.pitchInPixels + x];
+                }
+            }
+        };
+        if (frame.changed.IsWhole() || picture.size() != pixels) {
+            picture.assign(pixels, 0);
+            copy(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+        } else {
+            ++partialPresents;
+            for (const FrameRectangle& rectangle : frame.changed) copy(rectangle);
+        }
+        for (UINT y = 0; y < frame.height; ++y) {
+            for (UINT x = 0; x < frame.width; ++x) {
+                if (picture[std::size_t(y) * frame.width + x] != frame.pixels[std::size_t(y) * frame.pitchInPixels + x]) {
+                    ++presentsWithStalePixels;
+                    return D3D_OK;
+                }
+            }
+        }
+        return D3D_OK;
+    }
 
-private:
-    MemoryPresenter& kept_;
+    std::vector<std::uint32_t> picture;
+    int partialPresents = 0;
+    int presentsWithStalePixels = 0;
 };
 
-class WholeClearTest : public DeviceStateTest, public ::testing::WithParamInterface<bool> {};
+class WholeClearTest : public DeviceStateTest, public ::testing::WithParamInterface<D3DSWAPEFFECT> {};
 
 // A clear of the whole target clears only what was drawn since the buffer's last clear
-// with the same colour; whatever the frames drew, in either buffer, none of it may stay,
-// whether the presenter takes the finished buffers or copies them.
-TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore) {
-    CopyingPresenter copying(presenter_);
+// with the same colour; whatever the frames drew, in either buffer, none of it may stay.
+// Every frame's changed region holds all that differs from the frame before, whether
+// the device flips its buffers or shows the back buffer in place.
+TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourAndEveryRegionHoldsTheChange) {
+    RegionCopyingPresenter regions;
     struct Source final : IPresenterSource {
         IPresenter* presenter;
         IPresenter* PresenterForWindow(HWND) override { return presenter; }
     } source;
-    source.presenter = &copying;
+    source.presenter = &regions;
     CountedRef<IDirectX8> root;
     CountedRef<IDirect3D8> direct3D;
-    if (!GetParam()) {
-        ASSERT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, root.Receive()), D3D_OK);
-        ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
-        D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
-        device_.Clear();
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, device_.Receive()),
-                  D3D_OK);
-    }
-    const auto expectOnly = [this](std::uint32_t colour, const char* after) {
+    ASSERT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, root.Receive()), D3D_OK);
+    ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
+    parameters.SwapEffect = GetParam();
+    device_.Clear();
+    ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),
+                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, device_.Receive()),
+              D3D_OK);
+    const auto expectOnly = [&](std::uint32_t colour, const char* after) {
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         for (UINT y = 0; y < 480; ++y) {
-            for (UINT x = 0; x < 640; ++x) ASSERT_EQ(presenter_.Pixel(x, y), colour) << x << "," << y << " " << after;
+            for (UINT x = 0; x < 640; ++x) {
+                ASSERT_EQ(regions.picture[std::size_t(y) * 640 + x] & 0x00FFFFFFu, colour) << x << "," << y << " " << after;
+            }
         }
     };
     const std::uint32_t grey = 0x00404040;
@@ -280,17 +309,24 @@ TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourWhateverWasDrawnBefore)
     // Another colour clears the whole target again.
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0), D3D_OK);
     expectOnly(0x00102030, "a clear with another colour");
+    EXPECT_EQ(regions.presentsWithStalePixels, 0);
+    // Only the first frame and the one after the colour changed come whole.
+    EXPECT_EQ(regions.partialPresents, 6);
     // The device goes before the presenter it was made with.
     device_.Clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenters, WholeClearTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? std::string("TakingBuffers") : std::string("CopyingFrames");
-});
+INSTANTIATE_TEST_SUITE_P(SwapEffects, WholeClearTest,
+                         ::testing::Values(D3DSWAPEFFECT_FLIP, D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_COPY),
+                         [](const ::testing::TestParamInfo<D3DSWAPEFFECT>& info) {
+                             return info.param == D3DSWAPEFFECT_FLIP      ? std::string("Flip")
+                                    : info.param == D3DSWAPEFFECT_DISCARD ? std::string("Discard")
+                                                                          : std::string("Copy");
+                         });
 
-// The memory presenter takes the finished buffer itself: the frame stays its own, whatever
-// the device draws next and after the device is gone.
-TEST_F(DeviceStateTest, ATakenFrameOutlivesTheNextFramesAndTheDevice) {
+// The memory presenter keeps a copy: the frame stays its own, whatever the device draws
+// next and after the device is gone.
+TEST_F(DeviceStateTest, AKeptFrameOutlivesTheNextFramesAndTheDevice) {
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
     EXPECT_EQ(PresentedPixel(5, 5), 0xFF0000u);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0), D3D_OK);
