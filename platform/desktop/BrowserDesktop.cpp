@@ -7,6 +7,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,21 +90,33 @@ EM_JS(int, ShowCanvas, (int shown), {
     }
 });
 
-// Draws width x height RGBA bytes at rgba on the canvas, made that size first, then
-// tells the page's listeners which frame it was and how long the program worked on it
-// since the browser last gave it control. The image is a view of the program's memory,
-// made anew each time since a growing memory leaves older views empty.
-EM_JS(int, DrawOnCanvas, (const std::uint8_t* rgba, int width, int height), {
+// Draws width x height RGBA bytes at rgba on the canvas, made that size first: the whole
+// picture when partCount is negative or the canvas had another size, else the partCount
+// rectangles at parts (x, y, width, height each). Then tells the page's listeners which
+// frame it was and how long the program worked on it since the browser last gave it
+// control. The image is a view of the program's memory, made anew each time since a
+// growing memory leaves older views empty.
+EM_JS(int, DrawOnCanvas, (const std::uint8_t* rgba, int width, int height, const int* parts, int partCount), {
     try {
         var desktop = Module.browserDesktop;
         if (!desktop) return 0;
         var canvas = desktop.canvas;
+        var whole = partCount < 0;
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
+            whole = true;
         }
         var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-        desktop.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+        var image = new ImageData(bytes, width, height);
+        if (whole) {
+            desktop.context.putImageData(image, 0, 0);
+        } else {
+            for (var i = 0; i < partCount; ++i) {
+                var at = (parts >> 2) + 4 * i;
+                desktop.context.putImageData(image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+            }
+        }
         desktop.presented += 1;
         var detail = {frame: desktop.presented, workMilliseconds: performance.now() - desktop.resumedAt};
         canvas.dispatchEvent(new CustomEvent('quillmere-frame', {detail: detail}));
@@ -171,30 +184,60 @@ class BrowserDesktop::Presenter final : public IPresenter {
 public:
     HRESULT PresentFrame(const FrameView& frame, UINT) override {
         if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
-        // The canvas takes bytes red, green, blue, alpha; the frame's words hold blue,
-        // green, red and an unused byte, lowest first.
+        // Only what changed is converted and drawn, unless the canvas did not take the
+        // frame before whole or the frame has another size.
+        const bool whole = frame.changed.IsWhole() || !shownWhole_ || frame.width != width_ || frame.height != height_;
+        shownWhole_ = false;
         try {
             rgba_.resize(std::size_t{frame.width} * frame.height);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        for (UINT y = 0; y < frame.height; ++y) {
-            const std::uint32_t* source = frame.pixels + std::size_t{y} * frame.pitchInPixels;
-            std::uint32_t* target = rgba_.data() + std::size_t{y} * frame.width;
-            for (UINT x = 0; x < frame.width; ++x) {
-                const std::uint32_t word = source[x];
-                target[x] = 0xFF000000u | (word & 0xFFu) << 16 | (word & 0xFF00u) | (word >> 16 & 0xFFu);
+        width_ = frame.width;
+        height_ = frame.height;
+        int parts[4 * FrameRegion::MostRectangles];
+        int partCount = 0;
+        if (whole) {
+            Convert(frame, FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+        } else {
+            for (const FrameRectangle& changed : frame.changed) {
+                const FrameRectangle part = ClippedToFrame(changed, frame);
+                if (part.Empty()) continue;
+                Convert(frame, part);
+                const int corners[4] = {part.x, part.y, part.width, part.height};
+                std::copy(corners, corners + 4, parts + 4 * partCount++);
             }
         }
         // A present does not wait here: the pump that follows waits for the display.
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba_.data());
-        if (DrawOnCanvas(bytes, static_cast<int>(frame.width), static_cast<int>(frame.height)) == 0) return E_FAIL;
+        if (DrawOnCanvas(bytes, static_cast<int>(frame.width), static_cast<int>(frame.height), parts,
+                         whole ? -1 : partCount) == 0) {
+            return E_FAIL;
+        }
+        shownWhole_ = true;
         return D3D_OK;
     }
 
 private:
-    // The frame in the canvas's byte order; its storage is kept from frame to frame.
+    // The canvas takes bytes red, green, blue, alpha; the frame's words hold blue,
+    // green, red and an unused byte, lowest first.
+    void Convert(const FrameView& frame, const FrameRectangle& part) {
+        for (int y = part.y; y < part.y + part.height; ++y) {
+            const std::uint32_t* source = frame.pixels + std::size_t(y) * frame.pitchInPixels;
+            std::uint32_t* target = rgba_.data() + std::size_t(y) * frame.width;
+            for (int x = part.x; x < part.x + part.width; ++x) {
+                const std::uint32_t word = source[x];
+                target[x] = 0xFF000000u | (word & 0xFFu) << 16 | (word & 0xFF00u) | (word >> 16 & 0xFFu);
+            }
+        }
+    }
+
+    // The last frame in the canvas's byte order, kept from frame to frame, and whether
+    // the canvas shows it whole.
     std::vector<std::uint32_t> rgba_;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    bool shownWhole_ = false;
 };
 
 class BrowserDesktop::Window final : public DesktopWindow {
