@@ -66,7 +66,8 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 }
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                           UINT stageCount, const KernelSet& kernels, SoftDevice** device) {
+                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent,
+                           SoftDevice** device) {
     if (device == nullptr || presenter == nullptr || creator == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     const D3DPRESENT_PARAMETERS& p = parameters;
@@ -105,6 +106,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     made->presenter_ = presenter;
     made->kernels_ = &kernels;
     made->stageCount_ = stageCount;
+    made->presentsUndrawn_ = firstDrawnPresent > 1 ? firstDrawnPresent - 1 : 0;
     made->caps_ = SoftDeviceCaps(stageCount);
     made->width_ = p.BackBufferWidth;
     made->height_ = p.BackBufferHeight;
@@ -252,8 +254,8 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
         VertexStreamZeroStride > MaxStreamStride) {
         return D3DERR_INVALIDCALL;
     }
-    // No primitives is a draw of nothing.
-    if (PrimitiveCount == 0) return D3D_OK;
+    // No primitives is a draw of nothing, and so is any draw of a frame left undrawn.
+    if (PrimitiveCount == 0 || presentsUndrawn_ > 0) return D3D_OK;
     const HRESULT prepared =
         pipeline_->Prepare(PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
     if (FAILED(prepared)) return prepared;
@@ -320,6 +322,7 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         inScene_) {
         return D3DERR_INVALIDCALL;
     }
+    if (presentsUndrawn_ > 0) --presentsUndrawn_;
     FrameView frame{buffers_[backBuffer_].get(), width_, height_, width_, ChangedSinceShown()};
     const HRESULT result = presenter_->PresentFrame(frame, presentationInterval_);
     // After a failed present nothing is known of what the presenter shows.

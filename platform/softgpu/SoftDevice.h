@@ -27,9 +27,10 @@ public:
 
     // Validates the presentation parameters (the presenter already found) and makes
     // the device with one reference for the caller; the device then holds one on
-    // creator, the Direct3D object that made it.
+    // creator, the Direct3D object that made it. The frames of the presents before
+    // firstDrawnPresent (counted from 1) are not drawn.
     static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                          UINT stageCount, const KernelSet& kernels, SoftDevice** device);
+                          UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -68,6 +69,8 @@ private:
     UINT width_ = 0;
     UINT height_ = 0;
     UINT presentationInterval_ = 0;
+    // Draws leave no pixel until this many presents were made.
+    UINT presentsUndrawn_ = 0;
     // With a copying swap the back buffer is shown in place and keeps its pixels.
     bool swapsBuffers_ = true;
     std::unique_ptr<std::uint32_t[]> buffers_[2];

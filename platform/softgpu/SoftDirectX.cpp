@@ -81,7 +81,7 @@ public:
         SoftDevice* device = nullptr;
         const HRESULT created =
             SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages,
-                               *FindKernelSet(options_.kernels), &device);
+                               *FindKernelSet(options_.kernels), options_.firstDrawnPresent, &device);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;

@@ -11,6 +11,10 @@ struct SoftDeviceOptions {
     UINT maxTextureBlendStages = 8;
     // The span kernels its devices run: the fastest the processor runs, or one named.
     KernelSetId kernels = KernelSetId::Fastest;
+    // The first present whose frame is drawn: the draws of the frames before it are
+    // checked as ever but leave no pixel, so that a late frame is reached at the cost of
+    // the calls alone. 1 (or 0) draws every frame.
+    UINT firstDrawnPresent = 1;
 };
 
 // Creates the root object with one reference for the caller. presenters must outlive

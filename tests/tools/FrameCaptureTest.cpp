@@ -1,7 +1,15 @@
 // The capture run over the real program and platform, with the pictures the build drew:
-// the frame and the normal map it keeps, the one-stage set-up, and a failed set-up.
+// the frame and the normal map it keeps, a late frame reached without drawing the ones
+// before it, the one-stage set-up, and a failed set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "app/ProcessEntry.h"
+#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/factory/PlatformDirectXFactory.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/imagegen/WallPicture.h"
 
@@ -88,6 +96,35 @@ TEST(FrameCapture, FirstFrameAndNormalMapOfTheTwoStageSetUp) {
     }
     EXPECT_TRUE(heightsKept);
     EXPECT_TRUE(normalsInRange);
+}
+
+// The capture draws only the wanted frame; the program's own loop, drawing every frame,
+// presents the same pixels at each of these frames.
+TEST(FrameCapture, ALateFrameIsTheOneTheFullLoopPresents) {
+    const std::vector<unsigned> wanted = {2, 600, 7201, 20000};
+    std::map<unsigned, std::vector<std::uint8_t>> presented;
+    HeadlessDesktop desktop;
+    desktop.SetExitBehaviour(HeadlessDesktop::ExitBehaviour::Throw);
+    desktop.SetProgramFolder(DEMO_IMAGES_FOLDER);
+    desktop.QueueClick(wanted.back() - 1);
+    desktop.OnPresent([&](const FrameView& frame, unsigned number) {
+        if (std::find(wanted.begin(), wanted.end(), number) == wanted.end()) return;
+        std::vector<std::uint8_t>& rgb = presented[number];
+        for (UINT y = 0; y < frame.height; ++y) {
+            for (UINT x = 0; x < frame.width; ++x) {
+                const std::uint32_t pixel = frame.pixels[std::size_t(y) * frame.pitchInPixels + x];
+                rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                                       static_cast<std::uint8_t>(pixel)});
+            }
+        }
+    });
+    PlatformDirectXFactory platform(desktop);
+    EXPECT_THROW(RunProgram(desktop, platform), ProcessExit);
+    for (const unsigned frame : wanted) {
+        const CapturedPictures pictures = CapturePictures(OptionsFor(static_cast<int>(frame), 8));
+        ASSERT_TRUE(pictures.error.empty()) << pictures.error;
+        EXPECT_TRUE(pictures.frameRgb == presented[frame]) << "frame " << frame;
+    }
 }
 
 TEST(FrameCapture, OneStageSetUpShowsTheReliefInGrey) {
