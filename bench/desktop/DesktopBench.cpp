@@ -2,7 +2,7 @@
 // against the bare presenter, a program that does the least needed to show a 640 x 480
 // frame full screen through SDL's software renderer at 60 frames a second:
 //  - CPU: the processor time of the program and of the X server together, per frame at
-//    60 frames a second, at two display sizes; and on Wayland (Weston nested on Xvfb),
+//    60 frames a second, at three display sizes; and on Wayland (Weston nested on Xvfb),
 //    of the program, the compositor and the X server together;
 //  - StartUp: from starting the program to its first frame on the screen.
 // Both programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or either
@@ -256,12 +256,14 @@ constexpr int Launches = 10;
 BENCHMARK(BareCpu)
     ->Args({1280, 800})
     ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->Iterations(CpuSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProgramCpu)
     ->Args({1280, 800})
     ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->Iterations(CpuSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -274,8 +276,9 @@ BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv) {
     return RunBenchmarksWithRatios(argc, argv,
-                                   {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 1.5)"},
-                                    {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 1.5)"},
+                                   {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 0.25)"},
+                                    {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 0.25)"},
+                                    {"ProgramCpu/3840/2160", "BareCpu/3840/2160", " (target: at most 0.25)"},
                                     {"ProgramCpuWayland/1280/800", "BareCpuWayland/1280/800", ""},
                                     {"ProgramStartUp", "BareStartUp", ""}});
 }

@@ -1,6 +1,7 @@
 // The demonstration's frame drawn through the software device (clear, the 256 x 256
 // square with DOT3 against the texture factor on stage 0, bilinear, and MODULATE with
-// a second texture on stage 1, one point, present to memory), as a ratio against a
+// a second texture on stage 1, one point, present to a presenter that copies the changed
+// region out of the device's buffer, as the headless desktop does), as a ratio against a
 // floor measured in the same run: clearing the 640 x 480 target, copying 256 rows of
 // 1,024 bytes and copying the finished frame.
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 #include "bench/support/RatioMain.h"
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
-#include "platform/softgpu/MemoryPresenter.h"
+#include "platform/softgpu/Presenter.h"
 #include "platform/softgpu/SoftDirectX.h"
 #include "form/ScreenVertex.h"
 
@@ -47,9 +48,42 @@ void FloorFrame(benchmark::State& state) {
 }
 BENCHMARK(FloorFrame);
 
+// Keeps the frame as the headless desktop does: the changed region copied, where the
+// device left it, into a frame kept from present to present.
+class RegionKeepingPresenter final : public IPresenter {
+public:
+    HRESULT PresentFrame(const FrameView& frame, UINT) override {
+        kept_.resize(std::size_t{frame.width} * frame.height);
+        const auto keep = [&](const FrameRectangle& part) {
+            for (int y = part.y; y < part.y + part.height; ++y) {
+                const std::size_t at = std::size_t(y) * frame.width + part.x;
+                std::memcpy(kept_.data() + at, frame.pixels + std::size_t(y) * frame.pitchInPixels + part.x,
+                            std::size_t(part.width) * sizeof(std::uint32_t));
+            }
+        };
+        if (frame.changed.IsWhole()) {
+            keep(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+        } else {
+            for (const FrameRectangle& part : frame.changed) keep(part);
+        }
+        benchmark::DoNotOptimize(kept_.data());
+        return D3D_OK;
+    }
+
+private:
+    std::vector<std::uint32_t> kept_;
+};
+
+class RegionKeepingSource final : public IPresenterSource {
+public:
+    IPresenter* PresenterForWindow(HWND) override { return &presenter_; }
+
+private:
+    RegionKeepingPresenter presenter_;
+};
+
 void DeviceFrame(benchmark::State& state) {
-    MemoryPresenter presenter;
-    MemoryPresenterSource source(presenter);
+    RegionKeepingSource source;
     CountedRef<IDirectX8> root;
     CountedRef<IDirect3D8> direct3D;
     CountedRef<IDirect3DDevice8> device;

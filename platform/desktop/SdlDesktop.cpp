@@ -280,7 +280,11 @@ HRESULT SdlDesktop::PumpMessages() {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The window system lost what the window showed; a present of only
+                    // what changed would leave the rest unshown.
+                    if (Window* window = FindById(event.window.windowID)) window->presenter->ShowWholeNext();
+                } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     if (Window* window = FindById(event.window.windowID)) window->events->Click();
                 }
                 break;

@@ -1,5 +1,6 @@
-// The SDL desktop's presenter: the device's frame goes through an SDL renderer with a
-// streaming texture, scaled into the window's actual output size.
+// The SDL desktop's presenter: the device's frame goes into the window's own surface,
+// scaled there a changed region at a time, or through an SDL renderer with a streaming
+// texture, scaled into the window's actual output size.
 #include "platform/desktop/SdlPresenter.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/RegionScaler.h"
 #include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/X11Window.h"
 
@@ -27,6 +29,18 @@ bool OpenGlIsHardware(SDL_Window* window) {
     return hardware;
 }
 
+// True when the surface's pixels are 32 bits with red, green and blue in the low three
+// bytes: the device's X8R8G8B8, which the scaler writes as it is.
+bool SurfaceTakesFramePixels(const SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u &&
+           format->Bmask == 0x000000FFu && surface->pitch % 4 == 0;
+}
+
+SDL_Rect AsSdlRect(const FitRectangle& rectangle) {
+    return SDL_Rect{rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
 }  // namespace
 
 SdlPresenter::SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause)
@@ -41,38 +55,133 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    if (!pathChosen_) {
+        // The window's own surface serves where the plan asks for no renderer and its
+        // pixels are the frame's; SDL's software renderer draws on it otherwise.
+        SDL_Surface* surface = plan_ == RendererPlan::Software ? SDL_GetWindowSurface(window_) : nullptr;
+        onSurface_ = surface != nullptr && SurfaceTakesFramePixels(surface);
+        pathChosen_ = true;
+        StartPacing();
+    }
+    const bool waitForRefresh = presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    // Whatever fails, the screen no longer shows the last frame whole.
+    const bool shownWhole = shownWhole_;
+    shownWhole_ = false;
+    const HRESULT result =
+        onSurface_ ? PresentOnSurface(frame, shownWhole) : PresentThroughRenderer(frame, shownWhole, waitForRefresh);
+    if (FAILED(result)) return result;
+    // The display may have gone while this frame went to it.
+    if (Lost()) return LostFailure();
+    shownWhole_ = true;
+    Pace(waitForRefresh);
+    return D3D_OK;
+}
+
+HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return SdlFailure(E_FAIL);
+    if (!SurfaceTakesFramePixels(surface)) {
+        return cause_.Fail(E_FAIL, "the window's surface changed its pixel format");
+    }
+    // A new surface, or a frame of another size, has bars of its own to fill.
+    const bool layOut = !surfaceLaidOut_ || surface != laidOutSurface_ || surface->w != laidOutWidth_ ||
+                        surface->h != laidOutHeight_ || frame.width != laidOutFrameWidth_ ||
+                        frame.height != laidOutFrameHeight_;
+    const bool whole = layOut || !shownWhole || frame.changed.IsWhole();
+    const FitRectangle fit = FitFrame(frame.width, frame.height, surface->w, surface->h);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SdlFailure(E_FAIL);
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const int pitchInPixels = surface->pitch / 4;
+    SDL_Rect sent[FrameRegion::MostRectangles];
+    int sentCount = 0;
+    bool scaled = true;
+    if (layOut) {
+        surfaceLaidOut_ = false;
+        scaled = SDL_FillRect(surface, nullptr, 0) == 0;
+    }
+    if (scaled && whole) {
+        scaled = ScaleFrameRegion(frame, fit, fit, pixels, pitchInPixels);
+        sent[sentCount++] = AsSdlRect(fit);
+    } else if (scaled) {
+        for (const FrameRectangle& changed : frame.changed) {
+            const FitRectangle footprint = ScaledFootprint(ClippedToFrame(changed, frame), frame.width, frame.height, fit);
+            if (footprint.width <= 0 || footprint.height <= 0) continue;
+            scaled = scaled && ScaleFrameRegion(frame, fit, footprint, pixels, pitchInPixels);
+            sent[sentCount++] = AsSdlRect(footprint);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!scaled) return layOut ? SdlFailure(E_FAIL) : cause_.Fail(E_FAIL, "the frame could not be scaled");
+    if (layOut) {
+        if (SDL_UpdateWindowSurface(window_) != 0) return SdlFailure(E_FAIL);
+        surfaceLaidOut_ = true;
+        laidOutSurface_ = surface;
+        laidOutWidth_ = surface->w;
+        laidOutHeight_ = surface->h;
+        laidOutFrameWidth_ = frame.width;
+        laidOutFrameHeight_ = frame.height;
+    } else if (sentCount > 0 && SDL_UpdateWindowSurfaceRects(window_, sent, sentCount) != 0) {
+        return SdlFailure(E_FAIL);
+    }
+    return D3D_OK;
+}
+
+HRESULT SdlPresenter::PresentThroughRenderer(const FrameView& frame, bool shownWhole, bool waitForRefresh) {
     HRESULT result = PrepareRenderer();
     if (FAILED(result)) return result;
+    const bool madeTexture = texture_ == nullptr || textureWidth_ != frame.width || textureHeight_ != frame.height;
     result = PrepareTexture(frame.width, frame.height);
     if (FAILED(result)) return result;
-    const int pitchInBytes = static_cast<int>(frame.pitchInPixels * sizeof(std::uint32_t));
-    if (SDL_UpdateTexture(texture_, nullptr, frame.pixels, pitchInBytes) != 0) return SdlFailure(E_FAIL);
+    result = UploadChanged(frame, madeTexture || !shownWhole || frame.changed.IsWhole());
+    if (FAILED(result)) return result;
 
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return SdlFailure(E_FAIL);
     const FitRectangle fit = FitFrame(frame.width, frame.height, outputWidth, outputHeight);
-    // Clearing the whole output measured cheaper than filling only the bars beside
-    // the frame with SDL's software renderer.
+    // A renderer's output is drawn anew at every present: what it showed before is gone.
     if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return SdlFailure(E_FAIL);
     if (SDL_RenderClear(renderer_) != 0) return SdlFailure(E_FAIL);
     if (fit.width > 0 && fit.height > 0) {
-        const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
+        const SDL_Rect destination = AsSdlRect(fit);
         if (SDL_RenderCopy(renderer_, texture_, nullptr, &destination) != 0) return SdlFailure(E_FAIL);
     }
-
-    const bool waitForRefresh = presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     SetRendererWaits(waitForRefresh);
     SDL_RenderPresent(renderer_);
-    // The display may have gone while this frame went to it.
-    if (Lost()) return LostFailure();
+    return D3D_OK;
+}
+
+HRESULT SdlPresenter::UploadChanged(const FrameView& frame, bool whole) {
+    const int pitchInBytes = static_cast<int>(frame.pitchInPixels * sizeof(std::uint32_t));
+    if (whole) {
+        if (SDL_UpdateTexture(texture_, nullptr, frame.pixels, pitchInBytes) != 0) return SdlFailure(E_FAIL);
+        return D3D_OK;
+    }
+    for (const FrameRectangle& changed : frame.changed) {
+        const FrameRectangle part = ClippedToFrame(changed, frame);
+        if (part.Empty()) continue;
+        const SDL_Rect area{part.x, part.y, part.width, part.height};
+        const std::uint32_t* first = frame.pixels + std::size_t(part.y) * frame.pitchInPixels + part.x;
+        if (SDL_UpdateTexture(texture_, &area, first, pitchInBytes) != 0) return SdlFailure(E_FAIL);
+    }
+    return D3D_OK;
+}
+
+void SdlPresenter::Pace(bool waitForRefresh) {
     if (waitForRefresh) {
         std::this_thread::sleep_for(pacer_.DelayAfterPresent(PresentPacer::Clock::now()));
     } else {
-        // The intervals measured so far no longer tell whether the renderer waits.
+        // The intervals measured so far no longer tell whether the path waits.
         pacer_.Restart();
     }
-    return D3D_OK;
+}
+
+void SdlPresenter::StartPacing() {
+    int refreshRate = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshRate = mode.refresh_rate;
+    pacer_ = PresentPacer(refreshRate);
 }
 
 bool SdlPresenter::Lost() const {
@@ -130,12 +239,7 @@ HRESULT SdlPresenter::PrepareRenderer() {
     // the pacer measures whether it really waits.
     rendererCanWait_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     rendererWaits_ = rendererCanWait_;
-
-    int refreshRate = 0;
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    SDL_DisplayMode mode;
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refreshRate = mode.refresh_rate;
-    pacer_ = PresentPacer(refreshRate);
+    StartPacing();
     return D3D_OK;
 }
 

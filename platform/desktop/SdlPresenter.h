@@ -1,5 +1,6 @@
 // The SDL desktop's presenter: it shows a full-screen device's frames in an SDL window,
-// scaled to the window's actual size, aspect kept, with black bars.
+// scaled to the window's actual size, aspect kept, with black bars, and after the first
+// only what changed.
 #pragma once
 
 #include "gfx/D3D8Types.h"
@@ -9,6 +10,7 @@
 #include "platform/softgpu/Presenter.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 // How a window's frames reach the screen.
@@ -16,17 +18,22 @@ enum class RendererPlan {
     // The driver named in SDL_RENDER_DRIVER, which SDL picks itself.
     UsersDriver,
     // An accelerated renderer when the window's OpenGL is backed by hardware, else
-    // SDL's software renderer.
+    // the window's own surface.
     AcceleratedWhereHardware,
     // An accelerated renderer whatever backs OpenGL: the window system has no surface
     // of its own, so the software renderer's surface would reach the screen through
     // an OpenGL texture too, one whole-window copy later.
     Accelerated,
+    // The window's own surface, which the window system shows as it is.
     Software,
 };
 
-// The renderer is made at the first present, as the plan says. Presents that wait for
-// the refresh are kept a refresh apart where the renderer does not wait itself.
+// The path to the screen is chosen at the first present, as the plan says. On the
+// window's own surface the changed region of the frame is scaled (libyuv's bilinear
+// scaler) into the surface and only its rectangles are sent; the bars are filled when
+// the surface's size changes. Through a renderer only the changed rectangles of the
+// frame are uploaded to its texture, which the renderer scales. Presents that wait for
+// the refresh are kept a refresh apart where the path does not wait itself.
 class SdlPresenter final : public IPresenter {
 public:
     // xWindow is the X window under the SDL window, 0 on another window system. The
@@ -52,7 +59,22 @@ public:
     // next present.
     void ReleaseRenderer();
 
+    // The window system lost what the window showed (an exposed window): the next
+    // present shows the whole output again.
+    void ShowWholeNext() { shownWhole_ = false; surfaceLaidOut_ = false; }
+
 private:
+    // shownWhole: whether the screen shows the frame before whole.
+    HRESULT PresentOnSurface(const FrameView& frame, bool shownWhole);
+    HRESULT PresentThroughRenderer(const FrameView& frame, bool shownWhole, bool waitForRefresh);
+    // After a present that should wait for the refresh, waits out the rest of it where
+    // the path did not wait itself.
+    void Pace(bool waitForRefresh);
+    // The pacer for the window's display's refresh rate.
+    void StartPacing();
+    // Uploads the frame's changed rectangles to the texture, or the whole frame.
+    HRESULT UploadChanged(const FrameView& frame, bool whole);
+
     // SDL's words for the failure of the call just made, kept with its code.
     HRESULT SdlFailure(HRESULT code);
     // D3DERR_DEVICELOST for the lost window, with Xlib's words where the X display or
@@ -72,6 +94,19 @@ private:
     const XWindowId xWindow_;
     bool lost_ = false;
     const RendererPlan plan_;
+    // Whether the path is chosen, and whether it is the window's own surface.
+    bool pathChosen_ = false;
+    bool onSurface_ = false;
+    // Whether the screen shows the last frame presented whole; the next frame then
+    // need only bring what changed.
+    bool shownWhole_ = false;
+    // The surface the bars were filled on, at the size and for the frame size they fit.
+    bool surfaceLaidOut_ = false;
+    SDL_Surface* laidOutSurface_ = nullptr;
+    int laidOutWidth_ = 0;
+    int laidOutHeight_ = 0;
+    UINT laidOutFrameWidth_ = 0;
+    UINT laidOutFrameHeight_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     UINT textureWidth_ = 0;
