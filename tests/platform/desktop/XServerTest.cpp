@@ -9,11 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <thread>
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/RegionScaler.h"
+#include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/SdlDesktop.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 #include "tests/platform/desktop/PointerShape.h"
@@ -75,6 +78,9 @@ struct Geometry {
 class XServerTest : public testing::Test {
 protected:
     virtual bool WithWindowManager() const { return false; }
+    // Whether frames go through SDL's software renderer, as most tests have them, or
+    // into the window's own surface, as the program has them without a graphics device.
+    virtual bool ThroughRenderer() const { return true; }
 
     void SetUp() override {
         for (const char* program : {"Xvfb", "xdotool", "xwd", "xprop", "timeout"}) {
@@ -94,7 +100,11 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         // The software renderer, drawing straight into the window, makes the frames
         // the same on every machine, whatever graphics drivers it has.
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (ThroughRenderer()) {
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+        } else {
+            unsetenv("SDL_RENDER_DRIVER");
+        }
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         const LibraryLeakScope startingSdl;
         ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
@@ -221,6 +231,34 @@ protected:
     bool WithWindowManager() const override { return true; }
 };
 
+class XServerOwnSurfaceTest : public XServerTest {
+protected:
+    bool ThroughRenderer() const override { return false; }
+
+    // A frame of noise, so that any pixel a partial present misses shows.
+    static std::vector<std::uint32_t> NoiseFrame(unsigned seed) {
+        std::vector<std::uint32_t> pixels(FrameWidth * FrameHeight);
+        std::mt19937 random(seed);
+        for (std::uint32_t& pixel : pixels) pixel = random() & 0x00FFFFFF;
+        return pixels;
+    }
+
+    HRESULT Present(const std::vector<std::uint32_t>& pixels, const FrameRegion& changed) {
+        return desktop->PresenterForWindow(window)->PresentFrame(
+            FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth, changed}, D3DPRESENT_INTERVAL_IMMEDIATE);
+    }
+
+    // The screen as a present of the whole frame leaves it: black, the frame scaled
+    // into its fit.
+    static std::vector<std::uint32_t> WholeScale(const std::vector<std::uint32_t>& pixels) {
+        std::vector<std::uint32_t> screen(std::size_t{ScreenWidth} * ScreenHeight, 0);
+        const FitRectangle fit = FitFrame(FrameWidth, FrameHeight, ScreenWidth, ScreenHeight);
+        EXPECT_TRUE(ScaleFrameRegion(FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth}, fit, fit,
+                                     screen.data(), ScreenWidth));
+        return screen;
+    }
+};
+
 // The window carries a full-screen device, so its fixed size is the display's from the
 // start: nothing is resized once it is shown.
 TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionTheDisplaysFixedSizeAndNoTaskBarEntry) {
@@ -256,6 +294,59 @@ TEST_F(XServerTest, ThePointerIsHiddenOverTheShownWindow) {
 // placed over the display all the same.
 TEST_F(XServerTest, WithoutAWindowManagerTheFrameStillCoversTheDisplay) {
     ExpectFrameCoversTheDisplay();
+}
+
+// Without a graphics device the frame goes into the window's own surface, and after
+// the first only what changed is scaled and sent: the screen shows each frame as a
+// present of the whole frame would, whether the square, the light's point, both or
+// nothing changed.
+TEST_F(XServerOwnSurfaceTest, PresentsOfWhatChangedShowTheWholeFrame) {
+    if (GraphicsDevicePresent()) GTEST_SKIP() << "with a graphics device the frame may go through OpenGL";
+    std::vector<std::uint32_t> frame = NoiseFrame(1);
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    std::string windowId;
+    Geometry geometry;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (Present(frame, FrameRegion::Whole()) != D3D_OK) return false;
+        windowId = FindWindow(true);
+        return !windowId.empty() && ReadGeometry(windowId, &geometry) && geometry.width == ScreenWidth &&
+               geometry.height == ScreenHeight;
+    }));
+    ASSERT_EQ(desktop->PumpMessages(), D3D_OK);
+    ASSERT_EQ(Present(frame, FrameRegion::Whole()), D3D_OK);
+
+    const FrameRectangle square{192, 112, 256, 256};
+    const FrameRectangle oldPoint{519, 239, 3, 3};
+    const FrameRectangle newPoint{520, 241, 3, 3};
+    const struct {
+        const char* name;
+        std::vector<FrameRectangle> changed;
+    } cases[] = {
+        {"the square", {square}},
+        {"the point", {oldPoint, newPoint}},
+        {"the square and the point", {square, oldPoint, newPoint}},
+        {"nothing", {}},
+    };
+    unsigned seed = 2;
+    for (const auto& change : cases) {
+        const std::vector<std::uint32_t> noise = NoiseFrame(seed++);
+        FrameRegion region = FrameRegion::None();
+        for (const FrameRectangle& part : change.changed) {
+            region.Add(part);
+            for (int y = part.y; y < part.y + part.height; ++y) {
+                for (int x = part.x; x < part.x + part.width; ++x) frame[y * FrameWidth + x] = noise[y * FrameWidth + x];
+            }
+        }
+        ASSERT_EQ(Present(frame, region), D3D_OK) << change.name;
+        Screenshot shot;
+        std::string why;
+        ASSERT_TRUE(TakeScreenshot(&shot, &why)) << why;
+        ASSERT_EQ(shot.width, ScreenWidth);
+        const std::vector<std::uint32_t> expected = WholeScale(frame);
+        int wrong = 0;
+        for (std::size_t at = 0; at < expected.size(); ++at) wrong += shot.pixels[at] != (expected[at] & 0x00FFFFFF);
+        EXPECT_EQ(wrong, 0) << change.name;
+    }
 }
 
 TEST_F(XServerWithWindowManagerTest, FullScreenCoversTheDisplayWithBlackBarsAndKeepsItsMode) {
