@@ -132,15 +132,6 @@ private:
             return presenter->PresentFrame(frame, presentationInterval);
         }
 
-        HRESULT PresentBuffer(const void* owner, std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height,
-                              UINT presentationInterval, bool& gaveBackOwn) override {
-            if (!live) {
-                gaveBackOwn = false;
-                return WindowGone();
-            }
-            return presenter->PresentBuffer(owner, buffer, width, height, presentationInterval, gaveBackOwn);
-        }
-
         std::unique_ptr<Window> window;
         std::unique_ptr<Presenter> presenter;
         bool live = false;

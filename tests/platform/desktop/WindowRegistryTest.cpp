@@ -21,26 +21,19 @@ private:
     int& closes_;
 };
 
-// Answers every present with a code of its choosing and counts what reached it; a
-// buffer it is handed is taken and another given back, as a presenter that keeps frames
-// does.
+// Answers every present with a code of its choosing and counts what reached it, with
+// the last frame's changed region.
 class CountingPresenter final : public IPresenter {
 public:
-    HRESULT PresentFrame(const FrameView&, UINT) override {
+    HRESULT PresentFrame(const FrameView& frame, UINT) override {
         ++frames;
-        return answer;
-    }
-    HRESULT PresentBuffer(const void*, std::unique_ptr<std::uint32_t[]>& buffer, UINT width, UINT height, UINT,
-                          bool& gaveBackOwn) override {
-        ++buffers;
-        buffer = std::make_unique<std::uint32_t[]>(std::size_t{width} * height);
-        gaveBackOwn = true;
+        lastChanged = frame.changed;
         return answer;
     }
 
     HRESULT answer = D3D_OK;
     int frames = 0;
-    int buffers = 0;
+    FrameRegion lastChanged = FrameRegion::Whole();
 };
 
 using Registry = WindowRegistry<CountedWindow, CountingPresenter>;
@@ -97,14 +90,12 @@ TEST_F(WindowRegistryTest, ALiveWindowsPresenterPassesPresentsAndTheirResultsOn)
     EXPECT_EQ(presenter->PresentFrame(FrameView{&pixel, 1, 1, 1}, D3DPRESENT_INTERVAL_DEFAULT), E_FAIL);
 
     made.presenter->answer = D3D_OK;
-    auto buffer = std::make_unique<std::uint32_t[]>(4);
-    const std::uint32_t* handedOver = buffer.get();
-    bool gaveBackOwn = false;
-    EXPECT_EQ(presenter->PresentBuffer(this, buffer, 2, 2, D3DPRESENT_INTERVAL_IMMEDIATE, gaveBackOwn), D3D_OK);
-    EXPECT_TRUE(gaveBackOwn);
-    EXPECT_NE(buffer.get(), handedOver);
-    EXPECT_EQ(made.presenter->frames, 1);
-    EXPECT_EQ(made.presenter->buffers, 1);
+    FrameRegion changed = FrameRegion::None();
+    changed.Add(FrameRectangle{0, 0, 1, 1});
+    EXPECT_EQ(presenter->PresentFrame(FrameView{&pixel, 1, 1, 1, changed}, D3DPRESENT_INTERVAL_IMMEDIATE), D3D_OK);
+    EXPECT_EQ(made.presenter->frames, 2);
+    EXPECT_FALSE(made.presenter->lastChanged.IsWhole());
+    EXPECT_EQ(made.presenter->lastChanged.Count(), 1);
 }
 
 TEST_F(WindowRegistryTest, ADestroyedWindowClosesOnceAndItsPresenterStaysButFailsAsLost) {
@@ -124,14 +115,7 @@ TEST_F(WindowRegistryTest, ADestroyedWindowClosesOnceAndItsPresenterStaysButFail
     std::string words;
     ASSERT_EQ(cause.Get(&words), D3D_OK);
     EXPECT_EQ(words, "");
-    auto buffer = std::make_unique<std::uint32_t[]>(1);
-    const std::uint32_t* handedOver = buffer.get();
-    bool gaveBackOwn = true;
-    EXPECT_EQ(presenter->PresentBuffer(this, buffer, 1, 1, D3DPRESENT_INTERVAL_DEFAULT, gaveBackOwn),
-              D3DERR_DEVICELOST);
-    EXPECT_FALSE(gaveBackOwn);
-    EXPECT_EQ(buffer.get(), handedOver);
-    EXPECT_EQ(made.presenter->frames + made.presenter->buffers, 0);
+    EXPECT_EQ(made.presenter->frames, 0);
 
     EXPECT_FALSE(registry.Destroy(made.handle));
     EXPECT_EQ(closes, 1);
