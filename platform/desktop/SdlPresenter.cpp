@@ -94,15 +94,13 @@ HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) 
     const int pitchInPixels = surface->pitch / 4;
     SDL_Rect sent[FrameRegion::MostRectangles];
     int sentCount = 0;
-    bool scaled = true;
-    if (layOut) {
-        surfaceLaidOut_ = false;
-        scaled = SDL_FillRect(surface, nullptr, 0) == 0;
-    }
-    if (scaled && whole) {
+    if (layOut) surfaceLaidOut_ = false;
+    const bool filled = !layOut || SDL_FillRect(surface, nullptr, 0) == 0;
+    bool scaled = filled;
+    if (filled && whole) {
         scaled = ScaleFrameRegion(frame, fit, fit, pixels, pitchInPixels);
         sent[sentCount++] = AsSdlRect(fit);
-    } else if (scaled) {
+    } else if (filled) {
         for (const FrameRectangle& changed : frame.changed) {
             const FitRectangle footprint = ScaledFootprint(ClippedToFrame(changed, frame), frame.width, frame.height, fit);
             if (footprint.width <= 0 || footprint.height <= 0) continue;
@@ -111,7 +109,8 @@ HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) 
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (!scaled) return layOut ? SdlFailure(E_FAIL) : cause_.Fail(E_FAIL, "the frame could not be scaled");
+    if (!filled) return SdlFailure(E_FAIL);
+    if (!scaled) return cause_.Fail(E_FAIL, "the frame could not be scaled into the window's surface");
     if (layOut) {
         if (SDL_UpdateWindowSurface(window_) != 0) return SdlFailure(E_FAIL);
         surfaceLaidOut_ = true;
