@@ -10,6 +10,8 @@
 
 #include "platform/softgpu/DeviceState.h"
 
+inline constexpr int ModifiedArgumentsPerStage = 6;
+
 enum SpanSlot : int {
     DiffuseSlot,
     SpecularSlot,
@@ -20,8 +22,10 @@ enum SpanSlot : int {
     ZeroSlot,
     FirstTextureSlot,
     FirstResultSlot = FirstTextureSlot + StageSlots,
+    // A stage's modified arguments (complement, alpha replicate): its colour and its
+    // alpha operation take up to three arguments each.
     FirstScratchSlot = FirstResultSlot + StageSlots,
-    PremodulatedSlot = FirstScratchSlot + 6,
+    PremodulatedSlot = FirstScratchSlot + ModifiedArgumentsPerStage,
     // The two levels of a texture sampled between levels, the second's weight, and
     // the levels each pixel chose.
     FirstLevelSlot,

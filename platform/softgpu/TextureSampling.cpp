@@ -136,7 +136,7 @@ void TextureSampling::PlanLevels(SamplerPlan& sampler, double alongX, double alo
     const LevelChoice choice = ChooseLevels(sampler, alongX, alongY);
     sampler.active = choice.minified ? sampler.minify : sampler.magnify;
     sampler.levelCount = choice.second != choice.first && choice.secondWeight != 0 ? 2 : 1;
-    if (planes_->perspective && sampler.mipFilter != D3DTEXF_NONE) sampler.levelCount = 0;
+    if (planes_->perspective && sampler.mipFilter != D3DTEXF_NONE) sampler.levelCount = LevelsPerPixel;
     sampler.secondWeight = choice.secondWeight;
     sampler.levels[0].source = LevelSource(sampler, choice.first);
     sampler.levels[1].source = LevelSource(sampler, choice.second);
@@ -252,7 +252,7 @@ const std::uint32_t* TextureSampling::SampleLevel(SpanBuffers& spans, int sample
 void TextureSampling::SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
                                    std::uint32_t* out) const {
     const SamplerPlan& sampler = samplers_[samplerIndex];
-    if (sampler.levelCount == 0) {
+    if (sampler.levelCount == LevelsPerPixel) {
         SampleWithPixelFootprints(spans, samplerIndex, x, y, count, out);
         return;
     }

@@ -52,12 +52,14 @@ private:
         UINT lastLevel = 0;
         double lodBias = 0.0;
         // The level a primitive samples, or two blended with the second's weight 0..255;
-        // no level count for a perspective primitive with mipmapping, whose pixels each
+        // LevelsPerPixel for a perspective primitive with mipmapping, whose pixels each
         // find their levels.
         LevelPlan levels[2];
         int levelCount = 1;
         std::uint32_t secondWeight = 0;
     };
+    // The level count of a sampler whose pixels each choose their levels.
+    static constexpr int LevelsPerPixel = 0;
     // The level or two levels a footprint samples, the second's weight, and whether the
     // texture is minified there.
     struct LevelChoice {
