@@ -260,12 +260,16 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
         pipeline_->Prepare(PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
     if (FAILED(prepared)) return prepared;
 
-    const auto* bytes = static_cast<const std::uint8_t*>(pVertexStreamZeroData);
-    const auto vertexAt = [&](std::uint64_t index) {
-        return ReadVertex(layout_, bytes + index * VertexStreamZeroStride);
-    };
     DrawnArea drawn;
-    const RenderTarget target = BackBuffer(&drawn);
+    RasterisePrimitives(PrimitiveType, PrimitiveCount, static_cast<const std::uint8_t*>(pVertexStreamZeroData),
+                        VertexStreamZeroStride, BackBuffer(&drawn));
+    contents_[backBuffer_].drawn.Add(drawn.AsRectangle());
+    return D3D_OK;
+}
+
+void SoftDevice::RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const std::uint8_t* bytes,
+                                     UINT stride, const RenderTarget& target) {
+    const auto vertexAt = [&](std::uint64_t index) { return ReadVertex(layout_, bytes + index * stride); };
     const auto cull = static_cast<D3DCULL>(renderStates_[D3DRS_CULLMODE]);
     // The point size within its limits, which stay within the largest size offered.
     const float sizeMaximum = renderStates_.AsFloat(D3DRS_POINTSIZE_MAX);
@@ -312,8 +316,6 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
             }
         }
     }
-    contents_[backBuffer_].drawn.Add(drawn.AsRectangle());
-    return D3D_OK;
 }
 
 HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,

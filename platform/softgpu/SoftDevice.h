@@ -59,6 +59,10 @@ private:
     // Where the back buffer differs from the frame shown last.
     FrameRegion ChangedSinceShown() const;
     void FillRectangle(const RenderTarget& target, LONG left, LONG top, LONG right, LONG bottom, std::uint32_t pixel);
+    // Draws the primitives of a checked draw call, their vertices `stride` bytes apart,
+    // through the prepared pipeline.
+    void RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const std::uint8_t* bytes,
+                             UINT stride, const RenderTarget& target);
 
     // Released last, after everything the device holds.
     CountedRef<IDirect3D8> creator_;
