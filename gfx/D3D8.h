@@ -3,6 +3,8 @@
 // objects through out-parameters, each carrying one reference for the caller.
 #pragma once
 
+#include <string>
+
 #include "gfx/D3D8Types.h"
 #include "gfx/Unknown.h"
 
@@ -63,6 +65,12 @@ public:
     // override (null) and no dirty region.
     virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                             const RGNDATA* pDirtyRegion) = 0;
+    // This platform's addition: why the device's latest call failed, in a few words
+    // beside its code, where one code covers several refusals ("not inside a scene",
+    // "a stride smaller than the vertex format"): *pCause gets them, or the empty string
+    // when that call succeeded or its code says all there is. E_INVALIDARG for a null
+    // pCause, E_OUTOFMEMORY when there is no memory for the words.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
 
 protected:
     ~IDirect3DDevice8() = default;

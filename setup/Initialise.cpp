@@ -60,22 +60,26 @@ bool frmMain::Initialise() {
         // The state that holds for the whole run. The blend factors are set although
         // blending stays off; mip filtering stays at its default, so only the top level
         // of a texture is sampled.
-        CheckResult(Device->SetVertexShader(FVF_SCREENVERTEX), "IDirect3DDevice8::SetVertexShader");
-        CheckResult(Device->SetRenderState(D3DRS_LIGHTING, 0), "IDirect3DDevice8::SetRenderState");
-        CheckResult(Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR), "IDirect3DDevice8::SetRenderState");
-        CheckResult(Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR), "IDirect3DDevice8::SetRenderState");
-        CheckResult(Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0), "IDirect3DDevice8::SetRenderState");
-        CheckResult(Device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-                    "IDirect3DDevice8::SetTextureStageState");
-        CheckResult(Device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-                    "IDirect3DDevice8::SetTextureStageState");
+        CheckDeviceResult(*Device.Get(), Device->SetVertexShader(FVF_SCREENVERTEX),
+                          "IDirect3DDevice8::SetVertexShader");
+        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_LIGHTING, 0), "IDirect3DDevice8::SetRenderState");
+        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR),
+                          "IDirect3DDevice8::SetRenderState");
+        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR),
+                          "IDirect3DDevice8::SetRenderState");
+        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0),
+                          "IDirect3DDevice8::SetRenderState");
+        CheckDeviceResult(*Device.Get(), Device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+                          "IDirect3DDevice8::SetTextureStageState");
+        CheckDeviceResult(*Device.Get(), Device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+                          "IDirect3DDevice8::SetTextureStageState");
 
         MakeTextures();
         // Absorbs its own failures: set-up goes on whatever happens inside.
         CreateNormalMap();
 
         D3DCAPS8 deviceCaps{};
-        CheckResult(Device->GetDeviceCaps(&deviceCaps), "IDirect3DDevice8::GetDeviceCaps");
+        CheckDeviceResult(*Device.Get(), Device->GetDeviceCaps(&deviceCaps), "IDirect3DDevice8::GetDeviceCaps");
         TwoStage = ToBoolean(static_cast<std::int32_t>(deviceCaps.MaxTextureBlendStages) >= 2);
 
         return InitialiseGeometry();

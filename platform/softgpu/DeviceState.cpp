@@ -192,9 +192,10 @@ RenderStates::RenderStates() : values_{} {
     for (const RenderStateRule& rule : RenderStateRules) values_[rule.state] = rule.defaultValue;
 }
 
-HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value) {
+HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value, const char** pRefusal) {
     const RenderStateRule* rule = FindRule(state);
-    if (rule == nullptr || !rule->accepts(value)) return D3DERR_INVALIDCALL;
+    if (rule == nullptr) return RefuseCall(pRefusal, "a render state the device does not know");
+    if (!rule->accepts(value)) return RefuseCall(pRefusal, "a render state value the device does not draw");
     values_[state] = value;
     return D3D_OK;
 }
@@ -218,9 +219,11 @@ StageStates::StageStates() : values_{} {
     }
 }
 
-HRESULT StageStates::Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+HRESULT StageStates::Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, const char** pRefusal) {
     const StageStateRule* rule = FindRule(type);
-    if (stage >= StageSlots || rule == nullptr || !rule->accepts(value)) return D3DERR_INVALIDCALL;
+    if (stage >= StageSlots) return RefuseCall(pRefusal, "a texture stage beyond the last");
+    if (rule == nullptr) return RefuseCall(pRefusal, "a texture stage state the device does not know");
+    if (!rule->accepts(value)) return RefuseCall(pRefusal, "a texture stage state value the device does not draw");
     values_[stage][type] = value;
     return D3D_OK;
 }

@@ -7,10 +7,19 @@
 #include <cstddef>
 
 #include "gfx/D3D8Types.h"
+#include "gfx/ResultCodes.h"
 
 inline constexpr DWORD StageSlots = 8;
 // The largest point size, in pixels.
 inline constexpr float MaxPointSize = 64.0f;
+
+// Refuses a call with the one code Direct3D 8 gives for a call it will not make, the
+// words for which refusal it was left in *pRefusal. The words are fixed strings, so
+// that keeping them costs nothing.
+inline HRESULT RefuseCall(const char** pRefusal, const char* words) {
+    *pRefusal = words;
+    return D3DERR_INVALIDCALL;
+}
 
 class RenderStates {
 public:
@@ -18,7 +27,8 @@ public:
     static constexpr std::size_t Slots = 172;
 
     RenderStates();
-    HRESULT Set(D3DRENDERSTATETYPE state, DWORD value);
+    // A refused state leaves in *pRefusal the words for why.
+    HRESULT Set(D3DRENDERSTATETYPE state, DWORD value, const char** pRefusal);
     HRESULT Get(D3DRENDERSTATETYPE state, DWORD* value) const;
     DWORD operator[](D3DRENDERSTATETYPE state) const { return values_[state]; }
     float AsFloat(D3DRENDERSTATETYPE state) const;
@@ -33,7 +43,8 @@ public:
     static constexpr std::size_t Slots = 29;
 
     StageStates();
-    HRESULT Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    // A refused state leaves in *pRefusal the words for why.
+    HRESULT Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, const char** pRefusal);
     HRESULT Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
     DWORD At(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const { return values_[stage][type]; }
 

@@ -3,6 +3,7 @@
 #include "platform/softgpu/SoftDevice.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "gfx/ResultCodes.h"
@@ -66,8 +67,7 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 }
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent,
-                           SoftDevice** device) {
+                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device) {
     if (device == nullptr || presenter == nullptr || creator == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     const D3DPRESENT_PARAMETERS& p = parameters;
@@ -123,6 +123,7 @@ SoftDevice::~SoftDevice() {
 }
 
 HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
+    refusal_ = nullptr;
     if (pCaps == nullptr) return D3DERR_INVALIDCALL;
     *pCaps = caps_;
     return D3D_OK;
@@ -130,6 +131,7 @@ HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
 
 HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DTexture8** ppTexture) {
+    refusal_ = nullptr;
     if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
     SoftTexture* texture = nullptr;
     const HRESULT result = SoftTexture::Create(this, Width, Height, Levels, Usage, Format, Pool, &texture);
@@ -138,6 +140,7 @@ HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
 }
 
 HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
+    refusal_ = nullptr;
     VertexLayout layout;
     if (!LayoutOfVertexFormat(Handle, &layout)) return D3DERR_INVALIDCALL;
     vertexShader_ = Handle;
@@ -147,37 +150,45 @@ HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
 }
 
 HRESULT SoftDevice::GetVertexShader(DWORD* pHandle) {
+    refusal_ = nullptr;
     if (pHandle == nullptr) return D3DERR_INVALIDCALL;
     *pHandle = vertexShader_;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    const HRESULT result = renderStates_.Set(State, Value);
+    refusal_ = nullptr;
+    const HRESULT result = renderStates_.Set(State, Value, &refusal_);
     if (SUCCEEDED(result)) pipeline_->RenderStateChanged();
     return result;
 }
 
 HRESULT SoftDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
+    refusal_ = nullptr;
     return renderStates_.Get(State, pValue);
 }
 
 HRESULT SoftDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-    const HRESULT result = stageStates_.Set(Stage, Type, Value);
+    refusal_ = nullptr;
+    const HRESULT result = stageStates_.Set(Stage, Type, Value, &refusal_);
     if (SUCCEEDED(result)) pipeline_->StageStateChanged(Type);
     return result;
 }
 
 HRESULT SoftDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
+    refusal_ = nullptr;
     return stageStates_.Get(Stage, Type, pValue);
 }
 
 HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
-    if (Stage >= StageSlots) return D3DERR_INVALIDCALL;
+    refusal_ = nullptr;
+    if (Stage >= StageSlots) return RefuseCall(&refusal_, "a texture stage beyond the last");
     SoftTexture* texture = nullptr;
     if (pTexture != nullptr) {
         texture = SoftTexture::FromBase(pTexture);
-        if (texture == nullptr || !texture->MadeBy(this)) return D3DERR_INVALIDCALL;
+        if (texture == nullptr || !texture->MadeBy(this)) {
+            return RefuseCall(&refusal_, "a texture this device did not make");
+        }
         // Taken before the old binding goes, in case it is the same texture.
         texture->Bind();
     }
@@ -188,6 +199,7 @@ HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
 }
 
 HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
+    refusal_ = nullptr;
     if (Stage >= StageSlots || ppTexture == nullptr) return D3DERR_INVALIDCALL;
     SoftTexture* texture = textures_[Stage];
     if (texture != nullptr) texture->AddRef();
@@ -196,6 +208,7 @@ HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 }
 
 HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float, DWORD) {
+    refusal_ = nullptr;
     // There is no depth or stencil buffer to clear.
     if (Flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
     const RenderTarget target = BackBuffer();
@@ -236,29 +249,36 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
 }
 
 HRESULT SoftDevice::BeginScene() {
-    if (inScene_) return D3DERR_INVALIDCALL;
+    refusal_ = nullptr;
+    if (inScene_) return RefuseCall(&refusal_, "already inside a scene");
     inScene_ = true;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::EndScene() {
-    if (!inScene_) return D3DERR_INVALIDCALL;
+    refusal_ = nullptr;
+    if (!inScene_) return RefuseCall(&refusal_, "not inside a scene");
     inScene_ = false;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
-    if (!inScene_ || !DrawnType(PrimitiveType) || PrimitiveCount > MaxPrimitiveCount ||
-        pVertexStreamZeroData == nullptr || vertexShader_ == 0 || VertexStreamZeroStride < layout_.size ||
-        VertexStreamZeroStride > MaxStreamStride) {
-        return D3DERR_INVALIDCALL;
-    }
+    refusal_ = nullptr;
+    if (!inScene_) return RefuseCall(&refusal_, "not inside a scene");
+    if (!DrawnType(PrimitiveType)) return RefuseCall(&refusal_, "a primitive type the device does not draw");
+    if (PrimitiveCount > MaxPrimitiveCount)
+        return RefuseCall(&refusal_, "more primitives than the device draws at once");
+    if (pVertexStreamZeroData == nullptr) return RefuseCall(&refusal_, "no vertex data");
+    if (vertexShader_ == 0) return RefuseCall(&refusal_, "no vertex shader set");
+    if (VertexStreamZeroStride < layout_.size) return RefuseCall(&refusal_, "a stride smaller than the vertex format");
+    if (VertexStreamZeroStride > MaxStreamStride)
+        return RefuseCall(&refusal_, "a stride larger than the device allows");
     // No primitives is a draw of nothing, and so is any draw of a frame left undrawn.
     if (PrimitiveCount == 0 || presentsUndrawn_ > 0) return D3D_OK;
     const HRESULT prepared =
         pipeline_->Prepare(PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
-    if (FAILED(prepared)) return prepared;
+    if (FAILED(prepared)) return RefuseCall(&refusal_, "a bound texture is locked");
 
     DrawnArea drawn;
     RasterisePrimitives(PrimitiveType, PrimitiveCount, static_cast<const std::uint8_t*>(pVertexStreamZeroData),
@@ -320,9 +340,10 @@ void SoftDevice::RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primit
 
 HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                             const RGNDATA* pDirtyRegion) {
-    if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr || pDirtyRegion != nullptr ||
-        inScene_) {
-        return D3DERR_INVALIDCALL;
+    refusal_ = nullptr;
+    if (inScene_) return RefuseCall(&refusal_, "inside a scene");
+    if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr || pDirtyRegion != nullptr) {
+        return RefuseCall(&refusal_, "rectangles, a window override or a dirty region, which the device does not take");
     }
     if (presentsUndrawn_ > 0) --presentsUndrawn_;
     FrameView frame{buffers_[backBuffer_].get(), width_, height_, width_, ChangedSinceShown()};
@@ -333,6 +354,16 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
     // With a copying swap the back buffer is shown in place and keeps its pixels.
     if (swapsBuffers_) backBuffer_ = 1 - backBuffer_;
     return FAILED(result) ? result : D3D_OK;
+}
+
+HRESULT SoftDevice::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    try {
+        pCause->assign(refusal_ != nullptr ? refusal_ : "");
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
 }
 
 FrameRegion SoftDevice::ChangedSinceShown() const {

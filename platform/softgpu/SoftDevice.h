@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
@@ -50,6 +51,7 @@ public:
                             UINT VertexStreamZeroStride) override;
     HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                     const RGNDATA* pDirtyRegion) override;
+    HRESULT GetFailureCause(std::string* pCause) override;
 
 private:
     SoftDevice() = default;
@@ -101,4 +103,7 @@ private:
     VertexLayout layout_{};
     bool inScene_ = false;
     std::unique_ptr<DrawPipeline> pipeline_;
+    // Which refusal the latest call met, as GetFailureCause gives it; null after a call
+    // that was not refused. Every call but GetFailureCause starts by clearing it.
+    const char* refusal_ = nullptr;
 };

@@ -130,6 +130,23 @@ TEST_F(ProcessEntryTest, TheDesktopsWordsForItsFailureFollowTheCode) {
               (Texts{"IDesktop::MessageBox(window, " + Str(report) + ", \"Quillmere\")", "IDesktop::ExitProcess(3)"}));
 }
 
+// A device call refused for one of the reasons its code covers says which after the
+// code; the desktop's words, which belong to another call, do not take its place.
+TEST_F(ProcessEntryTest, TheDevicesWordsForARefusedCallFollowTheCode) {
+    log().FailOperation("IDirect3DDevice8::DrawPrimitiveUP", D3DERR_INVALIDCALL);
+    platform.state.deviceFailureCause = "a stride smaller than the vertex format";
+    platform.desktop.failureCause = "the desktop's words";
+    EXPECT_EQ(Run(), ExitUnhandledError);
+    const std::string report =
+        "IDirect3DDevice8::DrawPrimitiveUP failed: 0x8876086C (D3DERR_INVALIDCALL): a stride "
+        "smaller than the vertex format";
+    EXPECT_EQ(standardError, "quillmere: " + report + "\n");
+    const Texts ending = Ending();
+    ASSERT_GE(ending.size(), 2u);
+    EXPECT_EQ(Texts(ending.end() - 2, ending.end()),
+              (Texts{"IDesktop::MessageBox(window, " + Str(report) + ", \"Quillmere\")", "IDesktop::ExitProcess(3)"}));
+}
+
 TEST_F(ProcessEntryTest, OutOfMemoryInTheLoopIsReportedWithItsCode) {
     platform.desktop.AtPump(1, [] { throw std::bad_alloc(); });
     EXPECT_EQ(Run(), ExitUnhandledError);

@@ -276,6 +276,12 @@ HRESULT DeviceDouble::Present(const RECT* pSourceRect, const RECT* pDestRect, HW
                   {pSourceRect, pDestRect, hDestWindowOverride, pDirtyRegion});
 }
 
+HRESULT DeviceDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = state_.deviceFailureCause;
+    return D3D_OK;
+}
+
 Direct3DDouble::Direct3DDouble(DoubleState& state) : CountedDouble(state, "IDirect3D8", "direct3d") {
     NameAddress(static_cast<IDirect3D8*>(this));
 }

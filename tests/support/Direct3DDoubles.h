@@ -38,6 +38,8 @@ struct DoubleState {
     CallLog log;
     DeviceCapabilities caps;
     std::map<std::string, std::vector<std::uint8_t>> images;
+    // The device's words for a failure, which a test sets beside an injected one.
+    std::string deviceFailureCause;
 };
 
 // The counting and the logged AddRef/Release that every double shares. Release of the
@@ -124,6 +126,9 @@ public:
                             UINT VertexStreamZeroStride) override;
     HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                     const RGNDATA* pDirtyRegion) override;
+    // Gives the state's deviceFailureCause, whatever the latest call was; the call is
+    // not logged.
+    HRESULT GetFailureCause(std::string* pCause) override;
 
     // What was set, 0 where nothing was (the device's defaults are not modelled).
     std::map<D3DRENDERSTATETYPE, DWORD> renderStates;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/CountedObject.h"
@@ -126,6 +127,12 @@ public:
     HRESULT EndScene() override { return E_NOTIMPL; }
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return E_NOTIMPL; }
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return E_NOTIMPL; }
+    // Its refusals keep no words: their codes say all the texture tool's tests need.
+    HRESULT GetFailureCause(std::string* pCause) override {
+        if (pCause == nullptr) return E_INVALIDARG;
+        pCause->clear();
+        return D3D_OK;
+    }
 
 private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "platform/softgpu/SoftDevice.h"
 #include "tests/platform/softgpu/SoftDeviceFixture.h"
 
 namespace {
@@ -183,6 +184,70 @@ TEST_F(DeviceStateTest, RefusesSceneMisuseAndBadDraws) {
     EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
 }
 
+// One code covers every refused draw; the device's words say which refusal it was, and
+// the next call that is not refused leaves none.
+TEST_F(DeviceStateTest, EachRefusedDrawSaysWhichRefusalItWas) {
+    const ScreenVertex vertices[4] = {};
+    const auto refusedDrawSays = [&](D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) {
+        EXPECT_EQ(device_->DrawPrimitiveUP(type, count, data, stride), D3DERR_INVALIDCALL);
+        std::string cause;
+        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    };
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, 2, vertices, 32), "not inside a scene");
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, 2, vertices, 32), "no vertex shader set");
+    ASSERT_EQ(device_->SetVertexShader(FVF_SCREENVERTEX), D3D_OK);
+    EXPECT_EQ(refusedDrawSays(D3DPT_LINELIST, 1, vertices, 32), "a primitive type the device does not draw");
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, SoftDevice::MaxPrimitiveCount + 1, vertices, 32),
+              "more primitives than the device draws at once");
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, 2, nullptr, 32), "no vertex data");
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, 2, vertices, 28), "a stride smaller than the vertex format");
+    EXPECT_EQ(refusedDrawSays(D3DPT_POINTLIST, 1, vertices, SoftDevice::MaxStreamStride + 4),
+              "a stride larger than the device allows");
+
+    auto texture = MakeTexture(2, 2, {0, 0, 0, 0});
+    ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(refusedDrawSays(D3DPT_TRIANGLESTRIP, 2, vertices, 32), "a bound texture is locked");
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, 32), D3D_OK);
+    std::string cause = "stale";
+    EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
+    EXPECT_EQ(device_->GetFailureCause(nullptr), E_INVALIDARG);
+}
+
+// The other calls where one code covers several refusals say which, too.
+TEST_F(DeviceStateTest, RefusedSceneAndStateCallsSayWhy) {
+    const auto causeOf = [&](HRESULT result) {
+        EXPECT_EQ(result, D3DERR_INVALIDCALL);
+        std::string cause;
+        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    };
+    EXPECT_EQ(causeOf(device_->EndScene()), "not inside a scene");
+    const RECT rect{0, 0, 1, 1};
+    EXPECT_EQ(causeOf(device_->Present(&rect, nullptr, nullptr, nullptr)),
+              "rectangles, a window override or a dirty region, which the device does not take");
+    EXPECT_EQ(causeOf(device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(1), 0)),
+              "a render state the device does not know");
+    EXPECT_EQ(causeOf(device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME)),
+              "a render state value the device does not draw");
+    EXPECT_EQ(causeOf(device_->SetTextureStageState(StageSlots, D3DTSS_COLOROP, D3DTOP_DISABLE)),
+              "a texture stage beyond the last");
+    EXPECT_EQ(causeOf(device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(0), 0)),
+              "a texture stage state the device does not know");
+    EXPECT_EQ(causeOf(device_->SetTextureStageState(0, D3DTSS_COLOROP, 0xFFFF)),
+              "a texture stage state value the device does not draw");
+    EXPECT_EQ(causeOf(device_->SetTexture(StageSlots, nullptr)), "a texture stage beyond the last");
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(causeOf(device_->BeginScene()), "already inside a scene");
+    EXPECT_EQ(causeOf(device_->Present(nullptr, nullptr, nullptr, nullptr)), "inside a scene");
+}
+
 TEST_F(DeviceStateTest, CoordinateSetsTheVerticesLackReadZero) {
     // Texel (0, 0) is green, the others red: (0, 0) samples it under point filtering.
     auto texture = MakeTexture(2, 2, {0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
@@ -241,7 +306,8 @@ public:
         }
         for (UINT y = 0; y < frame.height; ++y) {
             for (UINT x = 0; x < frame.width; ++x) {
-                if (picture[std::size_t(y) * frame.width + x] != frame.pixels[std::size_t(y) * frame.pitchInPixels + x]) {
+                if (picture[std::size_t(y) * frame.width + x] !=
+                    frame.pixels[std::size_t(y) * frame.pitchInPixels + x]) {
                     ++presentsWithStalePixels;
                     return D3D_OK;
                 }
@@ -282,7 +348,8 @@ TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourAndEveryRegionHoldsTheC
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         for (UINT y = 0; y < 480; ++y) {
             for (UINT x = 0; x < 640; ++x) {
-                ASSERT_EQ(regions.picture[std::size_t(y) * 640 + x] & 0x00FFFFFFu, colour) << x << "," << y << " " << after;
+                ASSERT_EQ(regions.picture[std::size_t(y) * 640 + x] & 0x00FFFFFFu, colour)
+                    << x << "," << y << " " << after;
             }
         }
     };
