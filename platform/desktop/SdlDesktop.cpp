@@ -3,6 +3,7 @@
 #include "platform/desktop/SdlDesktop.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -89,17 +90,21 @@ Uint32 ButtonBit(Uint8 button) {
 }
 
 // Without a window manager the full-screen window is made an ordinary one without a
-// frame, placed over the whole display, which an X server does as asked. The window is
-// still hidden, so nothing is waited for. A failure is no failure of the window: the
-// frame then fills whatever size the window has.
-void PlaceOverDisplayWithoutManager(SDL_Window* window) {
+// frame, placed over the whole display, which an X server does as asked. A failure is
+// no failure of the window: the frame then fills whatever size the window has.
+void CoverDisplay(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect bounds;
-    if (WindowManagerRuns(window) || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
+// At its making the window is still hidden, so nothing is waited for.
+void PlaceOverDisplayWithoutManager(SDL_Window* window) {
+    if (!WindowManagerRuns(window)) CoverDisplay(window);
 }
 
 }  // namespace
@@ -227,6 +232,10 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
+    // A manager that ends leaves the window where it last put it, as an ordinary
+    // window, often partly off the display; its end is watched so that the window
+    // covers the display again.
+    if (WatchWindowManager(sdlWindow)) static_cast<void>(SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE));
     const XWindowId xWindow = XWindowUnder(sdlWindow);
     std::unique_ptr<SdlPresenter> presenter(new (std::nothrow) SdlPresenter(sdlWindow, xWindow, plan, cause_));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
@@ -310,6 +319,15 @@ HRESULT SdlDesktop::PumpMessages() {
                 if (Window* window = FindById(event.motion.windowID)) {
                     window->events->MouseMove(ButtonState(event.motion.state), ShiftState(SDL_GetModState()),
                                               static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                }
+                break;
+            case SDL_SYSWMEVENT:
+                if (WindowManagerEnded(*event.syswm.msg)) {
+                    // The move leaves parts of the window that the screen never showed.
+                    windows_.ForEachLive([](const Window& window) {
+                        CoverDisplay(window.window);
+                        window.presenter->ShowWholeNext();
+                    });
                 }
                 break;
             case SDL_RENDER_DEVICE_RESET:

@@ -92,6 +92,14 @@ public:
         return FirstLive([](const Window&) { return true; });
     }
 
+    // Visits every live window, in the order they were made.
+    template <typename Visit>
+    void ForEachLive(Visit visit) const {
+        for (const auto& entry : entries_) {
+            if (entry->live) visit(*entry->window);
+        }
+    }
+
     // The presenter a device is given for a live window; null for any other handle.
     IPresenter* PresenterFor(HWND handle) const noexcept {
         Entry* entry = EntryOf(handle);

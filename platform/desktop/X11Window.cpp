@@ -1,5 +1,5 @@
-// The X side of SDL's windows: the window under one, the window-manager check, and
-// Xlib's handlers for a broken connection and for protocol errors, set so that the loss
+// The X side of SDL's windows: the window under one, the window-manager check and the
+// watch for the manager's end, and Xlib's handlers for a broken connection and for protocol errors, set so that the loss
 // is recorded and the program goes on to report it.
 #include "platform/desktop/X11Window.h"
 
@@ -52,6 +52,9 @@ bool connectionBroken = false;
 char brokenConnectionWords[LossWordsSize] = "";
 std::vector<WatchedWindow> watchedWindows;
 XErrorHandler earlierErrorHandler = nullptr;
+// The window the running manager announced itself with, while its end is watched; 0
+// while none is.
+Window watchedManagerWindow = 0;
 
 WatchedWindow* FindWatched(Window window) {
     const auto found = std::find_if(watchedWindows.begin(), watchedWindows.end(),
@@ -91,6 +94,12 @@ bool AnyWindowLost() {
 // other error goes to the handler that was there before (SDL's, then Xlib's own).
 int RecordLostWindow(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        // A manager that ended without taking its announcement back names a window
+        // that is gone: there is no manager to watch.
+        if (watchedManagerWindow != 0 && error->resourceid == watchedManagerWindow) {
+            watchedManagerWindow = 0;
+            return 0;
+        }
         if (WatchedWindow* watched = FindWatched(error->resourceid)) {
             // The first error tells how it was lost; those after follow from it.
             if (!watched->lost) XGetErrorText(display, error->error_code, watched->words, sizeof watched->words);
@@ -102,19 +111,11 @@ int RecordLostWindow(Display* display, XErrorEvent* error) {
     return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
 }
 
-}  // namespace
-
-XWindowId XWindowUnder(SDL_Window* window) {
-    return XWindowOf(window).window;
-}
-
 // A manager announces itself with the _NET_SUPPORTING_WM_CHECK property on the root
-// window.
-bool WindowManagerRuns(SDL_Window* window) {
-    Display* display = XWindowOf(window).display;
-    if (display == nullptr) return true;
+// window, which names a window of its own. The window it names; 0 for none.
+Window AnnouncedManagerWindow(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
+    if (check == None) return 0;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -122,11 +123,47 @@ bool WindowManagerRuns(SDL_Window* window) {
     unsigned char* value = nullptr;
     if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
                            &bytesAfter, &value) != Success) {
-        return false;
+        return 0;
     }
-    const bool announced = value != nullptr && type == XA_WINDOW && format == 32 && count == 1;
+    Window announced = 0;
+    if (value != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+        // Xlib hands 32-bit items over as longs.
+        announced = static_cast<Window>(*reinterpret_cast<const unsigned long*>(value));
+    }
     if (value != nullptr) XFree(value);
     return announced;
+}
+
+}  // namespace
+
+XWindowId XWindowUnder(SDL_Window* window) {
+    return XWindowOf(window).window;
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+    Display* display = XWindowOf(window).display;
+    return display == nullptr || AnnouncedManagerWindow(display) != 0;
+}
+
+// The manager's window is destroyed when the manager ends, whether it ends in order or
+// its connection is cut. Its destruction comes as one event, read with the rest of the
+// window's events: no request is made for it while the program runs.
+bool WatchWindowManager(SDL_Window* window) {
+    Display* display = XWindowOf(window).display;
+    if (display == nullptr) return false;
+    const Window announced = AnnouncedManagerWindow(display);
+    if (announced == 0) return false;
+    watchedManagerWindow = announced;
+    XSelectInput(display, announced, StructureNotifyMask);
+    return true;
+}
+
+bool WindowManagerEnded(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || watchedManagerWindow == 0) return false;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type != DestroyNotify || event.xdestroywindow.window != watchedManagerWindow) return false;
+    watchedManagerWindow = 0;
+    return true;
 }
 
 bool WatchXWindow(SDL_Window* sdlWindow) {

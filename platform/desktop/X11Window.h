@@ -9,6 +9,7 @@
 #pragma once
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // An X window's id, as Xlib's Window; 0 names none.
 using XWindowId = unsigned long;
@@ -19,6 +20,16 @@ XWindowId XWindowUnder(SDL_Window* window);
 // False only where the window is on an X display and no window manager runs there:
 // only a manager carries out a request for full screen.
 bool WindowManagerRuns(SDL_Window* window);
+
+// Asks the X server to say when the window manager running on the window's display
+// ends: the window it announces itself with is destroyed when it does. SDL passes the
+// server's word on as a system event (SDL_SYSWMEVENT), which must be enabled. False
+// where the window is not on an X display or no manager runs there.
+bool WatchWindowManager(SDL_Window* window);
+
+// Whether the system event says that the window manager watched ended. The display is
+// then without one until another starts.
+bool WindowManagerEnded(const SDL_SysWMmsg& message);
 
 // Installs the handlers and counts the X window under `window` as one of ours: an error
 // about it marks it lost instead of ending the process. True, with nothing done, for a
