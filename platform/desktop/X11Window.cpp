@@ -1,6 +1,6 @@
 // The X side of SDL's windows: the window under one, the window-manager check and the
-// watch for the manager's end, and Xlib's handlers for a broken connection and for protocol errors, set so that the loss
-// is recorded and the program goes on to report it.
+// watch for the manager's end, and Xlib's handlers for a broken connection and for
+// protocol errors, set so that the loss is recorded and the program goes on to report it.
 #include "platform/desktop/X11Window.h"
 
 #include <SDL.h>
@@ -154,7 +154,9 @@ bool WatchWindowManager(SDL_Window* window) {
     const Window announced = AnnouncedManagerWindow(display);
     if (announced == 0) return false;
     watchedManagerWindow = announced;
-    XSelectInput(display, announced, StructureNotifyMask);
+    // Its result says nothing: a refusal comes later, as an error about the window,
+    // which RecordLostWindow takes as no manager to watch.
+    static_cast<void>(XSelectInput(display, announced, StructureNotifyMask));
     return true;
 }
 

@@ -1,5 +1,5 @@
 // What the desktop services ask of Xlib about a window SDL made on an X display: the X
-// window under it, whether a window manager runs there, and the loss of the display
+// window under it, whether a window manager runs there and when it ends, and the loss of the display
 // while the program runs. Xlib ends the process when its connection to the server breaks
 // (the server ended, or another program killed this client), and its default error
 // handler ends it too when another program destroyed a window that requests still name.
@@ -24,7 +24,9 @@ bool WindowManagerRuns(SDL_Window* window);
 // Asks the X server to say when the window manager running on the window's display
 // ends: the window it announces itself with is destroyed when it does. SDL passes the
 // server's word on as a system event (SDL_SYSWMEVENT), which must be enabled. False
-// where the window is not on an X display or no manager runs there.
+// where the window is not on an X display or no manager runs there. Called after
+// WatchXWindow, whose handler takes an announcement left by a manager that is gone as
+// no manager at all rather than an error that ends the process.
 bool WatchWindowManager(SDL_Window* window);
 
 // Whether the system event says that the window manager watched ended. The display is
