@@ -225,13 +225,13 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
                                      description.clientWidth, description.clientHeight, flags & ~SDL_WINDOW_OPENGL);
     }
     if (sdlWindow == nullptr) return cause_.Fail(E_FAIL, SDL_GetError());
-    PlaceOverDisplayWithoutManager(sdlWindow);
     // Losing the X display, or this window to another program, must reach the program
     // as a lost device rather than end the process inside Xlib.
     if (!WatchXWindow(sdlWindow)) {
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
+    PlaceOverDisplayWithoutManager(sdlWindow);
     // A manager that ends leaves the window where it last put it, as an ordinary
     // window, often partly off the display; its end is watched so that the window
     // covers the display again.

@@ -52,9 +52,9 @@ bool connectionBroken = false;
 char brokenConnectionWords[LossWordsSize] = "";
 std::vector<WatchedWindow> watchedWindows;
 XErrorHandler earlierErrorHandler = nullptr;
-// The window the running manager announced itself with, while its end is watched; 0
-// while none is.
-Window watchedManagerWindow = 0;
+// The window the running manager announced itself with, once asked about, and whose end
+// is watched; 0 while none is. An error about it says that the manager is gone.
+Window managerWindow = 0;
 
 WatchedWindow* FindWatched(Window window) {
     const auto found = std::find_if(watchedWindows.begin(), watchedWindows.end(),
@@ -94,10 +94,8 @@ bool AnyWindowLost() {
 // other error goes to the handler that was there before (SDL's, then Xlib's own).
 int RecordLostWindow(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-        // A manager that ended without taking its announcement back names a window
-        // that is gone: there is no manager to watch.
-        if (watchedManagerWindow != 0 && error->resourceid == watchedManagerWindow) {
-            watchedManagerWindow = 0;
+        if (managerWindow != 0 && error->resourceid == managerWindow) {
+            managerWindow = 0;
             return 0;
         }
         if (WatchedWindow* watched = FindWatched(error->resourceid)) {
@@ -111,27 +109,42 @@ int RecordLostWindow(Display* display, XErrorEvent* error) {
     return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
 }
 
-// A manager announces itself with the _NET_SUPPORTING_WM_CHECK property on the root
-// window, which names a window of its own. The window it names; 0 for none.
-Window AnnouncedManagerWindow(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return 0;
+// The window that the _NET_SUPPORTING_WM_CHECK property of `owner` names; 0 for none,
+// or where `owner` is gone.
+Window NamedManagerWindow(Display* display, Window owner, Atom check) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long bytesAfter = 0;
     unsigned char* value = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &bytesAfter, &value) != Success) {
+    if (XGetWindowProperty(display, owner, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &bytesAfter,
+                           &value) != Success) {
         return 0;
     }
-    Window announced = 0;
+    Window named = 0;
     if (value != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
         // Xlib hands 32-bit items over as longs.
-        announced = static_cast<Window>(*reinterpret_cast<const unsigned long*>(value));
+        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(value));
     }
     if (value != nullptr) XFree(value);
-    return announced;
+    return named;
+}
+
+// A manager announces itself with the _NET_SUPPORTING_WM_CHECK property on the root
+// window, which names a window of the manager's carrying the same property, naming
+// itself. A manager whose connection was cut leaves the root's property behind, naming
+// a window that is gone. The running manager's window; 0 for none.
+Window RunningManagerWindow(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return 0;
+    const Window announced = NamedManagerWindow(display, DefaultRootWindow(display), check);
+    if (announced == 0) return 0;
+    // Asking about a window that is gone is an error, which the handler then takes as
+    // the manager's end.
+    managerWindow = announced;
+    const bool confirmed = NamedManagerWindow(display, announced, check) == announced && managerWindow == announced;
+    if (!confirmed) managerWindow = 0;
+    return managerWindow;
 }
 
 }  // namespace
@@ -142,7 +155,7 @@ XWindowId XWindowUnder(SDL_Window* window) {
 
 bool WindowManagerRuns(SDL_Window* window) {
     Display* display = XWindowOf(window).display;
-    return display == nullptr || AnnouncedManagerWindow(display) != 0;
+    return display == nullptr || RunningManagerWindow(display) != 0;
 }
 
 // The manager's window is destroyed when the manager ends, whether it ends in order or
@@ -151,20 +164,19 @@ bool WindowManagerRuns(SDL_Window* window) {
 bool WatchWindowManager(SDL_Window* window) {
     Display* display = XWindowOf(window).display;
     if (display == nullptr) return false;
-    const Window announced = AnnouncedManagerWindow(display);
-    if (announced == 0) return false;
-    watchedManagerWindow = announced;
+    const Window running = RunningManagerWindow(display);
+    if (running == 0) return false;
     // Its result says nothing: a refusal comes later, as an error about the window,
-    // which RecordLostWindow takes as no manager to watch.
-    static_cast<void>(XSelectInput(display, announced, StructureNotifyMask));
+    // which RecordLostWindow takes as the manager's end.
+    static_cast<void>(XSelectInput(display, running, StructureNotifyMask));
     return true;
 }
 
 bool WindowManagerEnded(const SDL_SysWMmsg& message) {
-    if (message.subsystem != SDL_SYSWM_X11 || watchedManagerWindow == 0) return false;
+    if (message.subsystem != SDL_SYSWM_X11 || managerWindow == 0) return false;
     const XEvent& event = message.msg.x11.event;
-    if (event.type != DestroyNotify || event.xdestroywindow.window != watchedManagerWindow) return false;
-    watchedManagerWindow = 0;
+    if (event.type != DestroyNotify || event.xdestroywindow.window != managerWindow) return false;
+    managerWindow = 0;
     return true;
 }
 

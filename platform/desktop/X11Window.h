@@ -18,15 +18,16 @@ using XWindowId = unsigned long;
 XWindowId XWindowUnder(SDL_Window* window);
 
 // False only where the window is on an X display and no window manager runs there:
-// only a manager carries out a request for full screen.
+// only a manager carries out a request for full screen. An announcement left by a
+// manager that is gone counts as none. Called after WatchXWindow, whose handler takes
+// the error of asking about the gone manager's window instead of ending the process.
 bool WindowManagerRuns(SDL_Window* window);
 
 // Asks the X server to say when the window manager running on the window's display
 // ends: the window it announces itself with is destroyed when it does. SDL passes the
 // server's word on as a system event (SDL_SYSWMEVENT), which must be enabled. False
 // where the window is not on an X display or no manager runs there. Called after
-// WatchXWindow, whose handler takes an announcement left by a manager that is gone as
-// no manager at all rather than an error that ends the process.
+// WatchXWindow, as WindowManagerRuns is.
 bool WatchWindowManager(SDL_Window* window);
 
 // Whether the system event says that the window manager watched ended. The display is

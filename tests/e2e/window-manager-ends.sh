@@ -2,6 +2,7 @@
 # A window manager that ends while the program runs leaves the display without one: the
 # window covers the display again, borderless at its origin and full size, as at a start
 # without a manager; the screen shows the whole frame, and a click still ends the program.
+# A manager killed before the start is no manager either.
 # Usage: window-manager-ends.sh BIN_DIR
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -50,3 +51,14 @@ for signal in TERM KILL; do
   wait_for_exit 5
   [ "$program_status" -eq 0 ] || fail "the click ended the program with status $program_status: $(cat "$work_dir/stderr")"
 done
+
+# A manager whose connection was cut before the start leaves its announcement on the
+# root, naming a window that is gone: the start is one without a manager.
+echo "the manager was killed before the start"
+start_display 1280 800
+start_window_manager
+manager_pid="${started_pids[-1]}"
+kill -KILL "$manager_pid"
+wait "$manager_pid" 2>/dev/null || true
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "the killed manager took its announcement back"
+show_frame_then_end_with_click "$bin_dir"
