@@ -30,11 +30,12 @@ bool OpenGlIsHardware(SDL_Window* window) {
 }
 
 // True when the surface's pixels are 32 bits with red, green and blue in the low three
-// bytes: the device's X8R8G8B8, which the scaler writes as it is.
+// bytes and no alpha: the device's X8R8G8B8, which the scaler writes as it is, its top
+// byte not meaningful.
 bool SurfaceTakesFramePixels(const SDL_Surface* surface) {
     const SDL_PixelFormat* format = surface->format;
     return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u &&
-           format->Bmask == 0x000000FFu && surface->pitch % 4 == 0;
+           format->Bmask == 0x000000FFu && format->Amask == 0 && surface->pitch % 4 == 0;
 }
 
 SDL_Rect AsSdlRect(const FitRectangle& rectangle) {
