@@ -15,6 +15,7 @@
 #include "bench/support/RatioMain.h"
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/FrameFit.h"
 #include "platform/softgpu/Presenter.h"
 #include "platform/softgpu/SoftDirectX.h"
 #include "form/ScreenVertex.h"
@@ -48,24 +49,13 @@ void FloorFrame(benchmark::State& state) {
 }
 BENCHMARK(FloorFrame);
 
-// Keeps the frame as the headless desktop does: the changed region copied, where the
-// device left it, into a frame kept from present to present.
+// Keeps the frame as the headless desktop does, with its code: the changed region copied,
+// where the device left it, into a frame kept from present to present.
 class RegionKeepingPresenter final : public IPresenter {
 public:
     HRESULT PresentFrame(const FrameView& frame, UINT) override {
         kept_.resize(std::size_t{frame.width} * frame.height);
-        const auto keep = [&](const FrameRectangle& part) {
-            for (int y = part.y; y < part.y + part.height; ++y) {
-                const std::size_t at = std::size_t(y) * frame.width + part.x;
-                std::memcpy(kept_.data() + at, frame.pixels + std::size_t(y) * frame.pitchInPixels + part.x,
-                            std::size_t(part.width) * sizeof(std::uint32_t));
-            }
-        };
-        if (frame.changed.IsWhole()) {
-            keep(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
-        } else {
-            for (const FrameRectangle& part : frame.changed) keep(part);
-        }
+        KeepChangedRegion(frame, frame.changed.IsWhole(), kept_.data());
         benchmark::DoNotOptimize(kept_.data());
         return D3D_OK;
     }

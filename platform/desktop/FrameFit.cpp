@@ -1,5 +1,5 @@
-// Scales a frame to fit an output with its aspect kept, checks a frame's shape and clips
-// a rectangle to it.
+// Scales a frame to fit an output with its aspect kept, checks a frame's shape, clips a
+// rectangle to it and keeps its changed region.
 #include "platform/desktop/FrameFit.h"
 
 #include <algorithm>
@@ -47,4 +47,18 @@ FrameRectangle ClippedToFrame(const FrameRectangle& rectangle, const FrameView& 
     const int bottom = std::min(rectangle.y + rectangle.height, static_cast<int>(frame.height));
     if (right <= left || bottom <= top) return FrameRectangle{};
     return FrameRectangle{left, top, right - left, bottom - top};
+}
+
+void KeepChangedRegion(const FrameView& frame, bool whole, std::uint32_t* kept) {
+    const auto keep = [&](const FrameRectangle& part) {
+        for (int row = part.y; row < part.y + part.height; ++row) {
+            const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels + part.x;
+            std::copy(source, source + part.width, kept + static_cast<std::size_t>(row) * frame.width + part.x);
+        }
+    };
+    if (whole) {
+        keep(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
+        return;
+    }
+    for (const FrameRectangle& part : frame.changed) keep(ClippedToFrame(part, frame));
 }

@@ -1,7 +1,10 @@
 // Where a frame goes on an output of another size: scaled to fit with its aspect kept
 // and centred, the rest left as black bars. Also the checks a presenter makes of the
-// frame it is handed and of its changed region.
+// frame it is handed and of its changed region, and the copy of that region into a
+// frame kept from present to present.
 #pragma once
+
+#include <cstdint>
 
 #include "gfx/D3D8Types.h"
 #include "platform/softgpu/Presenter.h"
@@ -15,6 +18,11 @@ bool FrameIsWellFormed(const FrameView& frame);
 
 // The part of the rectangle that lies inside the frame.
 FrameRectangle ClippedToFrame(const FrameRectangle& rectangle, const FrameView& frame);
+
+// Copies the frame into `kept` (width x height pixels, rows packed), which held the frame
+// before it: only the changed region, each rectangle cut to the frame, or all of it when
+// `whole`.
+void KeepChangedRegion(const FrameView& frame, bool whole, std::uint32_t* kept);
 
 struct FitRectangle {
     int x = 0;

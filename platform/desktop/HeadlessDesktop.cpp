@@ -151,18 +151,7 @@ HRESULT HeadlessDesktop::Present(const FrameView& frame, UINT presentationInterv
     lastFrame_.width = frame.width;
     lastFrame_.height = frame.height;
     lastFrame_.presentationInterval = presentationInterval;
-    const auto keep = [&](const FrameRectangle& part) {
-        for (int row = part.y; row < part.y + part.height; ++row) {
-            const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels + part.x;
-            std::copy(source, source + part.width,
-                      lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * frame.width + part.x);
-        }
-    };
-    if (whole) {
-        keep(FrameRectangle{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)});
-    } else {
-        for (const FrameRectangle& part : frame.changed) keep(ClippedToFrame(part, frame));
-    }
+    KeepChangedRegion(frame, whole, lastFrame_.pixels.data());
     lastFrameComplete_ = true;
     ++presentCount_;
     if (presentCallback_) presentCallback_(frame, presentCount_);

@@ -220,8 +220,16 @@ command_shows_frame_then_click_ends() {
   started_at="$(now_ms)"
   start_program "$work_dir/stderr" "$@"
   wait_for_window 10
-  wait_for_frame 20 "$started_at"
-  echo "first frame on screen after $first_frame_ms ms"
+  frame_shows_then_click_ends "$started_at"
+}
+
+# Waits up to $2 seconds (20 when not given) for the running program's frame, checks that
+# it shows the lit square on black, clicks in the middle of the screen and expects status
+# 0. $1: the now_ms value the wait is counted from (the program's start, for its first
+# frame).
+frame_shows_then_click_ends() {
+  wait_for_frame "${2:-20}" "$1"
+  echo "frame on screen after $first_frame_ms ms"
   check_frame "$shot"
 
   xdotool mousemove $((screen_width / 2)) $((screen_height / 2)) sleep 0.1 click 1

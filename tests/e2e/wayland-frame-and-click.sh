@@ -13,12 +13,6 @@ start_nested_compositor 1280 800
 locate_square
 started_at="$(now_ms)"
 start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere"
-wait_for_frame 20 "$started_at"
-echo "first frame on screen after $first_frame_ms ms"
-check_frame "$shot"
-
-xdotool mousemove $((screen_width / 2)) $((screen_height / 2)) sleep 0.1 click 1
-wait_for_exit 5
-[ "$program_status" -eq 0 ] || fail "the click ended the program with status $program_status: $(cat "$work_dir/stderr")"
+frame_shows_then_click_ends "$started_at"
 [ ! -s "$work_dir/stderr" ] || fail "the program wrote on standard error: $(cat "$work_dir/stderr")"
 echo "PASS"

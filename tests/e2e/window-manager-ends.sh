@@ -44,12 +44,7 @@ for signal in TERM KILL; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended with the manager: $(cat "$work_dir/stderr")"
 
   # The whole frame shows again, not only the parts that changed after the move.
-  wait_for_frame 5 "$(now_ms)"
-  check_frame "$shot"
-
-  xdotool mousemove $((screen_width / 2)) $((screen_height / 2)) sleep 0.1 click 1
-  wait_for_exit 5
-  [ "$program_status" -eq 0 ] || fail "the click ended the program with status $program_status: $(cat "$work_dir/stderr")"
+  frame_shows_then_click_ends "$(now_ms)" 5
 done
 
 # A manager whose connection was cut before the start leaves its announcement on the

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "platform/desktop/RegionScaler.h"
+#include "tests/platform/desktop/FrameChanges.h"
 
 namespace {
 
-constexpr UINT FrameWidth = 640;
-constexpr UINT FrameHeight = 480;
+constexpr UINT FrameWidth = ChangedFrameWidth;
+constexpr UINT FrameHeight = ChangedFrameHeight;
 
 struct Output {
     const char* name;
@@ -22,14 +22,6 @@ struct Output {
 
 class RegionScalerTest : public testing::TestWithParam<Output> {
 protected:
-    // A frame of noise, so that any pixel a region's scale misses shows.
-    static std::vector<std::uint32_t> NoiseFrame(unsigned seed) {
-        std::vector<std::uint32_t> pixels(std::size_t{FrameWidth} * FrameHeight);
-        std::mt19937 random(seed);
-        for (std::uint32_t& pixel : pixels) pixel = random() & 0x00FFFFFF;
-        return pixels;
-    }
-
     static FrameView ViewOf(const std::vector<std::uint32_t>& pixels) {
         return FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth};
     }
@@ -45,33 +37,13 @@ protected:
 };
 
 TEST_P(RegionScalerTest, ScalingTheChangedRegionsMatchesScalingTheWholeFrame) {
-    const FrameRectangle square{192, 112, 256, 256};
-    const FrameRectangle oldPoint{518, 238, 3, 3};
-    const FrameRectangle newPoint{519, 240, 3, 3};
-    const FrameRectangle edgePoint{637, 0, 3, 3};
-    const struct {
-        const char* name;
-        std::vector<FrameRectangle> changed;
-    } cases[] = {
-        {"the square", {square}},
-        {"the point", {oldPoint, newPoint}},
-        {"the square and the point", {square, oldPoint, newPoint}},
-        {"a point at the frame's corner", {edgePoint}},
-        {"nothing", {}},
-    };
     const std::vector<std::uint32_t> before = NoiseFrame(1);
-    for (const auto& change : cases) {
+    const std::vector<std::uint32_t> noise = NoiseFrame(2);
+    for (const FrameChange& change : FrameChanges()) {
         std::vector<std::uint32_t> after = before;
-        const std::vector<std::uint32_t> noise = NoiseFrame(2);
-        for (const FrameRectangle& region : change.changed) {
-            for (int y = region.y; y < region.y + region.height; ++y) {
-                for (int x = region.x; x < region.x + region.width; ++x) {
-                    after[static_cast<std::size_t>(y) * FrameWidth + x] = noise[static_cast<std::size_t>(y) * FrameWidth + x];
-                }
-            }
-        }
+        const FrameRegion changed = ApplyChange(change, noise, after);
         std::vector<std::uint32_t> surface = WholeScale(before);
-        for (const FrameRectangle& region : change.changed) {
+        for (const FrameRectangle& region : changed) {
             const FitRectangle footprint = ScaledFootprint(region, FrameWidth, FrameHeight, fit);
             ASSERT_TRUE(ScaleFrameRegion(ViewOf(after), fit, footprint, surface.data(), GetParam().width))
                 << change.name;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "platform/desktop/RegionScaler.h"
 #include "platform/desktop/RendererChoice.h"
 #include "platform/desktop/SdlDesktop.h"
+#include "tests/platform/desktop/FrameChanges.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 #include "tests/platform/desktop/PointerShape.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
@@ -235,14 +235,6 @@ class XServerOwnSurfaceTest : public XServerTest {
 protected:
     bool ThroughRenderer() const override { return false; }
 
-    // A frame of noise, so that any pixel a partial present misses shows.
-    static std::vector<std::uint32_t> NoiseFrame(unsigned seed) {
-        std::vector<std::uint32_t> pixels(FrameWidth * FrameHeight);
-        std::mt19937 random(seed);
-        for (std::uint32_t& pixel : pixels) pixel = random() & 0x00FFFFFF;
-        return pixels;
-    }
-
     HRESULT Present(const std::vector<std::uint32_t>& pixels, const FrameRegion& changed) {
         return desktop->PresenterForWindow(window)->PresentFrame(
             FrameView{pixels.data(), FrameWidth, FrameHeight, FrameWidth, changed}, D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -315,28 +307,9 @@ TEST_F(XServerOwnSurfaceTest, PresentsOfWhatChangedShowTheWholeFrame) {
     ASSERT_EQ(desktop->PumpMessages(), D3D_OK);
     ASSERT_EQ(Present(frame, FrameRegion::Whole()), D3D_OK);
 
-    const FrameRectangle square{192, 112, 256, 256};
-    const FrameRectangle oldPoint{519, 239, 3, 3};
-    const FrameRectangle newPoint{520, 241, 3, 3};
-    const struct {
-        const char* name;
-        std::vector<FrameRectangle> changed;
-    } cases[] = {
-        {"the square", {square}},
-        {"the point", {oldPoint, newPoint}},
-        {"the square and the point", {square, oldPoint, newPoint}},
-        {"nothing", {}},
-    };
     unsigned seed = 2;
-    for (const auto& change : cases) {
-        const std::vector<std::uint32_t> noise = NoiseFrame(seed++);
-        FrameRegion region = FrameRegion::None();
-        for (const FrameRectangle& part : change.changed) {
-            region.Add(part);
-            for (int y = part.y; y < part.y + part.height; ++y) {
-                for (int x = part.x; x < part.x + part.width; ++x) frame[y * FrameWidth + x] = noise[y * FrameWidth + x];
-            }
-        }
+    for (const FrameChange& change : FrameChanges()) {
+        const FrameRegion region = ApplyChange(change, NoiseFrame(seed++), frame);
         ASSERT_EQ(Present(frame, region), D3D_OK) << change.name;
         Screenshot shot;
         std::string why;
