@@ -34,7 +34,6 @@ void CopyAndSumLevel(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(CopyAndSumLevel);
 
 void NormalMapPasses(benchmark::State& state) {
     const auto source = NoiseLevel();
@@ -52,10 +51,15 @@ void NormalMapPasses(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(NormalMapPasses);
 
 }  // namespace
 
+// Eleven rounds of a quarter of a second for each.
+constexpr int Rounds = 11;
+
 int main(int argc, char** argv) {
-    return RunBenchmarksWithRatio(argc, argv, "NormalMapPasses", "CopyAndSumLevel");
+    const auto settings = [](benchmark::internal::Benchmark* run) { run->MinTime(0.25)->Unit(benchmark::kMicrosecond); };
+    return RunComparisons(
+        argc, argv, {{{"NormalMapPasses", NormalMapPasses}, {"CopyAndSumLevel", CopyAndSumLevel}, "", "", settings}},
+        Rounds);
 }

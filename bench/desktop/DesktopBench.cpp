@@ -34,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int FramesPerSecond = 60;
 constexpr auto FrameTimeLimit = std::chrono::seconds(10);
 constexpr auto WarmUp = std::chrono::seconds(1);
+// Each round: three seconds of each program at each size, four launches of each.
+constexpr int Rounds = 5;
+constexpr int CpuSeconds = 3;
+constexpr int Launches = 4;
 
 // Processor time a process (all of its threads) has used so far, from /proc.
 double ProcessorSeconds(pid_t process) {
@@ -194,12 +198,12 @@ private:
 // Each iteration is one second of the program running after a warm-up; its time is the
 // processor time used meanwhile by the program and the X server, per frame at 60 frames
 // a second.
-void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system) {
+void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system, int width,
+                           int height) {
     Stage stage;
     std::string why;
     std::chrono::nanoseconds toFirstFrame{};
-    if (!stage.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), system, &why) ||
-        !stage.Launch(program, &toFirstFrame, &why)) {
+    if (!stage.Start(width, height, system, &why) || !stage.Launch(program, &toFirstFrame, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -231,54 +235,41 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
     }
 }
 
-void BareCpu(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere-bare-presenter", WindowSystem::X11);
-}
-void ProgramCpu(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere", WindowSystem::X11);
-}
-void BareCpuWayland(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere-bare-presenter", WindowSystem::Wayland);
-}
-void ProgramCpuWayland(benchmark::State& state) {
-    ProcessorTimePerFrame(state, "quillmere", WindowSystem::Wayland);
-}
-void BareStartUp(benchmark::State& state) {
-    StartUpTime(state, "quillmere-bare-presenter");
-}
-void ProgramStartUp(benchmark::State& state) {
-    StartUpTime(state, "quillmere");
-}
+constexpr const char* Program = "quillmere";
+constexpr const char* Bare = "quillmere-bare-presenter";
 
-// Five seconds of each program at each size; ten launches of each.
-constexpr int CpuSeconds = 5;
-constexpr int Launches = 10;
-BENCHMARK(BareCpu)
-    ->Args({1280, 800})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Iterations(CpuSeconds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProgramCpu)
-    ->Args({1280, 800})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Iterations(CpuSeconds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProgramCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The processor time of the program against the bare presenter's on one window system
+// at one display size.
+Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, const std::string& note) {
+    const std::string suffix = std::string(system == WindowSystem::Wayland ? "Wayland" : "") + "/" +
+                               std::to_string(width) + "/" + std::to_string(height);
+    const auto run = [system, width, height](const char* program) {
+        return [program, system, width, height](benchmark::State& state) {
+            ProcessorTimePerFrame(state, program, system, width, height);
+        };
+    };
+    const auto settings = [](benchmark::internal::Benchmark* registered) {
+        registered->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    };
+    return {{"ProgramCpu" + suffix, run(Program)}, {"BareCpu" + suffix, run(Bare)}, note, "", settings};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksWithRatios(argc, argv,
-                                   {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 0.25)"},
-                                    {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 0.25)"},
-                                    {"ProgramCpu/3840/2160", "BareCpu/3840/2160", " (target: at most 0.25)"},
-                                    {"ProgramCpuWayland/1280/800", "BareCpuWayland/1280/800", ""},
-                                    {"ProgramStartUp", "BareStartUp", ""}});
+    const std::string target = " (target: at most 0.25)";
+    const auto startUpSettings = [](benchmark::internal::Benchmark* registered) {
+        registered->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    return RunComparisons(argc, argv,
+                          {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, target),
+                           ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, target),
+                           ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, target),
+                           ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, ""),
+                           {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program); }},
+                            {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare); }},
+                            "",
+                            "",
+                            startUpSettings}},
+                          Rounds);
 }

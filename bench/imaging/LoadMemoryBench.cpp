@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/support/RatioMain.h"
 #include "gfx/D3DX8.h"
@@ -54,11 +55,10 @@ void MeasureLoad(benchmark::State& state, const std::filesystem::path& path) {
 void OwnHeightImage(benchmark::State& state) {
     MeasureLoad(state, ExecutableFolder() / "heightmap.bmp");
 }
-BENCHMARK(OwnHeightImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The picture of the given index, written for the run and removed after it.
-void LargePictureLoad(benchmark::State& state) {
-    const LargePicture picture = LargePictures(8192).at(static_cast<std::size_t>(state.range(0)));
+void LargePictureLoad(benchmark::State& state, std::size_t index) {
+    const LargePicture picture = LargePictures(8192).at(index);
     state.SetLabel(picture.name);
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("imaging-bench-" + std::to_string(::getpid()) + ".bmp");
@@ -66,14 +66,23 @@ void LargePictureLoad(benchmark::State& state) {
     MeasureLoad(state, path);
     std::filesystem::remove(path);
 }
-BENCHMARK(LargePictureLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
+
+// A load's peak is the same in every round; two show that it is.
+constexpr int Rounds = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string note = " (peak of the load; bounded: about 1)";
-    return RunBenchmarksWithRatios(argc, argv,
-                                   {{"LargePictureLoad/0", "OwnHeightImage", note, "peak_bytes"},
-                                    {"LargePictureLoad/1", "OwnHeightImage", note, "peak_bytes"},
-                                    {"LargePictureLoad/2", "OwnHeightImage", note, "peak_bytes"}});
+    const auto settings = [](benchmark::internal::Benchmark* run) {
+        run->Unit(benchmark::kMillisecond)->Iterations(3);
+    };
+    const BenchmarkCase baseline{"OwnHeightImage", OwnHeightImage};
+    std::vector<Comparison> comparisons;
+    for (std::size_t index = 0; index < 3; ++index) {
+        const BenchmarkCase large{"LargePictureLoad/" + std::to_string(index),
+                                  [index](benchmark::State& state) { LargePictureLoad(state, index); }};
+        comparisons.push_back({large, baseline, note, "peak_bytes", settings});
+    }
+    return RunComparisons(argc, argv, comparisons, Rounds);
 }

@@ -47,7 +47,6 @@ void FloorFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(FloorFrame);
 
 // Keeps the frame as the headless desktop does, with its code: the changed region copied,
 // where the device left it, into a frame kept from present to present.
@@ -141,10 +140,16 @@ void DeviceFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(DeviceFrame);
 
 }  // namespace
 
+// Eleven rounds of a quarter of a second for each.
+constexpr int Rounds = 11;
+
 int main(int argc, char** argv) {
-    return RunBenchmarksWithRatio(argc, argv, "DeviceFrame", "FloorFrame", " (target: at most 1.2)");
+    const auto settings = [](benchmark::internal::Benchmark* run) { run->MinTime(0.25)->Unit(benchmark::kMicrosecond); };
+    return RunComparisons(argc, argv,
+                          {{{"DeviceFrame", DeviceFrame}, {"FloorFrame", FloorFrame}, " (target: at most 1.2)", "",
+                            settings}},
+                          Rounds);
 }

@@ -1,6 +1,9 @@
-// The shared main of the benchmarks: runs them, then prints each measured benchmark's time
-// per iteration (or a counter it names, such as a peak of memory) as a ratio of its
-// baseline's, both taken in the same run.
+// The shared main of the benchmarks: runs each measured case and its baseline in turn,
+// round after round within one run, and prints for each pair the median of the rounds'
+// ratios (time per iteration, or a counter it names, such as a peak of memory) with the
+// lowest and highest of them. A busy machine slows whole stretches of a run; a baseline
+// measured just before or after its case shares the stretch, so the ratio of a round
+// keeps what the times lose, and the median passes over the rounds a burst of load split.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,58 +13,85 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed at the end,
-// under the benchmark's name with its arguments but without the settings of the run
-// (iterations, manual time). Over repetitions the median counts, the other aggregates
-// not at all. A run that stopped with an error has no time worth comparing, so it gives
-// no ratio.
+// One case a benchmark program times: the name it is reported under and its body.
+struct BenchmarkCase {
+    std::string name;
+    std::function<void(benchmark::State&)> body;
+};
+
+// A measured case held against its baseline.
+struct Comparison {
+    BenchmarkCase measured;
+    BenchmarkCase baseline;
+    // Printed after the figures, such as the target the ratio should meet.
+    std::string note = "";
+    // A counter of both cases to compare in place of their times; empty for the times.
+    std::string counter = "";
+    // Settings given to the runs of both cases (iterations, manual time, unit).
+    std::function<void(benchmark::internal::Benchmark*)> settings = nullptr;
+};
+
+// The median of the rounds' ratios and the lowest and highest of them.
+struct RatioSpread {
+    double median = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+};
+
+// Of at least one value; with an even count the median is the mean of the middle two.
+inline RatioSpread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    const double median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    return {median, values.front(), values.back()};
+}
+
+inline double MedianOf(std::vector<double> values) {
+    return SpreadOf(std::move(values)).median;
+}
+
+// Keeps what each run of a round gave: the time per iteration in seconds and the counters.
+// Over repetitions the median counts, the other aggregates not at all. A run that stopped
+// with an error has nothing worth comparing, so its round gives no ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    struct Measure {
+        double seconds = -1.0;
+        std::map<std::string, double> counters;
+    };
+
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool otherAggregate = run.run_type == Run::RT_Aggregate && run.aggregate_name != "median";
             if (run.iterations > 0 && !run.error_occurred && !otherAggregate) {
-                const std::string& arguments = run.run_name.args;
-                const std::string name = run.run_name.function_name + (arguments.empty() ? "" : "/" + arguments);
-                timePerIteration_[name] = run.GetAdjustedRealTime();
-                for (const auto& [counter, value] : run.counters) counters_[name][counter] = value.value;
+                Measure& measure = measures_[run.run_name.function_name];
+                measure.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                for (const auto& [counter, value] : run.counters) measure.counters[counter] = value.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // "measured / baseline = 2.41", followed by the note where one is given: of the time
-    // per iteration, or of the named counter.
-    void PrintRatio(const std::string& measured, const std::string& baseline, const std::string& note,
-                    const std::string& counter = "") const {
-        const auto m = Measure(measured, counter);
-        const auto b = Measure(baseline, counter);
-        if (m < 0.0 || b <= 0.0) return;
-        const std::string of = counter.empty() ? "" : " (" + counter + ")";
-        std::printf("%s / %s%s = %.2f%s\n", measured.c_str(), baseline.c_str(), of.c_str(), m / b, note.c_str());
+    // The time in seconds, or the counter, of the named run; negative where it gave none.
+    double Value(const std::string& run, const std::string& counter) const {
+        const auto measure = measures_.find(run);
+        if (measure == measures_.end()) return -1.0;
+        if (counter.empty()) return measure->second.seconds;
+        const auto value = measure->second.counters.find(counter);
+        return value == measure->second.counters.end() ? -1.0 : value->second;
     }
 
 private:
-    // The run's time per iteration, or its counter; negative where the run gave none.
-    double Measure(const std::string& name, const std::string& counter) const {
-        if (counter.empty()) {
-            const auto time = timePerIteration_.find(name);
-            return time == timePerIteration_.end() ? -1.0 : time->second;
-        }
-        const auto run = counters_.find(name);
-        if (run == counters_.end()) return -1.0;
-        const auto value = run->second.find(counter);
-        return value == run->second.end() ? -1.0 : value->second;
-    }
-
-    std::map<std::string, double> timePerIteration_;
-    std::map<std::string, std::map<std::string, double>> counters_;
+    std::map<std::string, Measure> measures_;
 };
 
 // The value of --NAME=VALUE (the last one given), "true" for a bare --NAME, or the fallback.
@@ -99,27 +129,111 @@ inline benchmark::ConsoleReporter::OutputOptions RatioReporterOptions(int argc, 
     return static_cast<benchmark::ConsoleReporter::OutputOptions>(options);
 }
 
-struct RatioOfRuns {
-    std::string measured;
-    std::string baseline;
-    std::string note;
-    // A counter of both runs to compare in place of their times; empty for the times.
-    std::string counter = "";
-};
+// "1.2 ms": a time in seconds in the unit that shows it best.
+inline std::string ShortTime(double seconds) {
+    const char* unit = "s";
+    double value = seconds;
+    if (seconds < 1e-6) {
+        value = seconds * 1e9;
+        unit = "ns";
+    } else if (seconds < 1e-3) {
+        value = seconds * 1e6;
+        unit = "us";
+    } else if (seconds < 1.0) {
+        value = seconds * 1e3;
+        unit = "ms";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10.0 ? "%.2f %s" : "%.0f %s", value, unit);
+    return text;
+}
 
-inline int RunBenchmarksWithRatios(int argc, char** argv, const std::vector<RatioOfRuns>& ratios) {
+// The name a case's run of the given round is reported under.
+inline std::string RoundName(const BenchmarkCase& benchmarkCase, int round) {
+    return benchmarkCase.name + "/round:" + std::to_string(round);
+}
+
+// "measured / baseline = 1.02 (median of 9 rounds, from 0.95 to 1.10; 61.2 us against
+// 60.0 us)", followed by the note; of the named counter where one is given, and then
+// without the times.
+inline void PrintComparison(const RatioReporter& reporter, const Comparison& comparison, int rounds) {
+    std::vector<double> ratios;
+    std::vector<double> measuredTimes;
+    std::vector<double> baselineTimes;
+    for (int round = 1; round <= rounds; ++round) {
+        const double measured = reporter.Value(RoundName(comparison.measured, round), comparison.counter);
+        const double baseline = reporter.Value(RoundName(comparison.baseline, round), comparison.counter);
+        if (measured < 0.0 || baseline <= 0.0) continue;
+        ratios.push_back(measured / baseline);
+        measuredTimes.push_back(measured);
+        baselineTimes.push_back(baseline);
+    }
+    const std::string& measuredName = comparison.measured.name;
+    const std::string& baselineName = comparison.baseline.name;
+    const std::string of = comparison.counter.empty() ? "" : " (" + comparison.counter + ")";
+    if (ratios.empty()) {
+        std::printf("%s / %s%s: no round measured both\n", measuredName.c_str(), baselineName.c_str(), of.c_str());
+        return;
+    }
+    const RatioSpread spread = SpreadOf(ratios);
+    const std::string times = comparison.counter.empty() ? "; " + ShortTime(MedianOf(measuredTimes)) + " against " +
+                                                               ShortTime(MedianOf(baselineTimes))
+                                                         : "";
+    std::printf("%s / %s%s = %.2f (median of %zu rounds, from %.2f to %.2f%s)%s\n", measuredName.c_str(),
+                baselineName.c_str(), of.c_str(), spread.median, ratios.size(), spread.lowest, spread.highest,
+                times.c_str(), comparison.note.c_str());
+}
+
+// Takes --rounds=N out of the arguments (Google Benchmark refuses flags it does not
+// know): how many times each case and its baseline run, in turn. 0 when it is no count.
+inline int TakeRoundsFlag(int* pArgc, char** argv, int fallback) {
+    int rounds = fallback;
+    int kept = 1;
+    for (int at = 1; at < *pArgc; ++at) {
+        const std::string argument = argv[at];
+        if (argument.rfind("--rounds=", 0) == 0) {
+            char* end = nullptr;
+            const long value = std::strtol(argument.c_str() + 9, &end, 10);
+            rounds = *end == '\0' && value > 0 && value <= 1000 ? static_cast<int>(value) : 0;
+        } else {
+            argv[kept++] = argv[at];
+        }
+    }
+    *pArgc = kept;
+    return rounds;
+}
+
+// Runs the comparisons round by round: in each round every measured case and its
+// baseline once, the two in turn, the baseline first in odd rounds and second in even
+// ones, so that neither always follows the other. A baseline that several cases share
+// runs once a round.
+inline int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons, int defaultRounds) {
+    const int rounds = TakeRoundsFlag(&argc, argv, defaultRounds);
+    if (rounds == 0) {
+        std::fprintf(stderr, "%s: --rounds takes a whole number from 1 to 1000\n", argv[0]);
+        return 1;
+    }
     // Read before Initialize, which takes the flags it knows out of argv.
     const benchmark::ConsoleReporter::OutputOptions options = RatioReporterOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    for (int round = 1; round <= rounds; ++round) {
+        std::set<std::string> registeredThisRound;
+        for (const Comparison& comparison : comparisons) {
+            const bool baselineFirst = round % 2 == 1;
+            for (const BenchmarkCase* benchmarkCase : {baselineFirst ? &comparison.baseline : &comparison.measured,
+                                                       baselineFirst ? &comparison.measured : &comparison.baseline}) {
+                const std::string name = RoundName(*benchmarkCase, round);
+                if (!registeredThisRound.insert(name).second) continue;
+                benchmark::internal::Benchmark* registered =
+                    benchmark::RegisterBenchmark(name.c_str(), benchmarkCase->body);
+                if (comparison.settings) comparison.settings(registered);
+            }
+        }
+    }
     RatioReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const RatioOfRuns& ratio : ratios) reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.note, ratio.counter);
+    for (const Comparison& comparison : comparisons) PrintComparison(reporter, comparison, rounds);
     benchmark::Shutdown();
     return 0;
-}
-
-inline int RunBenchmarksWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline,
-                                  const std::string& note = "") {
-    return RunBenchmarksWithRatios(argc, argv, {{measured, baseline, note}});
 }
