@@ -1,7 +1,11 @@
-// The BMP encoder: header fields, bottom-up rows, row padding, palette, refused sizes.
+// The BMP encoder: header fields, bottom-up rows, row padding, palette, refused sizes;
+// the comparison of a file with the bytes it should hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tools/imagegen/BmpWriter.h"
@@ -70,6 +74,34 @@ TEST(BmpWriter, WriteFileBytesReportsAFolderThatDoesNotExist) {
     std::string error;
     EXPECT_FALSE(WriteFileBytes("/nonexistent-folder/picture.bmp", {1, 2, 3}, &error));
     EXPECT_NE(error.find("/nonexistent-folder/picture.bmp"), std::string::npos);
+}
+
+// A file holds the bytes only when it has exactly them: one byte more, one fewer or one
+// other is a file to write again, and so is one that cannot be read.
+TEST(BmpWriter, FileHoldsBytesOnlyWhenTheyAreExactlyItsOwn) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bmp-writer-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> expected = {'B', 'M', 0, 255, 7};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> held;
+        bool holds;
+    } cases[] = {{"the same bytes", expected, true},
+                 {"one byte more", {'B', 'M', 0, 255, 7, 0}, false},
+                 {"one byte fewer", {'B', 'M', 0, 255}, false},
+                 {"one byte other", {'B', 'M', 0, 254, 7}, false},
+                 {"empty", {}, false}};
+    std::string error;
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.name);
+        const std::string path = (folder / "picture.bmp").string();
+        ASSERT_TRUE(WriteFileBytes(path, sample.held, &error)) << error;
+        EXPECT_EQ(FileHoldsBytes(path, expected), sample.holds);
+    }
+    EXPECT_FALSE(FileHoldsBytes((folder / "absent.bmp").string(), expected));
+    EXPECT_FALSE(FileHoldsBytes(folder.string(), expected));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // BMP encoding: file header, 40-byte information header, optional palette, pixel rows.
 #include "tools/imagegen/BmpWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -97,6 +99,19 @@ std::vector<std::uint8_t> EncodeColourBmp(const ColourPicture& picture) {
         PadRow(out, static_cast<std::uint32_t>(picture.width) * 3u, rowBytes);
     }
     return out;
+}
+
+bool FileHoldsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    // One byte past the expected size tells a longer file from an equal one.
+    std::vector<char> held(bytes.size() + 1);
+    file.read(held.data(), static_cast<std::streamsize>(held.size()));
+    const auto count = static_cast<std::size_t>(file.gcount());
+    return !file.bad() && count == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin(),
+                                                              [](std::uint8_t expected, char read) {
+                                                                  return expected == static_cast<std::uint8_t>(read);
+                                                              });
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* pError) {

@@ -32,6 +32,10 @@ std::vector<std::uint8_t> EncodeGreyBmp(const GreyPicture& picture);
 // The BMP bytes of the picture, 24 bits a pixel. Empty on the same faults as above.
 std::vector<std::uint8_t> EncodeColourBmp(const ColourPicture& picture);
 
+// True when the file holds exactly these bytes; false when it holds others or cannot be
+// read.
+bool FileHoldsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 // Writes the bytes to the file, replacing it. False, with the reason in *pError, when
 // the file cannot be written completely.
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* pError);
