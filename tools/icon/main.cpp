@@ -1,6 +1,7 @@
 // quillmere-icon OUT.png: draws the application icon, the 256 x 256 lit square of the
 // frame the capture tool shows on its title picture, from the pictures beside the tool.
-// Exit status 0 on success, 1 when the run or the writing fails, 2 on a usage error.
+// Exit status 0 on success (and after --help), 1 when the run or the writing fails, 2 on
+// a usage error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,24 +22,47 @@ constexpr int SquareTop = 112;
 constexpr int SquareSide = 256;
 constexpr int BytesPerPixel = 3;
 
+constexpr const char* ToolName = "quillmere-icon";
+constexpr const char* Usage = "usage: quillmere-icon OUT.png";
+constexpr const char* Help =
+    "Draws the application icon into OUT.png: the 256 x 256 lit square of the demonstration's\n"
+    "frame 600, from heightmap.bmp and texturemap.bmp beside the tool.\n"
+    "  --help  print this and end\n"
+    "Exit status: 0 drawn, 1 the run or the writing failed, 2 a usage error.\n";
+
+constexpr int ExitSucceeded = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "quillmere-icon: %s\n", reason.c_str());
-    return 1;
+    std::fprintf(stderr, "%s: %s\n", ToolName, reason.c_str());
+    return ExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quillmere-icon OUT.png\n");
-        return 2;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        if (std::printf("%s\n%s", Usage, Help) < 0 || std::fflush(stdout) != 0) {
+            return Fail("the help could not be written to standard output");
+        }
+        return ExitSucceeded;
+    }
+    // A file named like an option is far likelier a mistyped option; "./-x" names one.
+    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
+        const std::string reason = arguments.size() != 1 ? "one output file expected"
+                                   : arguments[0].empty() ? "an empty output file name"
+                                                          : "unknown option " + arguments[0];
+        std::fprintf(stderr, "%s: %s\n%s: %s\n", ToolName, reason.c_str(), ToolName, Usage);
+        return ExitUsage;
     }
     CaptureOptions options;
     options.frame = IconFrame;
-    options.outputPath = argv[1];
+    options.outputPath = arguments[0];
     const CapturedPictures pictures = CapturePictures(options);
     // A program that failed has said why in its own line.
-    if (pictures.programReported) return 1;
+    if (pictures.programReported) return ExitFailed;
     if (!pictures.error.empty()) return Fail(pictures.error);
     if (pictures.frameWidth < SquareLeft + SquareSide || pictures.frameHeight < SquareTop + SquareSide) {
         return Fail("the frame is " + std::to_string(pictures.frameWidth) + " x " +
@@ -56,5 +80,5 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!WritePng(options.outputPath, SquareSide, SquareSide, PngLayout::Rgb, square, &error)) return Fail(error);
-    return 0;
+    return ExitSucceeded;
 }
