@@ -11,6 +11,7 @@ each offending edge; the symbol check needs the program's libraries built there)
 """
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 
@@ -127,9 +128,10 @@ def linked_closure(target, links):
     return seen
 
 
-def archive_symbols(archive):
-    """(defined, needed) symbol names of a static library, mangled."""
-    listing = subprocess.run(["nm", "-g", "-P", str(archive)], check=True, capture_output=True, text=True).stdout
+def archive_symbols(archive, nm="nm"):
+    """(defined, needed) symbol names of a static library, mangled, as the nm given reads
+    them (the system's reads native objects only; Emscripten's emnm WebAssembly's)."""
+    listing = subprocess.run([nm, "-g", "-P", str(archive)], check=True, capture_output=True, text=True).stdout
     defined, needed = set(), set()
     for line in listing.splitlines():
         fields = line.split()
@@ -160,13 +162,19 @@ def static_libraries(owner):
 
 def symbol_edges(build, owner, links):
     """(edges, faults, missing): the folder-to-folder needs read from the archives, the
-    needs no allowed and linked library meets, and the libraries not built in `build`."""
+    needs no allowed and linked library meets, and the libraries built neither in `build`
+    nor in its web build (`web/` inside it, where the build puts the page's), which holds
+    the libraries only WebAssembly builds."""
     symbols = {}
     missing = []
+    web_nm = shutil.which("emnm")
     for target in static_libraries(owner):
         archive = build / owner[target][0] / f"lib{target}.a"
+        web_archive = build / "web" / owner[target][0] / f"lib{target}.a"
         if archive.exists():
             symbols[target] = archive_symbols(archive)
+        elif web_archive.exists() and web_nm:
+            symbols[target] = archive_symbols(web_archive, web_nm)
         else:
             missing.append(target)
     definers = {}
@@ -254,7 +262,7 @@ def main():
     print(f"layers hold: {len(includes)} includes, {len(cmake_links)} links and {len(needs)} symbol needs "
           f"between folders, all downward, no link group")
     if missing:
-        print(f"not built in {build}, so not read: " + ", ".join(missing))
+        print(f"not built in {build} or {build / 'web'}, so not read: " + ", ".join(missing))
     return 0
 
 
