@@ -22,5 +22,8 @@ fi
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # A build of its own, with its own jobs, also when a native build runs this script.
 unset MAKEFLAGS MFLAGS MAKELEVEL
-emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_IMAGEGEN="$imagegen" "$@" >/dev/null
+# emcmake names the command it runs on standard error, as information; that line goes,
+# and whatever CMake itself says there (a warning, an error) stays.
+emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_IMAGEGEN="$imagegen" "$@" \
+  2> >(grep -v '^configure: ' >&2) >/dev/null
 cmake --build "$web_build" -j "$(nproc)"

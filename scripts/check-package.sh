@@ -42,13 +42,21 @@ echo "== install, run, remove"
 scripts/install-dependencies.sh test
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+# apt-get and dpkg tell of every step; that goes to a log, shown only when they fail.
+quietly() {
+  if ! "$@" >"$work_dir/apt.log" 2>&1; then
+    cat "$work_dir/apt.log" >&2
+    echo "$0: $* failed" >&2
+    return 1
+  fi
+}
 # What dpkg knows of the package: not-installed, installed, config-files, ...
 package_state() { dpkg-query -W -f='${db:Status-Status}' quillmere 2>/dev/null || echo not-installed; }
 if [ "$(package_state)" != not-installed ]; then
   echo "$0: quillmere is $(package_state) already; remove it first, so that its removal can be checked" >&2
   exit 1
 fi
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$package"
+quietly "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$package"
 dpkg-query -L quillmere >"$work_dir/files"
 
 QUILLMERE_E2E_TESTS_REQUIRED=1 bash tests/packaging/desktop-entry-starts-program.sh /usr/share/applications/quillmere.desktop
@@ -63,7 +71,7 @@ fi
 echo "quillmere-capture ($(command -v quillmere-capture)) writes the build's frame"
 
 # Removed, not purged: a package that kept configuration files would leave them here.
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq quillmere
+quietly "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillmere
 if [ "$(package_state)" != not-installed ]; then
   echo "$0: the package is $(package_state) after its removal" >&2
   exit 1
