@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/ProgramFolder.h"
+#include "platform/process/ProgramFolder.h"
 
 namespace {
 
