@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/RendererChoice.h"
-#include "platform/desktop/WindowSystems.h"
+#include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/WindowSystems.h"
 
 namespace {
 
