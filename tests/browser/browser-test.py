@@ -246,6 +246,12 @@ def main():
         errors = chromium.page_errors()
         if errors:
             fail("the page threw: %s" % errors)
+        # The page asks only for what the build puts beside it; in the case without the
+        # height picture, that picture is the one refusal.
+        expected_refusals = ["/heightmap.bmp"] if arguments.case == "missing" else []
+        refused = server.refused_paths()
+        if refused != expected_refusals:
+            fail("the server refused %s (expected %s)" % (refused, expected_refusals))
     except BrowserError as error:
         fail(str(error))
     finally:

@@ -170,15 +170,26 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *arguments):
         pass
 
+    # Every path answered with an error is kept, so that a test can hold that the page
+    # asks for nothing the build does not make (an icon the browser looks for, say).
+    def log_request(self, code="-", size="-"):
+        if isinstance(code, int) and code >= 400:
+            self.server.refused_paths.append(self.path)
+
 
 class FolderServer:
     """Serves a folder on 127.0.0.1 at a port the system picks, until closed."""
 
     def __init__(self, folder):
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(QuietHandler, directory=folder))
+        self.server.refused_paths = []
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+
+    def refused_paths(self):
+        """The paths asked for so far that were answered with an error, in order."""
+        return list(self.server.refused_paths)
 
     def close(self):
         self.server.shutdown()
