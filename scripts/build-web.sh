@@ -4,6 +4,8 @@
 # Usage: scripts/build-web.sh NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]   (the page lands in
 # WEB-BUILD/page; the options go to the web build's configuration)
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 native_build="${1:?usage: $0 NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]}"
 web_build="${2:?usage: $0 NATIVE-BUILD WEB-BUILD [CMAKE-OPTION...]}"

@@ -243,6 +243,9 @@ def cycle_in(edges):
 
 
 def main():
+    if sys.argv[1:2] == ["--help"]:
+        print(__doc__.strip())
+        return 0
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
     faults = []
     includes, confined_outside = include_edges()

@@ -10,6 +10,8 @@
 # (through sudo when not run as root): continuous integration does it on a fresh machine.
 # Usage: scripts/check-package.sh [--install]
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 install_wanted=false
 case "${1:-}" in

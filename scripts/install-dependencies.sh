@@ -2,6 +2,8 @@
 # Installs the Debian packages that Quillmere needs and that are missing.
 # Usage: scripts/install-dependencies.sh run|web|test|package
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 
 # The desktop services use Xlib beside SDL, so the build finds it itself.
 build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev)

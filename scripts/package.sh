@@ -5,6 +5,8 @@
 # Usage: scripts/package.sh [package-folder]   (default: build-package)
 # The package, its .buildinfo and .changes, and the source package land in the folder.
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 package_dir="${1:-build-package}"
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quillmere and starts the demonstration, installing what is missing first.
+# Usage: scripts/run.sh
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh run

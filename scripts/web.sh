@@ -2,6 +2,8 @@
 # Builds the demonstration's web page and serves it on this machine, installing what is
 # missing first. Usage: scripts/web.sh [PORT]   (default 8000)
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 port="${1:-8000}"
 
