@@ -16,9 +16,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,21 +38,15 @@ constexpr int Rounds = 5;
 constexpr int CpuSeconds = 3;
 constexpr int Launches = 4;
 
-// Processor time a process (all of its threads) has used so far, from /proc.
+// Processor time a process (all of its threads, those that ended included) has used so
+// far, from the scheduler's own count to the nanosecond. /proc's stat counts in ticks of
+// 10 ms, and the program uses about ten of them in the seconds a run measures, so a tick
+// more or less moved a round's ratio by a tenth or more. Negative when the process is gone.
 double ProcessorSeconds(pid_t process) {
-    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The command name in parentheses may hold spaces; the fields after it do not.
-    const std::size_t afterName = text.rfind(')');
-    if (afterName == std::string::npos) return 0.0;
-    std::istringstream fields(text.substr(afterName + 2));
-    std::string field;
-    // Fields 3 to 13 come before user time (14) and system time (15).
-    for (int skipped = 3; skipped <= 13; ++skipped) fields >> field;
-    unsigned long long userTicks = 0;
-    unsigned long long systemTicks = 0;
-    fields >> userTicks >> systemTicks;
-    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    clockid_t processClock;
+    timespec used{};
+    if (clock_getcpuclockid(process, &processClock) != 0 || clock_gettime(processClock, &used) != 0) return -1.0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 enum class WindowSystem { X11, Wayland };
@@ -154,10 +147,14 @@ public:
     void EndProgram() { EndSpawnedProcess(&program_, std::chrono::seconds(1)); }
 
     // The processor time of the program, the X server and the compositor together so far.
+    // Negative when one of the processes is gone.
     double ProcessorSecondsUsed() const {
         const pid_t compositor = display_.CompositorProcess();
-        return ProcessorSeconds(program_) + ProcessorSeconds(display_.ServerProcess()) +
-               (compositor > 0 ? ProcessorSeconds(compositor) : 0.0);
+        const double program = ProcessorSeconds(program_);
+        const double server = ProcessorSeconds(display_.ServerProcess());
+        const double compositing = compositor > 0 ? ProcessorSeconds(compositor) : 0.0;
+        if (program < 0.0 || server < 0.0 || compositing < 0.0) return -1.0;
+        return program + server + compositing;
     }
 
 private:
@@ -212,6 +209,10 @@ void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, 
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double now = stage.ProcessorSecondsUsed();
+        if (used < 0.0 || now < 0.0) {
+            state.SkipWithError("the program, the X server or the compositor ended while measured");
+            return;
+        }
         state.SetIterationTime((now - used) / FramesPerSecond);
         used = now;
     }
