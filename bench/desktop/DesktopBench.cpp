@@ -95,6 +95,11 @@ public:
             *pWhy = "cannot connect to the virtual display";
             return false;
         }
+        // Xvfb starts the pointer in the middle of the screen, the pixel read to see a
+        // frame, and Weston draws its pointer into its output there: a screen that never
+        // turned black. In the corner the pointer covers no part of either frame.
+        XWarpPointer(connection_, None, DefaultRootWindow(connection_), 0, 0, 0, 0, 0, 0);
+        XSync(connection_, False);
         width_ = width;
         height_ = height;
         return true;
