@@ -1,0 +1,201 @@
+// The temporary file beside the target, its flush and sync, and the rename that puts it
+// in place. POSIX calls throughout: the link chain, the file's mode and the sync have no
+// portable form in std::filesystem.
+#include "tools/capture/OutputFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <system_error>
+
+namespace {
+
+// A chain of links longer than the system's own bound is a loop.
+constexpr int LargestLinkChain = 40;
+
+// The mode a new file gets from fopen: read and write for all, less the umask. The umask
+// can only be read by setting it, so it is read once, before any thread runs.
+const mode_t NewFileMode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}();
+
+std::string SystemWords(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that writing to the name writes to: each link replaced by its target, a
+// relative target read from the link's folder. Empty with errno set on a failure.
+std::string FollowLinks(const std::string& name) {
+    std::string path = name;
+    for (int link = 0; link <= LargestLinkChain; ++link) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            // A name that does not exist yet is written as a new file.
+            if (errno == ENOENT) return path;
+            return {};
+        }
+        if (!S_ISLNK(status.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        const std::string read(target, static_cast<std::size_t>(length));
+        path = read.front() == '/' ? read : FolderOf(path) + "/" + read;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+std::string ShownName(const std::string& name) {
+    return name == StandardOutputName ? std::string("standard output") : name;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string name, std::string targetPath, std::string temporaryPath, std::FILE* stream,
+                       bool ownsStream)
+    : name_(std::move(name)),
+      targetPath_(std::move(targetPath)),
+      temporaryPath_(std::move(temporaryPath)),
+      stream_(stream),
+      ownsStream_(ownsStream) {}
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& name, std::string* pError) {
+    const auto refuse = [&](int error) {
+        *pError = ShownName(name) + ": the file could not be created (" + SystemWords(error) + ")";
+        return nullptr;
+    };
+    if (name == StandardOutputName) {
+        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stdout, false));
+        return file != nullptr ? std::move(file) : refuse(ENOMEM);
+    }
+    struct stat status {};
+    const bool exists = stat(name.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) return refuse(errno);
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A device, a pipe or a socket: written where it is. A folder fails here too.
+        std::FILE* stream = std::fopen(name.c_str(), "wb");
+        if (stream == nullptr) return refuse(errno);
+        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stream, true));
+        if (file == nullptr) std::fclose(stream);
+        return file != nullptr ? std::move(file) : refuse(ENOMEM);
+    }
+
+    const std::string target = FollowLinks(name);
+    if (target.empty()) return refuse(errno);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = FolderOf(target) + "/." + base + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return refuse(errno);
+    // The new file takes the mode of the one it replaces, or a new file's.
+    const mode_t mode = exists ? static_cast<mode_t>(status.st_mode & 07777) : NewFileMode;
+    std::FILE* stream = fchmod(descriptor, mode) == 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(temporary.c_str());
+        return refuse(error);
+    }
+    std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, target, temporary, stream, true));
+    if (file == nullptr) {
+        std::fclose(stream);
+        unlink(temporary.c_str());
+        return refuse(ENOMEM);
+    }
+    return file;
+}
+
+OutputFile::~OutputFile() {
+    if (ownsStream_ && stream_ != nullptr) std::fclose(stream_);
+    if (!temporaryPath_.empty() && !committed_) unlink(temporaryPath_.c_str());
+}
+
+std::string OutputFile::WriteFailure(int error) const {
+    std::string cause;
+    switch (error) {
+        case EPIPE:
+            cause = "its reader has gone";
+            break;
+        case EFBIG:
+            cause = "File too large: the process's file size limit stops it";
+            break;
+        case 0:
+            cause = "the encoder failed";
+            break;
+        default:
+            cause = SystemWords(error);
+    }
+    return ShownName(name_) + ": the file could not be written (" + cause + ")";
+}
+
+bool OutputFile::Write(const void* bytes, std::size_t size, std::string* pError) {
+    if (stream_ == nullptr) {
+        *pError = WriteFailure(EBADF);
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes, 1, size, stream_) == size) return true;
+    *pError = WriteFailure(errno);
+    return false;
+}
+
+bool OutputFile::Finish(std::string* pError) {
+    if (stream_ == nullptr) {
+        *pError = WriteFailure(EBADF);
+        return false;
+    }
+    errno = 0;
+    bool finished = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    int error = errno;
+    if (ownsStream_) {
+        // On a full disk the data may be refused only when it goes to the disk.
+        if (finished && !temporaryPath_.empty() && fsync(fileno(stream_)) != 0) {
+            finished = false;
+            error = errno;
+        }
+        if (std::fclose(stream_) != 0 && finished) {
+            finished = false;
+            error = errno;
+        }
+        stream_ = nullptr;
+    }
+    if (!finished) *pError = WriteFailure(error);
+    return finished;
+}
+
+bool OutputFile::Commit(std::string* pError) {
+    if (temporaryPath_.empty() || committed_) return true;
+    if (stream_ != nullptr) {
+        *pError = ShownName(name_) + ": the file was not finished";
+        return false;
+    }
+    if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+        *pError = ShownName(name_) + ": the file could not be put in place (" + SystemWords(errno) + ")";
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+bool CommitAll(std::vector<std::unique_ptr<OutputFile>>& files, std::string* pError) {
+    for (const std::unique_ptr<OutputFile>& file : files) {
+        if (!file->Commit(pError)) return false;
+    }
+    return true;
+}
