@@ -36,8 +36,7 @@ bool RunThrough(benchmark::State& state, const CaptureOptions& options, FrameWri
     const CaptureRun run = RunCapture(options, [&](const FrameView& frame, int number) {
         return writer.Take(frame, number);
     });
-    std::vector<std::unique_ptr<OutputFile>> finished;
-    const std::string written = writer.Finish(finished);
+    const std::string written = writer.Finish();
     if (!run.error.empty() || !written.empty()) {
         state.SkipWithError((run.error + written).c_str());
         return false;
@@ -72,7 +71,8 @@ void Stream(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        const std::unique_ptr<FrameWriter> writer = MakeStreamWriter(std::move(file));
+        PlacedFiles placed;
+        const std::unique_ptr<FrameWriter> writer = MakeStreamWriter(std::move(file), placed);
         if (!RunThrough(state, options, *writer)) return;
     }
     CountFrames(state);
@@ -85,9 +85,9 @@ void Pictures(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
-        // The pictures stay beside their names, uncommitted, and go with the writer.
+        PlacedFiles placed;
         const std::unique_ptr<FrameWriter> writer =
-            MakePictureWriter(options.outputPath, static_cast<unsigned>(state.range(0)));
+            MakePictureWriter(options.outputPath, static_cast<unsigned>(state.range(0)), placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);

@@ -152,7 +152,7 @@ std::string OutputOverInput(const CaptureOptions& options, const std::string& in
         // A picture that is not there cannot be overwritten; the run fails when it reads it.
         if (stat(inputPath.c_str(), &inputStatus) != 0) continue;
         for (const std::string& name : outputs) {
-            if (NameTheSameFile(name, inputPath)) return name + " is " + inputPath + ", a picture the capture reads";
+            if (NameTheSameFile(name, inputPath)) return name + " would overwrite " + inputPath + ", a picture the capture reads";
         }
     }
     return {};

@@ -22,7 +22,8 @@ constexpr std::size_t WaitingFramesPerEncoder = 2;
 
 class PictureWriter final : public FrameWriter {
 public:
-    PictureWriter(std::string pattern, unsigned threads) : pattern_(std::move(pattern)) {
+    PictureWriter(std::string pattern, unsigned threads, PlacedFiles& placed)
+        : pattern_(std::move(pattern)), placed_(placed) {
         for (unsigned thread = 0; thread < threads; ++thread) encoders_.emplace_back([this] { Encode(); });
     }
 
@@ -41,12 +42,9 @@ public:
         return {};
     }
 
-    std::string Finish(std::vector<std::unique_ptr<OutputFile>>& finished) override {
+    std::string Finish() override {
         Stop();
-        if (!error_.empty()) return error_;
-        for (std::unique_ptr<OutputFile>& file : finished_) finished.push_back(std::move(file));
-        finished_.clear();
-        return {};
+        return error_;
     }
 
 private:
@@ -68,26 +66,25 @@ private:
             spaceFreed_.notify_one();
             lock.unlock();
             std::string error;
-            std::unique_ptr<OutputFile> file;
             try {
-                file = OutputFile::Create(NumberedPictureName(pattern_, picture.frameNumber), &error);
+                // Each step that fails gives its reason in `error`.
+                std::unique_ptr<OutputFile> file =
+                    OutputFile::Create(NumberedPictureName(pattern_, picture.frameNumber), &error);
                 if (file != nullptr &&
-                    !EncodePng(*file, picture.width, picture.height, PngLayout::Rgb, picture.rgb, &error)) {
-                    file.reset();
+                    EncodePng(*file, picture.width, picture.height, PngLayout::Rgb, picture.rgb, &error)) {
+                    placed_.Place(std::move(file), &error);
                 }
             } catch (const std::bad_alloc&) {
-                file.reset();
                 error = "out of memory while writing frame " + std::to_string(picture.frameNumber);
             }
             lock.lock();
-            if (file == nullptr) {
+            if (!error.empty()) {
                 if (error_.empty()) error_ = error;
                 // The others stop at their next picture, and Take at its next frame.
                 pictureWaiting_.notify_all();
                 spaceFreed_.notify_all();
                 return;
             }
-            finished_.push_back(std::move(file));
         }
     }
 
@@ -103,11 +100,11 @@ private:
     }
 
     const std::string pattern_;
+    PlacedFiles& placed_;
     std::mutex mutex_;
     std::condition_variable pictureWaiting_;
     std::condition_variable spaceFreed_;
     std::deque<Picture> waiting_;
-    std::vector<std::unique_ptr<OutputFile>> finished_;
     std::string error_;
     bool stopping_ = false;
     std::vector<std::thread> encoders_;
@@ -115,7 +112,7 @@ private:
 
 class StreamWriter final : public FrameWriter {
 public:
-    explicit StreamWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+    StreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) : file_(std::move(file)), placed_(placed) {}
 
     std::string Take(const FrameView& frame, int) override {
         std::string error;
@@ -155,15 +152,15 @@ public:
         return {};
     }
 
-    std::string Finish(std::vector<std::unique_ptr<OutputFile>>& finished) override {
+    std::string Finish() override {
         std::string error;
-        if (!file_->Finish(&error)) return error;
-        finished.push_back(std::move(file_));
+        if (!file_->Finish(&error) || !placed_.Place(std::move(file_), &error)) return error;
         return {};
     }
 
 private:
     std::unique_ptr<OutputFile> file_;
+    PlacedFiles& placed_;
     bool headerWritten_ = false;
     UINT width_ = 0;
     UINT height_ = 0;
@@ -172,10 +169,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads) {
-    return std::make_unique<PictureWriter>(pattern, threads == 0 ? 1 : threads);
+std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads, PlacedFiles& placed) {
+    return std::make_unique<PictureWriter>(pattern, threads == 0 ? 1 : threads, placed);
 }
 
-std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file) {
-    return std::make_unique<StreamWriter>(std::move(file));
+std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) {
+    return std::make_unique<StreamWriter>(std::move(file), placed);
 }

@@ -1,6 +1,7 @@
 // Where a capture's frames go: PNG pictures, encoded on as many threads as the machine
-// runs at once, or one YUV4MPEG2 stream. Every file is an OutputFile, put in place by the
-// caller when the whole run has succeeded.
+// runs at once, each put in place as soon as it is whole, or one YUV4MPEG2 stream, put
+// in place when it ends. Every file is an OutputFile, placed through the run's
+// PlacedFiles, so that a failed run can take back what it made.
 #pragma once
 
 #include <memory>
@@ -19,16 +20,16 @@ public:
     // Takes a frame, read before the call returns. Empty, or the reason the run cannot go
     // on (this frame's, or an earlier one's that failed meanwhile).
     virtual std::string Take(const FrameView& frame, int frameNumber) = 0;
-    // After the last frame: waits for every frame to be written and finished, and adds
-    // the files to put in place to `finished`. Empty, or the first failure's reason.
-    virtual std::string Finish(std::vector<std::unique_ptr<OutputFile>>& finished) = 0;
+    // After the last frame: waits for every frame to be written and put in place.
+    // Empty, or the first failure's reason.
+    virtual std::string Finish() = 0;
 };
 
 // One PNG a frame, named by NumberedPictureName(pattern, frame), which leaves a name
 // without a number field as it is; `threads` encoders (at least one).
-std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads);
+std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads, PlacedFiles& placed);
 
 // A YUV4MPEG2 stream into the file: a header naming the size, the frame rate, 4:2:0
 // with chroma sited between the luma samples and limited range; each frame converted
 // by libyuv's BT.601 conversion.
-std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file);
+std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed);

@@ -68,12 +68,13 @@ std::string ShownName(const std::string& name) {
 }  // namespace
 
 OutputFile::OutputFile(std::string name, std::string targetPath, std::string temporaryPath, std::FILE* stream,
-                       bool ownsStream)
+                       bool ownsStream, bool isNew)
     : name_(std::move(name)),
       targetPath_(std::move(targetPath)),
       temporaryPath_(std::move(temporaryPath)),
       stream_(stream),
-      ownsStream_(ownsStream) {}
+      ownsStream_(ownsStream),
+      isNew_(isNew) {}
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& name, std::string* pError) {
     const auto refuse = [&](int error) {
@@ -81,7 +82,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& name, std::str
         return nullptr;
     };
     if (name == StandardOutputName) {
-        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stdout, false));
+        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stdout, false, false));
         return file != nullptr ? std::move(file) : refuse(ENOMEM);
     }
     struct stat status {};
@@ -91,7 +92,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& name, std::str
         // A device, a pipe or a socket: written where it is. A folder fails here too.
         std::FILE* stream = std::fopen(name.c_str(), "wb");
         if (stream == nullptr) return refuse(errno);
-        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stream, true));
+        std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, name, {}, stream, true, false));
         if (file == nullptr) std::fclose(stream);
         return file != nullptr ? std::move(file) : refuse(ENOMEM);
     }
@@ -112,7 +113,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& name, std::str
         unlink(temporary.c_str());
         return refuse(error);
     }
-    std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, target, temporary, stream, true));
+    std::unique_ptr<OutputFile> file(new (std::nothrow) OutputFile(name, target, temporary, stream, true, !exists));
     if (file == nullptr) {
         std::fclose(stream);
         unlink(temporary.c_str());
@@ -169,6 +170,11 @@ bool OutputFile::Finish(std::string* pError) {
             finished = false;
             error = errno;
         }
+        struct stat status {};
+        if (finished && fstat(fileno(stream_), &status) == 0) {
+            device_ = status.st_dev;
+            inode_ = status.st_ino;
+        }
         if (std::fclose(stream_) != 0 && finished) {
             finished = false;
             error = errno;
@@ -193,9 +199,21 @@ bool OutputFile::Commit(std::string* pError) {
     return true;
 }
 
-bool CommitAll(std::vector<std::unique_ptr<OutputFile>>& files, std::string* pError) {
-    for (const std::unique_ptr<OutputFile>& file : files) {
-        if (!file->Commit(pError)) return false;
-    }
+bool PlacedFiles::Place(std::unique_ptr<OutputFile> file, std::string* pError) {
+    if (!file->Commit(pError)) return false;
+    if (!file->IsNew()) return true;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    made_.push_back(Placed{file->TargetPath(), file->Device(), file->Inode()});
     return true;
+}
+
+void PlacedFiles::TakeBack() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const Placed& placed : made_) {
+        struct stat status {};
+        if (stat(placed.path.c_str(), &status) == 0 && status.st_dev == placed.device && status.st_ino == placed.inode) {
+            unlink(placed.path.c_str());
+        }
+    }
+    made_.clear();
 }

@@ -1,12 +1,15 @@
 // Files written so that no name ever holds part of a picture: every output goes to a
 // temporary file beside its target and is renamed over the target only when it is
 // whole and flushed. A killed, failed or concurrent writer leaves the old file or a
-// whole new one, and a failed run takes back only the temporary files it made.
+// whole new one, and a failed run takes back only the files it made.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,9 +46,17 @@ public:
     // The reason for a failed write to this file, from the errno the write left.
     std::string WriteFailure(int error) const;
 
+    // True when the target did not exist before: a new file, which a failed run may
+    // take back once it is in place.
+    bool IsNew() const { return isNew_; }
+    const std::string& TargetPath() const { return targetPath_; }
+    // The finished file's identity, by which a later removal knows it is still the one.
+    dev_t Device() const { return device_; }
+    ino_t Inode() const { return inode_; }
+
 private:
     OutputFile(std::string name, std::string targetPath, std::string temporaryPath, std::FILE* stream,
-               bool ownsStream);
+               bool ownsStream, bool isNew);
 
     std::string name_;
     // The file the name's links lead to; the temporary file lies in its folder.
@@ -54,9 +65,29 @@ private:
     std::string temporaryPath_;
     std::FILE* stream_;
     bool ownsStream_;
+    bool isNew_;
     bool committed_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
-// Commits every file, in order, or stops at the first that fails, with its reason;
-// the ones not yet committed are then removed with the list.
-bool CommitAll(std::vector<std::unique_ptr<OutputFile>>& files, std::string* pError);
+// The files a run has put in place, from any thread. A run that fails takes back the
+// ones it made anew; a file it replaced stays whole and new, since the old one is gone.
+class PlacedFiles {
+public:
+    // Commits the finished file and records it. False with the reason when the rename
+    // failed; the file is then removed with its temporary.
+    bool Place(std::unique_ptr<OutputFile> file, std::string* pError);
+    // Removes every new file placed so far that its name still holds: one a concurrent
+    // writer has put in its place since is not this run's to remove.
+    void TakeBack();
+
+private:
+    struct Placed {
+        std::string path;
+        dev_t device;
+        ino_t inode;
+    };
+    std::mutex mutex_;
+    std::vector<Placed> made_;
+};

@@ -2,7 +2,7 @@
 //                   [--normal-map FILE] OUT
 // Runs the demonstration headless and writes the frames that loop iterations N to
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
-// place only when the whole run has succeeded. Exit status 0 on success (and after
+// place only when it is whole, and a failed run takes back those it made. Exit status 0 on success (and after
 // --help), 1 when set-up or writing fails, 2 on a usage error; an interrupt or a
 // terminate signal ends it by that signal, after it took back what it had made.
 #include <csignal>
@@ -40,18 +40,19 @@ int UsageError(const std::string& reason) {
     return ExitUsage;
 }
 
-// The run, its files still beside their targets; they are put in place only once all
-// of it has succeeded, and removed with the list otherwise.
-int Capture(const CaptureOptions& options, std::vector<std::unique_ptr<OutputFile>>& finished) {
+// The run: each file is put in place through `placed` when it is whole, the pictures
+// as they come, the stream and the normal map at the end.
+int Capture(const CaptureOptions& options, PlacedFiles& placed) {
     std::string error;
     std::unique_ptr<FrameWriter> writer;
     if (options.outputKind == OutputKind::Stream) {
         std::unique_ptr<OutputFile> stream = OutputFile::Create(options.outputPath, &error);
         if (stream == nullptr) return Fail(error);
-        writer = MakeStreamWriter(std::move(stream));
+        writer = MakeStreamWriter(std::move(stream), placed);
     } else {
         // Encoding a picture takes longer than drawing it: a run keeps every core busy.
-        writer = MakePictureWriter(options.outputPath, options.count > 1 ? std::thread::hardware_concurrency() : 1);
+        writer = MakePictureWriter(options.outputPath, options.count > 1 ? std::thread::hardware_concurrency() : 1,
+                                   placed);
     }
 
     ProgressLine progress(options.count, options.count > 1 && ProgressLine::StandardErrorIsTerminal());
@@ -63,7 +64,7 @@ int Capture(const CaptureOptions& options, std::vector<std::unique_ptr<OutputFil
     });
     progress.End();
     // The encoders finish before anything is reported, so that no file is left half made.
-    const std::string written = writer->Finish(finished);
+    const std::string written = writer->Finish();
     if (ReceivedEndSignal() != 0) return ExitFailed;
     // A program that failed has said why in its own line; the tool adds none.
     if (run.programReported) return ExitFailed;
@@ -72,13 +73,13 @@ int Capture(const CaptureOptions& options, std::vector<std::unique_ptr<OutputFil
 
     if (!options.normalMapPath.empty()) {
         std::unique_ptr<OutputFile> normalMap = OutputFile::Create(options.normalMapPath, &error);
-        if (normalMap == nullptr || !EncodePng(*normalMap, run.normalMapWidth, run.normalMapHeight, PngLayout::Rgba,
-                                               run.normalMapRgba, &error)) {
+        if (normalMap == nullptr ||
+            !EncodePng(*normalMap, run.normalMapWidth, run.normalMapHeight, PngLayout::Rgba, run.normalMapRgba,
+                       &error) ||
+            !placed.Place(std::move(normalMap), &error)) {
             return Fail(error);
         }
-        finished.push_back(std::move(normalMap));
     }
-    if (!CommitAll(finished, &error)) return Fail(error);
     return ExitSucceeded;
 }
 
@@ -110,12 +111,11 @@ int main(int argc, char** argv) {
     if (!overInput.empty()) return UsageError(overInput);
     if (!CatchEndSignals()) return Fail("the interrupt and terminate signals could not be caught");
 
-    int status = ExitFailed;
-    {
-        std::vector<std::unique_ptr<OutputFile>> finished;
-        status = Capture(*options, finished);
-    }
-    // Interrupted: what the run made is gone, and the tool ends as the signal asked.
+    PlacedFiles placed;
+    const int status = Capture(*options, placed);
+    // A failed or interrupted run takes back the files it made; one interrupted then
+    // ends as the signal asked.
+    if (status != ExitSucceeded || ReceivedEndSignal() != 0) placed.TakeBack();
     if (ReceivedEndSignal() != 0) EndProcessBySignal(ReceivedEndSignal());
     return status;
 }
