@@ -171,8 +171,8 @@ std::string CaptureHelp() {
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
     help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";
-    help += "  --count K          keep K consecutive frames, 1 to the frames left before " + frames + " (default " +
-            std::to_string(defaults.count) + ")\n";
+    help += "  --count K          keep K consecutive frames from N on, 1 to " + std::to_string(LargestCaptureFrame + 1) +
+            " - N (default " + std::to_string(defaults.count) + ")\n";
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
