@@ -1,7 +1,9 @@
 // The PNG writer's pool of encoders and the stream writer's conversion to 4:2:0.
 #include "tools/capture/FrameWriters.h"
 
+#include <fcntl.h>
 #include <libyuv/convert.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +21,9 @@ namespace {
 // Frames copied out and waiting for an encoder, per encoder: enough that none waits
 // for the device, few enough that a run's memory stays a few frames.
 constexpr std::size_t WaitingFramesPerEncoder = 2;
+// A pipe's buffer for the stream: two frames, within what the system lets any process
+// ask for (/proc/sys/fs/pipe-max-size, 1 MiB by default).
+constexpr int LargePipeBytes = 1 << 20;
 
 class PictureWriter final : public FrameWriter {
 public:
@@ -112,7 +117,17 @@ private:
 
 class StreamWriter final : public FrameWriter {
 public:
-    StreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) : file_(std::move(file)), placed_(placed) {}
+    StreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) : file_(std::move(file)), placed_(placed) {
+        // A pipe holds 64 KiB by default, a seventh of a frame: a larger one lets the
+        // reader and the tool each run for whole frames between switches (a whole orbit
+        // into ffmpeg took five times as long without).
+        struct stat status {};
+        const int descriptor = fileno(file_->Stream());
+        if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+            // A refusal leaves the pipe as it was: the stream is the same, only slower.
+            (void)fcntl(descriptor, F_SETPIPE_SZ, LargePipeBytes);
+        }
+    }
 
     std::string Take(const FrameView& frame, int) override {
         std::string error;
