@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "tools/capture/CaptureOptions.h"
 
 // Called with each frame of the run in order, numbered by its loop iteration; the

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "tools/capture/OutputFile.h"
 
 // The stream's frame rate, the demonstration's on a 60 Hz display.

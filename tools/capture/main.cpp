@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/StandardErrorLines.h"
-#include "platform/desktop/EndSignals.h"
-#include "platform/desktop/ProgramFolder.h"
+#include "platform/process/EndSignals.h"
+#include "platform/process/ProgramFolder.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/capture/FrameWriters.h"
