@@ -146,10 +146,14 @@ CaptureRun RunCapture(const CaptureOptions& options, const FrameVisitor& visitor
         }
         if (captureError.empty()) {
             ++visited;
-        } else {
-            // A click at the coming pump ends the loop after this frame.
-            stopped = true;
+            return;
+        }
+        stopped = true;
+        // A click at the coming pump ends the loop after this frame. Without the memory
+        // to queue it, the loop runs its remaining frames unseen and ends as planned.
+        try {
             desktop.QueueClick(desktop.PumpCount());
+        } catch (const std::bad_alloc&) {
         }
     });
 
