@@ -2,9 +2,10 @@
 //                   [--normal-map FILE] OUT
 // Runs the demonstration headless and writes the frames that loop iterations N to
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
-// place only when it is whole, and a failed run takes back those it made. Exit status 0 on success (and after
-// --help), 1 when set-up or writing fails, 2 on a usage error; an interrupt or a
-// terminate signal ends it by that signal, after it took back what it had made.
+// place only when it is whole, and a failed run takes back those it made. Exit status 0
+// on success (and after --help), 1 when set-up or writing fails, 2 on a usage error; an
+// interrupt or a terminate signal ends it by that signal, after it took back what it
+// had made.
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
     HeadEveryLineWith(ToolName);
     // A reader that has gone and a file past the size limit are failures with a reason,
     // not signals that end the tool where it stands.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+        return Fail("the broken-pipe and file-size signals could not be ignored");
+    }
 
     std::string error;
     const std::optional<CaptureOptions> options =
