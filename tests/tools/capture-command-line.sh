@@ -200,6 +200,23 @@ wait "$pid" || status=$?
 [ "$status" -eq 143 ] || fail "the terminated run ended with status $status, expected 143"
 [ -z "$(ls -A "$work_dir/interrupted")" ] || fail "the terminated run left $(ls -A "$work_dir/interrupted" | head -n 3)"
 
+# A stream ended by the terminate signal never takes the place of the file it was to
+# replace, nor leaves its temporary file beside it.
+mkdir "$work_dir/stopped-stream"
+echo old >"$work_dir/stopped-stream/orbit.y4m"
+"$tool" --count 100000 "$work_dir/stopped-stream/orbit.y4m" 2>/dev/null &
+pid=$!
+for _ in $(seq 1 200); do
+  [ "$(du -s "$work_dir/stopped-stream" | cut -f1)" -gt 1024 ] && break
+  sleep 0.05
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 143 ] || fail "the terminated stream ended with status $status, expected 143"
+[ "$(ls -A "$work_dir/stopped-stream")" = orbit.y4m ] || fail "left behind: $(ls -A "$work_dir/stopped-stream")"
+[ "$(cat "$work_dir/stopped-stream/orbit.y4m")" = old ] || fail "the terminated stream replaced the old file"
+
 # On a terminal a run shows a progress line rewritten in place, headed as every line is;
 # into a file it writes nothing at all.
 if command -v script >/dev/null; then

@@ -52,6 +52,15 @@ public:
         return error_;
     }
 
+    void Abandon() override {
+        {
+            // The pictures still waiting are never encoded; those under way are whole.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.clear();
+        }
+        Stop();
+    }
+
 private:
     struct Picture {
         int frameNumber;
@@ -172,6 +181,8 @@ public:
         if (!file_->Finish(&error) || !placed_.Place(std::move(file_), &error)) return error;
         return {};
     }
+
+    void Abandon() override { file_.reset(); }
 
 private:
     std::unique_ptr<OutputFile> file_;

@@ -23,6 +23,10 @@ public:
     // After the last frame: waits for every frame to be written and put in place.
     // Empty, or the first failure's reason.
     virtual std::string Finish() = 0;
+    // After a run that failed or was stopped: waits for the pictures under way and puts
+    // nothing more in place. A stream is left unplaced, since it holds only part of the
+    // run: its temporary file is removed and the file it was to replace stays.
+    virtual void Abandon() = 0;
 };
 
 // One PNG a frame, named by NumberedPictureName(pattern, frame), which leaves a name

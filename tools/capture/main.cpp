@@ -64,12 +64,16 @@ int Capture(const CaptureOptions& options, PlacedFiles& placed) {
         return taken;
     });
     progress.End();
-    // The encoders finish before anything is reported, so that no file is left half made.
+    // The encoders finish before anything is reported, so that no file is left half
+    // made; a stream cut short never takes the place of the file it was to replace.
+    if (ReceivedEndSignal() != 0 || !run.error.empty()) {
+        writer->Abandon();
+        if (ReceivedEndSignal() != 0) return ExitFailed;
+        // A program that failed has said why in its own line; the tool adds none.
+        return run.programReported ? ExitFailed : Fail(run.error);
+    }
     const std::string written = writer->Finish();
     if (ReceivedEndSignal() != 0) return ExitFailed;
-    // A program that failed has said why in its own line; the tool adds none.
-    if (run.programReported) return ExitFailed;
-    if (!run.error.empty()) return Fail(run.error);
     if (!written.empty()) return Fail(written);
 
     if (!options.normalMapPath.empty()) {
