@@ -1,11 +1,15 @@
 // The writer that never loses a file: a replaced file changes only when the new one is
-// whole, keeps its mode and leaves no temporary file; a link is written through and
+// whole, keeps its mode and leaves no temporary file; a writer killed before its file is
+// in place leaves the old one and, where the file system has unnamed files, no other
+// name; a link is written through and
 // stays; a write past the file size limit, an abandoned file or a reader that has gone
 // leaves the old file as it was; concurrent writers to one name leave one whole file;
 // a failed run takes back only the new files it made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -58,6 +62,15 @@ protected:
         return {};
     }
 
+    // True where the folder's file system makes files without a name, which the writer
+    // then writes into; elsewhere its temporary file has a name from the start.
+    bool TakesUnnamedFiles() const {
+        const int descriptor = open(folder_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (descriptor < 0) return false;
+        close(descriptor);
+        return true;
+    }
+
     std::filesystem::path folder_;
 };
 
@@ -69,9 +82,9 @@ TEST_F(OutputFileTest, AReplacedFileChangesOnlyWhenTheNewOneIsWholeAndKeepsItsMo
     ASSERT_NE(file, nullptr) << error;
     ASSERT_TRUE(file->Write("new picture", 11, &error)) << error;
     ASSERT_TRUE(file->Finish(&error)) << error;
-    // Whole and flushed, but not yet in place.
+    // Whole and flushed, but not yet in place, and without a name where it can be.
     EXPECT_EQ(Contents(In("frame.png")), "old");
-    EXPECT_EQ(Names().size(), 2u);
+    EXPECT_EQ(Names().size(), TakesUnnamedFiles() ? 1u : 2u);
     ASSERT_TRUE(file->Commit(&error)) << error;
     EXPECT_EQ(Contents(In("frame.png")), "new picture");
     EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
@@ -110,6 +123,26 @@ TEST_F(OutputFileTest, AnAbandonedFileLeavesTheOldOneAndNoTemporary) {
     EXPECT_NE(error.find("missing/frame.png: the file could not be created (No such file or directory)"),
               std::string::npos)
         << error;
+}
+
+TEST_F(OutputFileTest, AWriterKilledBeforeItsFileIsInPlaceLeavesTheOldOneAlone) {
+    std::ofstream(In("frame.png")) << "old";
+    // Killed after its last write and the sync, the latest moment before the name is given.
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        std::string error;
+        const std::unique_ptr<OutputFile> file = OutputFile::Create(In("frame.png"), &error);
+        if (file != nullptr && file->Write("half", 4, &error) && file->Finish(&error)) raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer failed before it was killed";
+    EXPECT_EQ(Contents(In("frame.png")), "old");
+    if (TakesUnnamedFiles()) {
+        EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
+    }
 }
 
 // The process's file size limit, lowered for the test, with the signal a write past it

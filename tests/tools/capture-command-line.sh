@@ -167,22 +167,29 @@ cmp -s "$work_dir/assets/texturemap.bmp" "$(dirname "$tool")/texturemap.bmp" || 
 [ ! -e "$work_dir/frame.png" ] || fail "the refused capture wrote the frame"
 
 # Four captures at once to one name, two of frame 1 and two of frame 1800, some killed
-# while they run: the name always holds one of the two frames, whole.
+# while they run: the name always holds one of the two frames, whole, and a killed
+# capture leaves no temporary file beside it where the file system has unnamed files.
+mkdir "$work_dir/shared"
 "$tool" --frame 1 "$work_dir/frame-1.png"
 "$tool" --frame 1800 "$work_dir/frame-1800.png"
 for round in $(seq 1 15); do
   pids=()
   for frame in 1 1800 1 1800; do
-    "$tool" --frame "$frame" "$work_dir/shared.png" 2>/dev/null &
+    "$tool" --frame "$frame" "$work_dir/shared/frame.png" 2>/dev/null &
     pids+=($!)
   done
   kill -KILL "${pids[$((round % 4))]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
-  if [ -e "$work_dir/shared.png" ]; then
-    cmp -s "$work_dir/shared.png" "$work_dir/frame-1.png" || cmp -s "$work_dir/shared.png" "$work_dir/frame-1800.png" ||
+  if [ -e "$work_dir/shared/frame.png" ]; then
+    cmp -s "$work_dir/shared/frame.png" "$work_dir/frame-1.png" ||
+      cmp -s "$work_dir/shared/frame.png" "$work_dir/frame-1800.png" ||
       fail "round $round: the shared name holds neither frame whole"
   fi
 done
+if python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY))' "$work_dir/shared" \
+  2>/dev/null; then
+  [ "$(ls -A "$work_dir/shared")" = frame.png ] || fail "the killed captures left $(ls -A "$work_dir/shared")"
+fi
 echo "concurrent and killed captures to one name: each round left one frame whole"
 
 # A run ended by the terminate signal takes back the pictures it made and ends by it (143).

@@ -1,7 +1,9 @@
 // Files written so that no name ever holds part of a picture: every output goes to a
 // temporary file beside its target and is renamed over the target only when it is
 // whole and flushed. A killed, failed or concurrent writer leaves the old file or a
-// whole new one, and a failed run takes back only the files it made.
+// whole new one, and a failed run takes back only the files it made. The temporary file
+// has no name while it is written, where the file system allows, so that a writer
+// killed meanwhile leaves nothing beside the target either.
 #pragma once
 
 #include <sys/types.h>
@@ -36,7 +38,7 @@ public:
     // False with the reason when the bytes could not all be written.
     bool Write(const void* bytes, std::size_t size, std::string* pError);
     // After the last write: flushes, and for a temporary file syncs it to the disk and
-    // closes it. The reason names the file and the system's cause (a full disk, the
+    // closes it (an unnamed one when it has its name). The reason names the file and the system's cause (a full disk, the
     // file size limit, a reader that has gone).
     bool Finish(std::string* pError);
     // Puts a finished temporary file in its target's place in one rename; a file
@@ -55,17 +57,30 @@ public:
     ino_t Inode() const { return inode_; }
 
 private:
-    OutputFile(std::string name, std::string targetPath, std::string temporaryPath, std::FILE* stream,
-               bool ownsStream, bool isNew);
+    // How the written file comes to its target's name.
+    enum class Placing {
+        // Written at the name itself: standard output, a device, a pipe.
+        InPlace,
+        // A file without a name until it is whole, then linked beside its target and
+        // renamed over it.
+        FromUnnamed,
+        // A temporary file beside the target from the start, renamed over it.
+        FromNamed,
+    };
+
+    OutputFile(std::string name, std::string targetPath, Placing placing, std::string temporaryPath,
+               std::FILE* stream, bool ownsStream, bool isNew);
 
     std::string name_;
     // The file the name's links lead to; the temporary file lies in its folder.
     std::string targetPath_;
-    // Empty when the name is written in place.
+    Placing placing_;
+    // The temporary file's name beside the target; an unnamed file's only once it is whole.
     std::string temporaryPath_;
     std::FILE* stream_;
     bool ownsStream_;
     bool isNew_;
+    bool finished_ = false;
     bool committed_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
