@@ -146,8 +146,11 @@ std::vector<std::string> OutputNames(const CaptureOptions& options) {
 
 std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder) {
     const std::vector<std::string> outputs = OutputNames(options);
+    // The folder as its user wrote it, less its trailing separators, names the pictures.
+    std::string folder = inputFolder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
     for (const char* input : InputPictureNames) {
-        const std::string inputPath = inputFolder.empty() ? std::string("/") + input : inputFolder + "/" + input;
+        const std::string inputPath = folder + "/" + input;
         struct stat inputStatus {};
         // A picture that is not there cannot be overwritten; the run fails when it reads it.
         if (stat(inputPath.c_str(), &inputStatus) != 0) continue;
