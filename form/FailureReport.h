@@ -9,7 +9,6 @@
 
 #include "common/ResultError.h"
 #include "common/StandardErrorLines.h"
-#include "gfx/D3D8.h"
 #include "gfx/Desktop.h"
 #include "gfx/ResultCodes.h"
 
@@ -58,16 +57,6 @@ inline ResultError WithDesktopCause(const ResultError& error, IDesktop& desktop)
     std::string cause;
     if (!error.Cause().empty() || FAILED(desktop.GetFailureCause(&cause)) || cause.empty()) return error;
     return ResultError(error.Code(), error.Operation(), cause);
-}
-
-// Raises a ResultError for a failed device call, with the device's words for which
-// refusal it was as the cause; a success passes through. Without the words the report
-// still gives the call and the code.
-inline void CheckDeviceResult(IDirect3DDevice8& device, HRESULT code, const char* operation) {
-    if (SUCCEEDED(code)) return;
-    std::string cause;
-    if (FAILED(device.GetFailureCause(&cause))) cause.clear();
-    throw ResultError(code, operation, cause);
 }
 
 // One line on standard error, headed by the program's name.
