@@ -17,6 +17,8 @@
 template <typename Interface>
 inline constexpr const char* InterfaceName = nullptr;
 template <>
+inline constexpr const char* InterfaceName<IDirect3D8> = "IDirect3D8";
+template <>
 inline constexpr const char* InterfaceName<IDirect3DDevice8> = "IDirect3DDevice8";
 template <>
 inline constexpr const char* InterfaceName<ID3DX8> = "ID3DX8";

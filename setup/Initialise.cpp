@@ -48,15 +48,13 @@ bool frmMain::Initialise() {
             EndForUnsupportedHardware(NoTextureFormatMessage);
         }
         D3DCAPS8 adapterCaps{};
-        CheckResult(Direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps),
-                    "IDirect3D8::GetDeviceCaps");
+        CHECKED_CALL(Direct3D, GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps));
         if ((adapterCaps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3) != D3DTEXOPCAPS_DOTPRODUCT3) {
             EndForUnsupportedHardware(NoDotProductMessage);
         }
 
-        CheckResult(Direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &PresentParams, Device.Receive()),
-                    "IDirect3D8::CreateDevice");
+        CHECKED_CALL(Direct3D, CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window,
+                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &PresentParams, Device.Receive()));
 
         // The state that holds for the whole run. The blend factors are set although
         // blending stays off; mip filtering stays at its default, so only the top level
