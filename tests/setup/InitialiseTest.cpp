@@ -343,10 +343,12 @@ TEST_P(FailingStepTest, ReturnsFalseAtOnceWithOneLineNamingTheStep) {
     EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 0u);
 }
 
-TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUp) {
+TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUpButSaysWhy) {
     log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL);
     EXPECT_TRUE(Initialise());
-    EXPECT_EQ(standardError, "");
+    EXPECT_EQ(standardError,
+              "quillmere: the relief could not be made: IDirect3DTexture8::LockRect failed: 0x8876086C "
+              "(D3DERR_INVALIDCALL)\n");
     EXPECT_EQ(log().Calls().back().name, "IDirect3DDevice8::GetDeviceCaps");
 }
 
