@@ -54,7 +54,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string FileName(const std::string& path) {
+std::string LastPart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -87,27 +87,42 @@ std::filesystem::path WrittenPath(const std::string& name) {
 
 }  // namespace
 
-bool NameTheSameFile(const std::string& first, const std::string& second) {
-    if (first == second) return true;
-    struct stat firstStatus {};
-    struct stat secondStatus {};
-    const bool firstExists = stat(first.c_str(), &firstStatus) == 0;
-    const bool secondExists = stat(second.c_str(), &secondStatus) == 0;
+NamedFile::NamedFile(std::string name) : name_(std::move(name)), status_(StatusOf(name_)) {}
+
+bool NamedFile::NamesTheFileOf(const std::string& other) const {
+    if (other == name_) return true;
+    const Status otherStatus = StatusOf(other);
     // Two files that exist are one when they are one inode; a file that exists is never
     // one that does not.
-    if (firstExists || secondExists) {
-        return firstExists && secondExists && firstStatus.st_dev == secondStatus.st_dev &&
-               firstStatus.st_ino == secondStatus.st_ino;
+    if (status_.exists || otherStatus.exists) {
+        return status_.exists && otherStatus.exists && status_.device == otherStatus.device &&
+               status_.inode == otherStatus.inode;
     }
     // Two names of files to come: unless one is a link, the file each would make bears
     // its name's last part, and a run checks many such names, so that part is compared
     // before the whole path is worked out.
-    struct stat linkStatus {};
-    const bool eitherIsLink = (lstat(first.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) ||
-                              (lstat(second.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode));
-    if (!eitherIsLink && FileName(first) != FileName(second)) return false;
-    const std::filesystem::path firstPath = WrittenPath(first);
-    return !firstPath.empty() && firstPath == WrittenPath(second);
+    if (!status_.isLink && !otherStatus.isLink && LastPart(other) != LastPart(name_)) return false;
+    if (!writtenPathKnown_) {
+        writtenPath_ = WrittenPath(name_);
+        writtenPathKnown_ = true;
+    }
+    return !writtenPath_.empty() && writtenPath_ == WrittenPath(other);
+}
+
+NamedFile::Status NamedFile::StatusOf(const std::string& name) {
+    // One call for a name that is no link, which most names a run checks are not.
+    struct stat status {};
+    Status known;
+    if (lstat(name.c_str(), &status) != 0) return known;
+    known.isLink = S_ISLNK(status.st_mode);
+    known.exists = !known.isLink || stat(name.c_str(), &status) == 0;
+    known.device = status.st_dev;
+    known.inode = status.st_ino;
+    return known;
+}
+
+bool NameTheSameFile(const std::string& first, const std::string& second) {
+    return NamedFile(second).NamesTheFileOf(first);
 }
 
 std::string NumberedPictureName(const std::string& pattern, int frame) {
@@ -150,12 +165,13 @@ std::string OutputOverInput(const CaptureOptions& options, const std::string& in
     std::string folder = inputFolder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     for (const char* input : InputPictureNames) {
-        const std::string inputPath = folder + "/" + input;
-        struct stat inputStatus {};
+        const NamedFile inputPicture(folder + "/" + input);
         // A picture that is not there cannot be overwritten; the run fails when it reads it.
-        if (stat(inputPath.c_str(), &inputStatus) != 0) continue;
+        if (!inputPicture.Exists()) continue;
         for (const std::string& name : outputs) {
-            if (NameTheSameFile(name, inputPath)) return name + " would overwrite " + inputPath + ", a picture the capture reads";
+            if (inputPicture.NamesTheFileOf(name)) {
+                return name + " would overwrite " + inputPicture.Name() + ", a picture the capture reads";
+            }
         }
     }
     return {};
@@ -291,8 +307,9 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
             withoutNormalMap.normalMapPath.clear();
             return OutputNames(withoutNormalMap);
         }();
+        const NamedFile normalMap(options.normalMapPath);
         for (const std::string& output : outputs) {
-            if (NameTheSameFile(output, options.normalMapPath)) {
+            if (normalMap.NamesTheFileOf(output)) {
                 *pError = "--normal-map names the file of a frame, " + output;
                 return std::nullopt;
             }

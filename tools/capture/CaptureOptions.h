@@ -6,6 +6,9 @@
 // (orbit-%05d.png), or a YUV4MPEG2 stream when it is "-" (standard output) or ends .y4m.
 #pragma once
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +73,33 @@ std::vector<std::string> OutputNames(const CaptureOptions& options);
 // reads from the folder, by any path, link or hard link.
 std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder);
 
-// True when both names lead to one file: the same file under two names of any kind,
-// or, for files that do not exist yet, the same path once "." and ".." are resolved and
-// links followed.
+// A name that many others are checked against, up to a million pictures of a run: what
+// the file system says of it is read once.
+class NamedFile {
+public:
+    explicit NamedFile(std::string name);
+
+    const std::string& Name() const { return name_; }
+    bool Exists() const { return status_.exists; }
+    // True when both names lead to one file: the same file under two names of any kind,
+    // or, for files that do not exist yet, the same path once "." and ".." are resolved
+    // and links followed.
+    bool NamesTheFileOf(const std::string& other) const;
+
+private:
+    struct Status {
+        bool exists = false;
+        bool isLink = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static Status StatusOf(const std::string& name);
+
+    std::string name_;
+    Status status_;
+    mutable bool writtenPathKnown_ = false;
+    mutable std::filesystem::path writtenPath_;
+};
+
+// NamedFile(second).NamesTheFileOf(first), for two names checked once.
 bool NameTheSameFile(const std::string& first, const std::string& second);
