@@ -284,7 +284,7 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     const int framesLeft = LargestCaptureFrame - options.frame + 1;
     if (options.count > framesLeft) {
         *pError = "--count takes a whole number from 1 to " + std::to_string(framesLeft) + " from frame " +
-                  std::to_string(options.frame) + ", the frames left before " + std::to_string(LargestCaptureFrame);
+                  std::to_string(options.frame) + ", the frames up to " + std::to_string(LargestCaptureFrame);
         return std::nullopt;
     }
     if (options.outputPath == StandardOutputName || EndsWith(options.outputPath, StreamSuffix)) {
