@@ -46,22 +46,25 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
 }
 
 void OutputMerge::Run(SpanBuffers& spans, int colourSlot, int count, std::uint32_t* targetRow) const {
-    const std::uint32_t* colour = spans.spans[colourSlot];
+    const SlotAccess<ShadingStage::OutputMerge> slots(spans);
+    const std::uint32_t* colour = slots.Read(colourSlot);
     // The alpha the test reads: adding specular keeps it, blending would not.
     const std::uint32_t* tested = colour;
     if (addSpecular_) {
-        std::uint32_t* sum = spans.buffers[SpecularSumSlot];
-        add_(colour, spans.spans[SpecularSlot], sum, count);
+        std::uint32_t* sum = slots.Write<SpecularSumSlot>();
+        add_(colour, slots.Read<SpecularSlot>(), sum, count);
         kernels_.mergeAlpha(colour, sum, count);
         colour = sum;
     }
     if (blend_) {
         // The target's pixels are the destination colour.
-        sourceFactorFunction_(colour, targetRow, spans.buffers[SourceFactorSlot], count);
-        destinationFactorFunction_(colour, targetRow, spans.buffers[DestinationFactorSlot], count);
-        BlendWithFactors(colour, spans.buffers[SourceFactorSlot], targetRow, spans.buffers[DestinationFactorSlot],
-                         spans.buffers[BlendedSlot], count);
-        colour = spans.buffers[BlendedSlot];
+        std::uint32_t* sourceFactor = slots.Write<SourceFactorSlot>();
+        std::uint32_t* destinationFactor = slots.Write<DestinationFactorSlot>();
+        std::uint32_t* blended = slots.Write<BlendedSlot>();
+        sourceFactorFunction_(colour, targetRow, sourceFactor, count);
+        destinationFactorFunction_(colour, targetRow, destinationFactor, count);
+        BlendWithFactors(colour, sourceFactor, targetRow, destinationFactor, blended, count);
+        colour = blended;
     }
     if (alphaTestedStore_ != nullptr) {
         alphaTestedStore_(tested, alphaReference_, colour, targetRow, count, writeMask_);

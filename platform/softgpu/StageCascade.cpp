@@ -49,7 +49,7 @@ int StageCascade::SourceSlot(DWORD argument, const StageSources& sources) {
         case D3DTA_TFACTOR:
             return FactorSlot;
         case D3DTA_TEXTURE:
-            if (sources.textureBound) return FirstTextureSlot + sources.stage;
+            if (sources.textureBound) return sources.textureSlot;
             // Only an alpha argument gets here without a texture: it reads the diffuse colour.
             needDiffuse_ = true;
             return DiffuseSlot;
@@ -127,11 +127,13 @@ bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& c
     plan = StagePlan{};
     plan.previousSlot = current;
     plan.outSlot = FirstResultSlot + stageCount_;
+    int textureSlot = FirstTextureSlot + static_cast<int>(stage);
     if (samples && premodulating >= 0) {
-        plan.premodulatedTexture = FirstTextureSlot + static_cast<int>(stage);
+        plan.premodulatedTexture = textureSlot;
         plan.premodulatingSlot = premodulating;
+        textureSlot = PremodulatedSlot;
     }
-    const StageSources sources{static_cast<int>(stage), current, temp, textureBound};
+    const StageSources sources{current, temp, textureBound, textureSlot};
     int scratchUsed = 0;
     plan.colour = MakeOperation(colourOp, colourArgs, sources, scratchUsed);
     if (colourOp.withColourPortable != nullptr) {

@@ -96,16 +96,17 @@ private:
 
 // Inline: it runs for every span, and most spans read their texels back.
 inline void TextureSampling::SampleSpan(SpanBuffers& spans, int x, int y, int count) {
+    const SlotAccess<ShadingStage::Sampling> slots(spans);
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
         const int slot = FirstTextureSlot + sampler.stage;
-        std::uint32_t* own = spans.buffers[slot];
+        std::uint32_t* own = slots.Write(slot);
         if (sampler.levelCount == 1) {
-            spans.spans[slot] = reuse_[s].Texels(
-                x, y, count, [&]() { return SampleLevel(spans, s, sampler.levels[0], x, y, count, own); });
+            slots.Place(slot, reuse_[s].Texels(x, y, count, [&]() {
+                return SampleLevel(spans, s, sampler.levels[0], x, y, count, own);
+            }));
             continue;
         }
-        spans.spans[slot] = own;
         SampleLevels(spans, s, x, y, count, own);
     }
 }
