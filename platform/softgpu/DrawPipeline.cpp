@@ -8,8 +8,8 @@
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/ChannelArithmetic.h"
 
-std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet& kernels) {
-    std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(kernels));
+std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet& kernels, bool fastPaths) {
+    std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(kernels, fastPaths));
     if (!pipeline || !pipeline->spans_.Allocate(maxSpan)) return nullptr;
     const SlotAccess<ShadingStage::Preparation> slots(pipeline->spans_);
     kernels.fillPixels(slots.Write<FactorSlot>(), std::size_t(maxSpan), pipeline->textureFactor_);
@@ -18,8 +18,12 @@ std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet&
     return pipeline;
 }
 
-DrawPipeline::DrawPipeline(const KernelSet& kernels)
-    : kernels_(kernels), cascade_(kernels), sampling_(kernels), merge_(kernels) {}
+DrawPipeline::DrawPipeline(const KernelSet& kernels, bool fastPaths)
+    : kernels_(kernels),
+      fastPaths_(fastPaths),
+      cascade_(kernels, fastPaths),
+      sampling_(kernels, fastPaths),
+      merge_(kernels, fastPaths) {}
 
 void DrawPipeline::StageStateChanged(D3DTEXTURESTAGESTATETYPE type) {
     switch (type) {
@@ -41,6 +45,8 @@ void DrawPipeline::StageStateChanged(D3DTEXTURESTAGESTATETYPE type) {
 }
 
 HRESULT DrawPipeline::Prepare(const PipelineInputs& inputs) {
+    // The general way resolves everything at every draw, change marks or not.
+    if (!fastPaths_) stagesChanged_ = samplersChanged_ = outputMergeChanged_ = true;
     const bool linkChanged = stagesChanged_ || outputMergeChanged_;
     if (stagesChanged_) {
         cascade_.Resolve(CascadeInputs{inputs.stageStates, inputs.textures, inputs.stageCount, inputs.hasSpecular});

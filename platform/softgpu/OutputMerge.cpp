@@ -21,8 +21,8 @@ bool ReadsSourceAlpha(D3DBLEND factor) {
 
 }  // namespace
 
-OutputMerge::OutputMerge(const KernelSet& kernels)
-    : kernels_(kernels), add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
+OutputMerge::OutputMerge(const KernelSet& kernels, bool fastPaths)
+    : kernels_(kernels), fastPaths_(fastPaths), add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
 
 void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     // A vertex without a specular colour adds nothing.
@@ -30,14 +30,15 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     const auto sourceBlend = static_cast<D3DBLEND>(rs[D3DRS_SRCBLEND]);
     const auto destinationBlend = static_cast<D3DBLEND>(rs[D3DRS_DESTBLEND]);
     // Blending with factors ONE and ZERO leaves the source as it is.
-    blend_ = rs[D3DRS_ALPHABLENDENABLE] != 0 && !(sourceBlend == D3DBLEND_ONE && destinationBlend == D3DBLEND_ZERO);
+    const bool blendChangesNothing = fastPaths_ && sourceBlend == D3DBLEND_ONE && destinationBlend == D3DBLEND_ZERO;
+    blend_ = rs[D3DRS_ALPHABLENDENABLE] != 0 && !blendChangesNothing;
     sourceFactorFunction_ = BlendFactorFor(sourceBlend);
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
-    fullMask_ = writeMask_ == ColourChannelsMask;
+    fullMask_ = fastPaths_ && writeMask_ == ColourChannelsMask;
     // A test that every alpha passes is no test.
     const auto alphaFunction = static_cast<D3DCMPFUNC>(rs[D3DRS_ALPHAFUNC]);
-    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && alphaFunction != D3DCMP_ALWAYS;
+    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && !(fastPaths_ && alphaFunction == D3DCMP_ALWAYS);
     alphaTestedStore_ = alphaTest ? AlphaTestedStoreFor(alphaFunction) : nullptr;
     alphaReference_ = rs[D3DRS_ALPHAREF];
     // The target keeps no alpha, so the final alpha matters only to the alpha test and

@@ -79,9 +79,9 @@ public:
             deviceWindow == nullptr ? focusPresenter : presenters_->PresenterForWindow(deviceWindow);
         if (focusPresenter == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
         SoftDevice* device = nullptr;
-        const HRESULT created =
-            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages,
-                               *FindKernelSet(options_.kernels), options_.firstDrawnPresent, &device);
+        const HRESULT created = SoftDevice::Create(this, presenter, *pPresentationParameters,
+                                                   options_.maxTextureBlendStages, *FindKernelSet(options_.kernels),
+                                                   options_.firstDrawnPresent, options_.fastPaths, &device);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;

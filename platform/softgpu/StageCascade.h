@@ -25,7 +25,7 @@ struct SamplingStage {
 
 class StageCascade {
 public:
-    explicit StageCascade(const KernelSet& kernels);
+    StageCascade(const KernelSet& kernels, bool fastPaths);
 
     void Resolve(const CascadeInputs& inputs);
     // Fits the last stage to the output merge: whether anything reads the final alpha,
@@ -97,6 +97,7 @@ private:
     bool ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating);
 
     const KernelSet& kernels_;
+    const bool fastPaths_;
     CombineFunction premodulate_;
     bool hasSpecular_ = false;
     bool needDiffuse_ = false;

@@ -184,7 +184,7 @@ void TextureSampling::PlanReuse(int samplerIndex) {
     TexelReuse& reuse = reuse_[samplerIndex];
     const SamplerPlan& sampler = samplers_[samplerIndex];
     const LevelPlan& level = sampler.levels[0];
-    if (planes_->perspective || sampler.levelCount != 1 || !level.fixedPlanes) {
+    if (!fastPaths_ || planes_->perspective || sampler.levelCount != 1 || !level.fixedPlanes) {
         reuse.Stop();
         return;
     }
@@ -204,11 +204,17 @@ inline void TextureSampling::FillCoordinates(int coordinateSet, const LevelPlan&
     if (level.fixedPlanes) {
         const std::int64_t column = x - baseX_;
         const std::int64_t row = y - baseY_;
-        out.stepped = true;
         out.x = level.x.atBase + level.x.perX * column + level.x.perY * row;
         out.y = level.y.atBase + level.y.perX * column + level.y.perY * row;
         out.dx = level.x.perX;
         out.dy = level.y.perX;
+        // The general way hands the filter each pixel's position, stepped alike.
+        out.stepped = fastPaths_;
+        if (out.stepped) return;
+        for (int i = 0; i < count; ++i) {
+            xs[i] = out.x + out.dx * i;
+            ys[i] = out.y + out.dy * i;
+        }
         return;
     }
     const PrimitivePlanes& planes = *planes_;

@@ -14,7 +14,7 @@
 
 class TextureSampling {
 public:
-    explicit TextureSampling(const KernelSet& kernels) : kernels_(kernels) {}
+    TextureSampling(const KernelSet& kernels, bool fastPaths) : kernels_(kernels), fastPaths_(fastPaths) {}
 
     void Resolve(const StageStates& stageStates, const SamplingStage* stages, int count);
     // Whether a texture the samplers read is locked.
@@ -86,6 +86,7 @@ private:
     void SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
 
     const KernelSet& kernels_;
+    const bool fastPaths_;
     const PrimitivePlanes* planes_ = nullptr;
     std::int32_t baseX_ = 0;
     std::int32_t baseY_ = 0;
