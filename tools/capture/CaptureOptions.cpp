@@ -197,6 +197,7 @@ std::string CaptureHelp() {
     help +=
         "  --kernels SET      the device's span kernels: portable, sse2, avx2 or wasm-simd (default: the fastest\n"
         "                     the machine runs)\n"
+        "  --no-fast-paths    draw without the device's fast paths (the same pixels, more slowly)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT\n"
         "  --help             print this and end\n"
         "Examples:\n"
@@ -217,6 +218,10 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
             CaptureOptions help;
             help.helpWanted = true;
             return help;
+        }
+        if (argument == "--no-fast-paths") {
+            options.fastPaths = false;
+            continue;
         }
         const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--count" ||
                                 argument == "--stages" || argument == "--kernels" || argument == "--normal-map";

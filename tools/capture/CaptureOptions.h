@@ -1,6 +1,6 @@
 // The capture tool's command line:
 //   quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
-//                     [--normal-map FILE] OUT
+//                     [--no-fast-paths] [--normal-map FILE] OUT
 //   quillmere-capture --help
 // OUT is a PNG picture, numbered PNG pictures when it holds one printf integer field
 // (orbit-%05d.png), or a YUV4MPEG2 stream when it is "-" (standard output) or ends .y4m.
@@ -35,6 +35,9 @@ struct CaptureOptions {
     int stages = 8;
     // The device's span kernels: the fastest the machine runs, or a set by name.
     KernelSetId kernels = KernelSetId::Fastest;
+    // --no-fast-paths: the device draws without its fast paths, as the golden frames'
+    // tests do to find the same pixels both ways.
+    bool fastPaths = true;
     // Where level 0 of the normal map goes; empty means it is not written.
     std::string normalMapPath;
     std::string outputPath;
@@ -44,8 +47,8 @@ struct CaptureOptions {
 };
 
 inline constexpr const char* CaptureUsage =
-    "usage: quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET] [--normal-map FILE] "
-    "OUT";
+    "usage: quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET] [--no-fast-paths] "
+    "[--normal-map FILE] OUT";
 // The largest frame number and stage count accepted. Frames are drawn one after the
 // other, so the bound keeps a run within minutes; the device has eight stages at most.
 // A run's last frame stays within the same bound.

@@ -1,5 +1,5 @@
 // quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
-//                   [--normal-map FILE] OUT
+//                   [--no-fast-paths] [--normal-map FILE] OUT
 // Runs the demonstration headless and writes the frames that loop iterations N to
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
 // place only when it is whole, and a failed run takes back those it made. Exit status 0
