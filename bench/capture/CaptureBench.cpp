@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -60,7 +62,6 @@ void DeviceFrames(benchmark::State& state) {
     }
     CountFrames(state);
 }
-BENCHMARK(DeviceFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void Stream(benchmark::State& state) {
     const CaptureOptions options = RunOptions("/dev/null", OutputKind::Stream);
@@ -77,37 +78,41 @@ void Stream(benchmark::State& state) {
     }
     CountFrames(state);
 }
-BENCHMARK(Stream)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void Pictures(benchmark::State& state) {
+void Pictures(benchmark::State& state, unsigned threads) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("capture-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
         PlacedFiles placed;
-        const std::unique_ptr<FrameWriter> writer =
-            MakePictureWriter(options.outputPath, static_cast<unsigned>(state.range(0)), placed);
+        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);
     CountFrames(state);
 }
-BENCHMARK(Pictures)
-    ->Arg(1)
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+
+// Five rounds; a run of pictures by one encoder takes one iteration of about six seconds.
+constexpr int Rounds = 5;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string allThreads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-    return RunBenchmarksWithRatios(
-        argc, argv,
-        {{"Stream", "DeviceFrames", " (the stream's cost beside the frames)"},
-         {"Pictures/1", "DeviceFrames", " (one encoder)"},
-         {"Pictures/" + allThreads, "DeviceFrames", " (an encoder a core)"},
-         {"Pictures/1", "Pictures/" + allThreads, " (what the cores gain; at most " + allThreads + ")"}});
+    const unsigned allThreads = std::max(1u, std::thread::hardware_concurrency());
+    const BenchmarkCase device{"DeviceFrames", DeviceFrames};
+    const BenchmarkCase stream{"Stream", Stream};
+    const BenchmarkCase oneEncoder{"Pictures/1", [](benchmark::State& state) { Pictures(state, 1); }};
+    const BenchmarkCase allEncoders{"Pictures/" + std::to_string(allThreads),
+                                    [allThreads](benchmark::State& state) { Pictures(state, allThreads); }};
+    const auto settings = [](benchmark::internal::Benchmark* run) {
+        run->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    };
+    const std::string gain = " (what the cores gain; at most " + std::to_string(allThreads) + ")";
+    return RunComparisons(argc, argv,
+                          {{stream, device, " (the stream's cost beside the frames)", "", settings},
+                           {oneEncoder, device, " (one encoder)", "", settings},
+                           {allEncoders, device, " (an encoder a core)", "", settings},
+                           {oneEncoder, allEncoders, gain, "", settings}},
+                          Rounds);
 }
