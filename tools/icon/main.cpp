@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StandardErrorLines.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/capture/PngWriter.h"
@@ -42,6 +43,8 @@ int Fail(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The demonstration's own lines, a set-up failure's among them, speak for the tool.
+    HeadEveryLineWith(ToolName);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == "--help") {
         if (std::printf("%s\n%s", Usage, Help) < 0 || std::fflush(stdout) != 0) {
