@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/sdl/RegionScaler.h"
 #include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/WaylandPresenter.h"
 #include "platform/desktop/sdl/X11Window.h"
 
 namespace {
@@ -48,6 +50,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan p
     : window_(window), xWindow_(xWindow), plan_(plan), cause_(cause) {}
 
 SdlPresenter::~SdlPresenter() {
+    wayland_.reset();
     ReleaseRenderer();
 }
 
@@ -61,6 +64,7 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
         // pixels are the frame's; SDL's software renderer draws on it otherwise.
         SDL_Surface* surface = plan_ == RendererPlan::Software ? SDL_GetWindowSurface(window_) : nullptr;
         onSurface_ = surface != nullptr && SurfaceTakesFramePixels(surface);
+        if (!onSurface_ && plan_ != RendererPlan::UsersDriver) ChooseSubsurface();
         pathChosen_ = true;
         StartPacing();
     }
@@ -68,6 +72,11 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     // Whatever fails, the screen no longer shows the last frame whole.
     const bool shownWhole = shownWhole_;
     shownWhole_ = false;
+    if (wayland_) {
+        const HRESULT result = PresentOnSubsurface(frame, waitForRefresh);
+        if (FAILED(result)) return Lost() ? LostFailure() : result;
+        return D3D_OK;
+    }
     const HRESULT result =
         onSurface_ ? PresentOnSurface(frame, shownWhole) : PresentThroughRenderer(frame, shownWhole, waitForRefresh);
     if (FAILED(result)) return result;
@@ -75,6 +84,49 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     if (Lost()) return LostFailure();
     shownWhole_ = true;
     Pace(waitForRefresh);
+    return D3D_OK;
+}
+
+void SdlPresenter::ChooseSubsurface() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    // Where it cannot be made, the renderer serves, for the window's whole life.
+    std::string why;
+    wayland_ = WaylandPresenter::Create(info.info.wl.display, info.info.wl.surface, &why);
+}
+
+HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRefresh) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (!surfaceLaidOut_ || width != laidOutWidth_ || height != laidOutHeight_ || frame.width != laidOutFrameWidth_ ||
+        frame.height != laidOutFrameHeight_) {
+        if (!wayland_->Place(FitFrame(frame.width, frame.height, width, height))) {
+            return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
+        }
+        const HRESULT result = PresentBlack();
+        if (FAILED(result)) return result;
+        surfaceLaidOut_ = true;
+        laidOutWidth_ = width;
+        laidOutHeight_ = height;
+        laidOutFrameWidth_ = frame.width;
+        laidOutFrameHeight_ = frame.height;
+    }
+    std::string why;
+    const HRESULT result = wayland_->PresentFrame(frame, waitForRefresh, &why);
+    if (FAILED(result) && !why.empty()) return cause_.Fail(result, why.c_str());
+    return result;
+}
+
+HRESULT SdlPresenter::PresentBlack() {
+    const HRESULT result = PrepareRenderer();
+    if (FAILED(result)) return result;
+    // One black frame: nothing is gained by waiting for its refresh.
+    SetRendererWaits(false);
+    if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return SdlFailure(E_FAIL);
+    if (SDL_RenderClear(renderer_) != 0) return SdlFailure(E_FAIL);
+    SDL_RenderPresent(renderer_);
     return D3D_OK;
 }
 
@@ -185,10 +237,17 @@ void SdlPresenter::StartPacing() {
 }
 
 bool SdlPresenter::Lost() const {
-    return lost_ || (xWindow_ != 0 && XWindowLost(xWindow_));
+    return lost_ || (wayland_ && wayland_->Lost()) || (xWindow_ != 0 && XWindowLost(xWindow_));
+}
+
+void SdlPresenter::ShowWholeNext() {
+    shownWhole_ = false;
+    surfaceLaidOut_ = false;
+    if (wayland_) wayland_->ShowWholeNext();
 }
 
 void SdlPresenter::Detach() {
+    wayland_.reset();
     ReleaseRenderer();
     window_ = nullptr;
 }
@@ -200,6 +259,8 @@ void SdlPresenter::ReleaseRenderer() {
     textureHeight_ = 0;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
+    // Black shows again through the next renderer.
+    surfaceLaidOut_ = false;
 }
 
 HRESULT SdlPresenter::SdlFailure(HRESULT code) {

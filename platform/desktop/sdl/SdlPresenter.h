@@ -3,12 +3,15 @@
 // only what changed.
 #pragma once
 
+#include <memory>
+
 #include "gfx/D3D8Types.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/sdl/PresentPacer.h"
 #include "platform/desktop/sdl/X11Window.h"
 #include "platform/present/Presenter.h"
 
+class WaylandPresenter;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -28,8 +31,11 @@ enum class RendererPlan {
     Software,
 };
 
-// The path to the screen is chosen at the first present, as the plan says. On the
-// window's own surface the changed region of the frame is scaled (libyuv's bilinear
+// The path to the screen is chosen at the first present, as the plan says. On Wayland
+// the compositor scales the frame on a subsurface (WaylandPresenter), the window's own
+// surface black below it as the bars, where the compositor offers what that needs and
+// the user named no renderer; its frame callbacks pace the frames. On the window's own
+// surface the changed region of the frame is scaled (libyuv's bilinear
 // scaler) into the surface and only its rectangles are sent; the bars are filled when
 // the surface's size changes. Through a renderer only the changed rectangles of the
 // frame are uploaded to its texture, which the renderer scales. Presents that wait for
@@ -61,11 +67,17 @@ public:
 
     // The window system lost what the window showed (an exposed window): the next
     // present shows the whole output again.
-    void ShowWholeNext() { shownWhole_ = false; surfaceLaidOut_ = false; }
+    void ShowWholeNext();
 
 private:
     // shownWhole: whether the screen shows the frame before whole.
     HRESULT PresentOnSurface(const FrameView& frame, bool shownWhole);
+    HRESULT PresentOnSubsurface(const FrameView& frame, bool waitForRefresh);
+    // Shows black on the whole window through the renderer, once per size of the window:
+    // the bars around the subsurface, and the commit that moves the subsurface.
+    HRESULT PresentBlack();
+    // The compositor-scaled path, where the window is on Wayland and it can be made.
+    void ChooseSubsurface();
     HRESULT PresentThroughRenderer(const FrameView& frame, bool shownWhole, bool waitForRefresh);
     // After a present that should wait for the refresh, waits out the rest of it where
     // the path did not wait itself.
@@ -97,6 +109,7 @@ private:
     // Whether the path is chosen, and whether it is the window's own surface.
     bool pathChosen_ = false;
     bool onSurface_ = false;
+    std::unique_ptr<WaylandPresenter> wayland_;
     // Whether the screen shows the last frame presented whole; the next frame then
     // need only bring what changed.
     bool shownWhole_ = false;
