@@ -7,12 +7,15 @@
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
 
+#include <new>
+#include <string>
 #include <thread>
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/sdl/RegionScaler.h"
 #include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/SurfaceConversion.h"
 #include "platform/desktop/sdl/WaylandPresenter.h"
 #include "platform/desktop/sdl/X11Window.h"
 
@@ -40,6 +43,11 @@ bool SurfaceTakesFramePixels(const SDL_Surface* surface) {
            format->Bmask == 0x000000FFu && format->Amask == 0 && surface->pitch % 4 == 0;
 }
 
+SurfacePixelLayout LayoutOf(const SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    return SurfacePixelLayout{format->BytesPerPixel, format->Rmask, format->Gmask, format->Bmask};
+}
+
 SDL_Rect AsSdlRect(const FitRectangle& rectangle) {
     return SDL_Rect{rectangle.x, rectangle.y, rectangle.width, rectangle.height};
 }
@@ -63,7 +71,14 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
         // The window's own surface serves where the plan asks for no renderer and its
         // pixels are the frame's; SDL's software renderer draws on it otherwise.
         SDL_Surface* surface = plan_ == RendererPlan::Software ? SDL_GetWindowSurface(window_) : nullptr;
-        onSurface_ = surface != nullptr && SurfaceTakesFramePixels(surface);
+        conversion_ = surface != nullptr && !SurfaceTakesFramePixels(surface) ? ConversionInto(LayoutOf(surface)) : nullptr;
+        onSurface_ = surface != nullptr && (SurfaceTakesFramePixels(surface) || conversion_ != nullptr);
+        // SDL gives no surface for an X window of a depth it has no format for (30 bits);
+        // at 24 bits a missing surface has another cause, which SDL words.
+        if (plan_ == RendererPlan::Software && !onSurface_) {
+            const int depth = surface != nullptr ? surface->format->BitsPerPixel : XWindowDepth(window_);
+            unsupportedDepth_ = surface != nullptr || depth != 24 ? depth : 0;
+        }
         if (!onSurface_ && plan_ != RendererPlan::UsersDriver) ChooseSubsurface();
         pathChosen_ = true;
         StartPacing();
@@ -133,7 +148,11 @@ HRESULT SdlPresenter::PresentBlack() {
 HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return SdlFailure(E_FAIL);
-    if (!SurfaceTakesFramePixels(surface)) {
+    const bool direct = SurfaceTakesFramePixels(surface);
+    // The surface keeps the format its path was chosen for.
+    const bool sameFormat =
+        direct ? conversion_ == nullptr : conversion_ != nullptr && ConversionInto(LayoutOf(surface)) == conversion_;
+    if (!sameFormat) {
         return cause_.Fail(E_FAIL, "the window's surface changed its pixel format");
     }
     // A new surface, or a frame of another size, has bars of its own to fill.
@@ -142,23 +161,37 @@ HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) 
                         frame.height != laidOutFrameHeight_;
     const bool whole = layOut || !shownWhole || frame.changed.IsWhole();
     const FitRectangle fit = FitFrame(frame.width, frame.height, surface->w, surface->h);
+    // Where the surface's pixels are another format, the frame is scaled beside it and
+    // only what was scaled is converted into it.
+    if (!direct && layOut) {
+        try {
+            scaled_.assign(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h), 0);
+        } catch (const std::bad_alloc&) {
+            surfaceLaidOut_ = false;
+            return E_OUTOFMEMORY;
+        }
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SdlFailure(E_FAIL);
-    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-    const int pitchInPixels = surface->pitch / 4;
+    std::uint32_t* target = direct ? static_cast<std::uint32_t*>(surface->pixels) : scaled_.data();
+    const int targetPitchInPixels = direct ? surface->pitch / 4 : surface->w;
     SDL_Rect sent[FrameRegion::MostRectangles];
     int sentCount = 0;
     if (layOut) surfaceLaidOut_ = false;
     const bool filled = !layOut || SDL_FillRect(surface, nullptr, 0) == 0;
     bool scaled = filled;
+    const auto scale = [&](const FitRectangle& area) {
+        scaled = scaled && ScaleFrameRegion(frame, fit, area, target, targetPitchInPixels) &&
+                 (direct || ConvertArea(conversion_, scaled_.data(), surface->w, area,
+                                        static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                                        surface->format->BytesPerPixel));
+        sent[sentCount++] = AsSdlRect(area);
+    };
     if (filled && whole) {
-        scaled = ScaleFrameRegion(frame, fit, fit, pixels, pitchInPixels);
-        sent[sentCount++] = AsSdlRect(fit);
+        scale(fit);
     } else if (filled) {
         for (const FrameRectangle& changed : frame.changed) {
             const FitRectangle footprint = ScaledFootprint(ClippedToFrame(changed, frame), frame.width, frame.height, fit);
-            if (footprint.width <= 0 || footprint.height <= 0) continue;
-            scaled = scaled && ScaleFrameRegion(frame, fit, footprint, pixels, pitchInPixels);
-            sent[sentCount++] = AsSdlRect(footprint);
+            if (footprint.width > 0 && footprint.height > 0) scale(footprint);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -289,6 +322,11 @@ SDL_Renderer* SdlPresenter::MakeRenderer() const {
 HRESULT SdlPresenter::PrepareRenderer() {
     if (renderer_ != nullptr) return D3D_OK;
     renderer_ = MakeRenderer();
+    if (renderer_ == nullptr && unsupportedDepth_ != 0) {
+        // Neither the surface nor SDL's renderer takes the display's pixels.
+        const std::string words = "this display depth (" + std::to_string(unsupportedDepth_) + " bits) is not supported";
+        return cause_.Fail(E_FAIL, words.c_str());
+    }
     if (renderer_ == nullptr) return SdlFailure(E_FAIL);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) != 0) {

@@ -3,11 +3,14 @@
 // only what changed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gfx/D3D8Types.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/sdl/PresentPacer.h"
+#include "platform/desktop/sdl/SurfaceConversion.h"
 #include "platform/desktop/sdl/X11Window.h"
 #include "platform/present/Presenter.h"
 
@@ -36,8 +39,9 @@ enum class RendererPlan {
 // surface black below it as the bars, where the compositor offers what that needs and
 // the user named no renderer; its frame callbacks pace the frames. On the window's own
 // surface the changed region of the frame is scaled (libyuv's bilinear
-// scaler) into the surface and only its rectangles are sent; the bars are filled when
-// the surface's size changes. Through a renderer only the changed rectangles of the
+// scaler) into the surface, converted where the surface's pixels are not the frame's
+// (X displays of 30, 16 or 15 bits), and only its rectangles are sent; the bars are
+// filled when the surface's size changes. Through a renderer only the changed rectangles of the
 // frame are uploaded to its texture, which the renderer scales. Presents that wait for
 // the refresh are kept a refresh apart where the path does not wait itself.
 class SdlPresenter final : public IPresenter {
@@ -109,6 +113,13 @@ private:
     // Whether the path is chosen, and whether it is the window's own surface.
     bool pathChosen_ = false;
     bool onSurface_ = false;
+    // Where the surface's pixels are not the frame's: their conversion, and the frame
+    // scaled to the surface's size in the frame's pixels.
+    PixelConversion conversion_ = nullptr;
+    std::vector<std::uint32_t> scaled_;
+    // The bits per pixel of a surface that no conversion takes, or the X window's depth
+    // where SDL gives no surface; 0 otherwise.
+    int unsupportedDepth_ = 0;
     std::unique_ptr<WaylandPresenter> wayland_;
     // Whether the screen shows the last frame presented whole; the next frame then
     // need only bring what changed.

@@ -153,6 +153,13 @@ XWindowId XWindowUnder(SDL_Window* window) {
     return XWindowOf(window).window;
 }
 
+int XWindowDepth(SDL_Window* window) {
+    const XWindowOfSdl x = XWindowOf(window);
+    XWindowAttributes attributes;
+    if (x.display == nullptr || XGetWindowAttributes(x.display, x.window, &attributes) == 0) return 0;
+    return attributes.depth;
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
     Display* display = XWindowOf(window).display;
     return display == nullptr || RunningManagerWindow(display) != 0;

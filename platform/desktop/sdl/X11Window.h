@@ -17,6 +17,10 @@ using XWindowId = unsigned long;
 // The X window under an SDL window; 0 where the window is not on an X display.
 XWindowId XWindowUnder(SDL_Window* window);
 
+// The depth in bits of the X window under an SDL window; 0 where the window is not on an
+// X display or the server does not say.
+int XWindowDepth(SDL_Window* window);
+
 // False only where the window is on an X display and no window manager runs there:
 // only a manager carries out a request for full screen. An announcement left by a
 // manager that is gone counts as none. Called after WatchXWindow, whose handler takes
