@@ -117,9 +117,9 @@ HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRe
     SDL_GetWindowSize(window_, &width, &height);
     if (!surfaceLaidOut_ || width != laidOutWidth_ || height != laidOutHeight_ || frame.width != laidOutFrameWidth_ ||
         frame.height != laidOutFrameHeight_) {
-        if (!wayland_->Place(FitFrame(frame.width, frame.height, width, height))) {
-            return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
-        }
+        const FitRectangle fit = FitFrame(frame.width, frame.height, width, height);
+        if (fit.width <= 0 || fit.height <= 0) return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
+        if (!wayland_->Place(fit)) return cause_.Fail(E_OUTOFMEMORY, "cannot make the frame's opaque region");
         const HRESULT result = PresentBlack();
         if (FAILED(result)) return result;
         surfaceLaidOut_ = true;

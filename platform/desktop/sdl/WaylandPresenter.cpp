@@ -192,6 +192,13 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(wl_display* display, 
 bool WaylandPresenter::Place(const FitRectangle& fit) {
     if (fit.width <= 0 || fit.height <= 0) return false;
     if (fit == placed_) return true;
+    // The compositor paints nothing below an opaque region: neither the window's black
+    // nor the desktop under it is redrawn where the frame changes.
+    wl_region* opaque = wl_compositor_create_region(globals_->compositor);
+    if (opaque == nullptr) return false;
+    wl_region_add(opaque, 0, 0, fit.width, fit.height);
+    wl_surface_set_opaque_region(globals_->surface, opaque);
+    wl_region_destroy(opaque);
     wl_subsurface_set_position(globals_->subsurface, fit.x, fit.y);
     wp_viewport_set_destination(globals_->viewport, fit.width, fit.height);
     placed_ = fit;

@@ -26,8 +26,9 @@ public:
     WaylandPresenter& operator=(const WaylandPresenter&) = delete;
     ~WaylandPresenter();
 
-    // Puts the subsurface over `fit` (window coordinates), scaled there; the window's
-    // next commit moves it, and the next frame comes whole. False when `fit` is empty.
+    // Puts the subsurface over `fit` (window coordinates), scaled there and opaque; the
+    // window's next commit moves it, and the next frame comes whole. False when `fit` is
+    // empty or its region cannot be made.
     bool Place(const FitRectangle& fit);
 
     // Shows the frame at the place given. With waitForRefresh the compositor's frame
