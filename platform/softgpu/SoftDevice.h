@@ -9,10 +9,10 @@
 #include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/DeviceState.h"
 #include "platform/softgpu/DrawPipeline.h"
 #include "platform/softgpu/KernelSet.h"
-#include "platform/present/Presenter.h"
 #include "platform/softgpu/Rasteriser.h"
 #include "platform/softgpu/SoftTexture.h"
 #include "platform/softgpu/VertexDecoding.h"
@@ -29,9 +29,11 @@ public:
     // Validates the presentation parameters (the presenter already found) and makes
     // the device with one reference for the caller; the device then holds one on
     // creator, the Direct3D object that made it. The frames of the presents before
-    // firstDrawnPresent (counted from 1) are not drawn.
+    // firstDrawnPresent (counted from 1) are not drawn. A refused parameter leaves the
+    // words for it in *pRefusal.
     static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                          UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device);
+                          UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device,
+                          const char** pRefusal);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
