@@ -59,6 +59,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan p
 
 SdlPresenter::~SdlPresenter() {
     wayland_.reset();
+    xImage_.reset();
     ReleaseRenderer();
 }
 
@@ -73,13 +74,19 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
         SDL_Surface* surface = plan_ == RendererPlan::Software ? SDL_GetWindowSurface(window_) : nullptr;
         conversion_ = surface != nullptr && !SurfaceTakesFramePixels(surface) ? ConversionInto(LayoutOf(surface)) : nullptr;
         onSurface_ = surface != nullptr && (SurfaceTakesFramePixels(surface) || conversion_ != nullptr);
-        // SDL gives no surface for an X window of a depth it has no format for (30 bits);
-        // at 24 bits a missing surface has another cause, which SDL words.
-        if (plan_ == RendererPlan::Software && !onSurface_) {
+        // SDL gives no surface for an X window of a depth it has no format for (30 bits):
+        // the frame then goes to the X window itself, converted to its visual's pixels.
+        if (plan_ == RendererPlan::Software && surface == nullptr) {
+            xImage_ = XWindowImage::Create(window_);
+            conversion_ = xImage_ ? ConversionInto(xImage_->Layout()) : nullptr;
+            if (conversion_ == nullptr) xImage_.reset();
+        }
+        // At 24 bits a missing surface has another cause, which SDL words.
+        if (plan_ == RendererPlan::Software && !onSurface_ && !xImage_) {
             const int depth = surface != nullptr ? surface->format->BitsPerPixel : XWindowDepth(window_);
             unsupportedDepth_ = surface != nullptr || depth != 24 ? depth : 0;
         }
-        if (!onSurface_ && plan_ != RendererPlan::UsersDriver) ChooseSubsurface();
+        if (!onSurface_ && !xImage_ && plan_ != RendererPlan::UsersDriver) ChooseSubsurface();
         pathChosen_ = true;
         StartPacing();
     }
@@ -92,8 +99,9 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
         if (FAILED(result)) return Lost() ? LostFailure() : result;
         return D3D_OK;
     }
-    const HRESULT result =
-        onSurface_ ? PresentOnSurface(frame, shownWhole) : PresentThroughRenderer(frame, shownWhole, waitForRefresh);
+    const HRESULT result = onSurface_ ? PresentOnSurface(frame, shownWhole)
+                           : xImage_  ? PresentOnXWindow(frame, shownWhole)
+                                      : PresentThroughRenderer(frame, shownWhole, waitForRefresh);
     if (FAILED(result)) return result;
     // The display may have gone while this frame went to it.
     if (Lost()) return LostFailure();
@@ -211,6 +219,64 @@ HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) 
     return D3D_OK;
 }
 
+HRESULT SdlPresenter::PresentOnXWindow(const FrameView& frame, bool shownWhole) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const FitRectangle fit = FitFrame(frame.width, frame.height, width, height);
+    if (fit.width <= 0 || fit.height <= 0) return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
+    // A window or a frame of another size has bars of its own: the whole window is sent.
+    const bool layOut = !surfaceLaidOut_ || width != laidOutWidth_ || height != laidOutHeight_ ||
+                        frame.width != laidOutFrameWidth_ || frame.height != laidOutFrameHeight_;
+    const bool whole = layOut || !shownWhole || frame.changed.IsWhole();
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (layOut) {
+        surfaceLaidOut_ = false;
+        try {
+            scaled_.assign(pixelCount, 0);
+            windowPixels_.assign(pixelCount, 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    FitRectangle sent[FrameRegion::MostRectangles];
+    int sentCount = 0;
+    bool scaled = true;
+    const auto scale = [&](const FitRectangle& area) {
+        scaled = scaled && ScaleFrameRegion(frame, fit, area, scaled_.data(), width) &&
+                 ConvertArea(conversion_, scaled_.data(), width, area,
+                             reinterpret_cast<std::uint8_t*>(windowPixels_.data()), width * 4, 4);
+        sent[sentCount++] = area;
+    };
+    if (whole) {
+        scale(fit);
+    } else {
+        for (const FrameRectangle& changed : frame.changed) {
+            const FitRectangle footprint = ScaledFootprint(ClippedToFrame(changed, frame), frame.width, frame.height, fit);
+            if (footprint.width > 0 && footprint.height > 0) scale(footprint);
+        }
+    }
+    if (!scaled) return cause_.Fail(E_FAIL, "the frame could not be scaled into the window's pixels");
+    if (layOut) {
+        sentCount = 1;
+        sent[0] = FitRectangle{0, 0, width, height};
+    }
+    for (int index = 0; index < sentCount; ++index) {
+        if (!xImage_->Put(windowPixels_.data(), width, height, sent[index])) {
+            return cause_.Fail(E_OUTOFMEMORY, "cannot make an image of the window's pixels");
+        }
+    }
+    xImage_->Flush();
+    if (layOut) {
+        surfaceLaidOut_ = true;
+        laidOutWidth_ = width;
+        laidOutHeight_ = height;
+        laidOutFrameWidth_ = frame.width;
+        laidOutFrameHeight_ = frame.height;
+    }
+    return D3D_OK;
+}
+
 HRESULT SdlPresenter::PresentThroughRenderer(const FrameView& frame, bool shownWhole, bool waitForRefresh) {
     HRESULT result = PrepareRenderer();
     if (FAILED(result)) return result;
@@ -281,6 +347,7 @@ void SdlPresenter::ShowWholeNext() {
 
 void SdlPresenter::Detach() {
     wayland_.reset();
+    xImage_.reset();
     ReleaseRenderer();
     window_ = nullptr;
 }

@@ -40,8 +40,10 @@ enum class RendererPlan {
 // the user named no renderer; its frame callbacks pace the frames. On the window's own
 // surface the changed region of the frame is scaled (libyuv's bilinear
 // scaler) into the surface, converted where the surface's pixels are not the frame's
-// (X displays of 30, 16 or 15 bits), and only its rectangles are sent; the bars are
-// filled when the surface's size changes. Through a renderer only the changed rectangles of the
+// (X displays of 16 or 15 bits), and only its rectangles are sent; the bars are
+// filled when the surface's size changes. Where SDL gives an X window no surface (30
+// bits) the same goes into pixels of the window's visual beside it, sent with Xlib
+// (XWindowImage). Through a renderer only the changed rectangles of the
 // frame are uploaded to its texture, which the renderer scales. Presents that wait for
 // the refresh are kept a refresh apart where the path does not wait itself.
 class SdlPresenter final : public IPresenter {
@@ -76,6 +78,8 @@ public:
 private:
     // shownWhole: whether the screen shows the frame before whole.
     HRESULT PresentOnSurface(const FrameView& frame, bool shownWhole);
+    // The frame to the X window itself, for a depth SDL gives no surface for.
+    HRESULT PresentOnXWindow(const FrameView& frame, bool shownWhole);
     HRESULT PresentOnSubsurface(const FrameView& frame, bool waitForRefresh);
     // Shows black on the whole window through the renderer, once per size of the window:
     // the bars around the subsurface, and the commit that moves the subsurface.
@@ -117,6 +121,9 @@ private:
     // scaled to the surface's size in the frame's pixels.
     PixelConversion conversion_ = nullptr;
     std::vector<std::uint32_t> scaled_;
+    // The X window's own pixels, where SDL gives the window no surface, and what sends them.
+    std::unique_ptr<XWindowImage> xImage_;
+    std::vector<std::uint32_t> windowPixels_;
     // The bits per pixel of a surface that no conversion takes, or the X window's depth
     // where SDL gives no surface; 0 otherwise.
     int unsupportedDepth_ = 0;

@@ -8,6 +8,12 @@
 // The only file of the desktop services that speaks Xlib; its header names none of it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "platform/desktop/FrameFit.h"
+#include "platform/desktop/sdl/SurfaceConversion.h"
+
 struct SDL_Window;
 struct SDL_SysWMmsg;
 
@@ -20,6 +26,36 @@ XWindowId XWindowUnder(SDL_Window* window);
 // The depth in bits of the X window under an SDL window; 0 where the window is not on an
 // X display or the server does not say.
 int XWindowDepth(SDL_Window* window);
+
+// The pixels of an X window of a depth SDL gives no surface for (30 bits), sent to the
+// server as the window's own visual lays them out, 32 bits a pixel.
+class XWindowImage {
+public:
+    // Null where the window is not on an X display or its pixels are not 32 bits wide
+    // in the order of this machine's bytes.
+    static std::unique_ptr<XWindowImage> Create(SDL_Window* window);
+    XWindowImage(const XWindowImage&) = delete;
+    XWindowImage& operator=(const XWindowImage&) = delete;
+    ~XWindowImage();
+
+    // Where the visual keeps red, green and blue.
+    const SurfacePixelLayout& Layout() const { return layout_; }
+
+    // Sends `area` of `pixels` (the window's width x height, rows packed, in Layout())
+    // to the same place in the window. False where Xlib cannot make the request.
+    bool Put(std::uint32_t* pixels, int width, int height, const FitRectangle& area);
+
+    // Sends what was put so far to the server.
+    void Flush();
+
+    struct Parts;
+
+private:
+    XWindowImage(std::unique_ptr<Parts> parts, const SurfacePixelLayout& layout);
+
+    std::unique_ptr<Parts> parts_;
+    SurfacePixelLayout layout_;
+};
 
 // False only where the window is on an X display and no window manager runs there:
 // only a manager carries out a request for full screen. An announcement left by a
