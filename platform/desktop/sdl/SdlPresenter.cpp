@@ -96,8 +96,13 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     shownWhole_ = false;
     if (wayland_) {
         const HRESULT result = PresentOnSubsurface(frame, waitForRefresh);
-        if (FAILED(result)) return Lost() ? LostFailure() : result;
-        return D3D_OK;
+        if (Lost()) return LostFailure();
+        if (result != E_OUTOFMEMORY) return result;
+        // No buffer for the frames could be made: the renderer serves from this frame
+        // on, for the window's life, and the subsurface goes.
+        wayland_.reset();
+        surfaceLaidOut_ = false;
+        cause_.Clear();
     }
     const HRESULT result = onSurface_ ? PresentOnSurface(frame, shownWhole)
                            : xImage_  ? PresentOnXWindow(frame, shownWhole)
