@@ -1,5 +1,6 @@
 // What the desktop services ask of Xlib about a window SDL made on an X display: the X
-// window under it, whether a window manager runs there and when it ends, and the loss of the display
+// window under it, its depth and, where SDL gives it no surface, its pixels sent as an
+// image, whether a window manager runs there and when it ends, and the loss of the display
 // while the program runs. Xlib ends the process when its connection to the server breaks
 // (the server ended, or another program killed this client), and its default error
 // handler ends it too when another program destroyed a window that requests still name.
