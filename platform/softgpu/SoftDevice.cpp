@@ -68,8 +68,8 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 }
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device,
-                           const char** pRefusal) {
+                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, bool fastPaths,
+                           SoftDevice** device, const char** pRefusal) {
     if (device == nullptr || presenter == nullptr || creator == nullptr || pRefusal == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -110,7 +110,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     if (made == nullptr) return E_OUTOFMEMORY;
     const std::size_t pixels = std::size_t{p.BackBufferWidth} * p.BackBufferHeight;
     for (auto& buffer : made->buffers_) buffer.reset(new (std::nothrow) std::uint32_t[pixels]());
-    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth), kernels);
+    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth), kernels, fastPaths);
     if (!made->buffers_[0] || !made->buffers_[1] || !made->pipeline_) {
         delete made;
         return E_OUTOFMEMORY;
@@ -126,6 +126,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     made->height_ = p.BackBufferHeight;
     made->presentationInterval_ = p.FullScreen_PresentationInterval;
     made->swapsBuffers_ = p.SwapEffect != D3DSWAPEFFECT_COPY;
+    made->fastPaths_ = fastPaths;
     *device = made;
     return D3D_OK;
 }
@@ -234,7 +235,7 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     // Without rectangles the whole target is cleared, whatever the count. Where it was
     // last cleared whole with the same colour, only what was drawn since differs.
     if (pRects == nullptr) {
-        if (!contents.wholeCleared || contents.clearColour != pixel) {
+        if (!fastPaths_ || !contents.wholeCleared || contents.clearColour != pixel) {
             FillRectangle(target, 0, 0, width, height, pixel);
         } else {
             for (const FrameRectangle& drawn : contents.drawn) {
@@ -328,7 +329,7 @@ void SoftDevice::RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primit
                 const RasterVertex third = vertexAt(k + 2);
                 // An even triangle and the odd one after it often make a rectangle: one
                 // span per row then, not two ragged ones.
-                if (k % 2 == 0 && k + 1 < PrimitiveCount) {
+                if (fastPaths_ && k % 2 == 0 && k + 1 < PrimitiveCount) {
                     const RasterVertex corners[4] = {first, second, third, vertexAt(k + 3)};
                     if (DrawStripRectangle(corners, cull, *pipeline_, target)) {
                         ++k;
@@ -376,7 +377,8 @@ HRESULT SoftDevice::GetFailureCause(std::string* pCause) {
 
 FrameRegion SoftDevice::ChangedSinceShown() const {
     const BufferContents& now = contents_[backBuffer_];
-    if (!shownKnown_ || !shown_.wholeCleared || !now.wholeCleared || shown_.clearColour != now.clearColour) {
+    if (!fastPaths_ || !shownKnown_ || !shown_.wholeCleared || !now.wholeCleared ||
+        shown_.clearColour != now.clearColour) {
         return FrameRegion::Whole();
     }
     FrameRegion changed = FrameRegion::None();

@@ -110,9 +110,9 @@ public:
             return Refuse(&refusal_, D3DERR_INVALIDCALL, "a window that nothing presents to");
         }
         SoftDevice* device = nullptr;
-        const HRESULT created =
-            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages,
-                               *FindKernelSet(options_.kernels), options_.firstDrawnPresent, &device, &refusal_);
+        const HRESULT created = SoftDevice::Create(this, presenter, *pPresentationParameters,
+                                                   options_.maxTextureBlendStages, *FindKernelSet(options_.kernels),
+                                                   options_.firstDrawnPresent, options_.fastPaths, &device, &refusal_);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;
