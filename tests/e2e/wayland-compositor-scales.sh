@@ -56,13 +56,15 @@ difference="$({ compare -metric RMSE "$work_dir/screen-square.png" "$work_dir/ca
 echo "the square against the captured frame $commits scaled: RMSE $difference of full scale"
 at_most "$difference" 0.03 || fail "the square differs from the captured frame scaled (RMSE $difference)"
 
-# The light's point: the brightest pixel outside the square, on its circle of 200 frame
-# pixels around the centre, scaled; it moves between two screenshots a second apart.
+# The light's point: the brightest pixel of the fitted rectangle outside the square (the
+# pointer stays in the bars), on its circle of 200 frame pixels around the centre,
+# scaled; it moves between two screenshots a second apart.
 light_point() {
   convert "$1" -fill black -draw "rectangle $((square_left - 4)),$((square_top - 4)) $((square_right + 4)),$((square_bottom + 4))" \
-    -colorspace gray -define identify:locate=maximum -define identify:limit=1 "$work_dir/outside.png"
+    -crop "${fit_width}x${fit_height}+${fit_x}+${fit_y}" +repage -colorspace gray "$work_dir/outside.png"
   identify -define identify:locate=maximum -define identify:limit=1 "$work_dir/outside.png" |
-    sed -n 's/.* \([0-9]*\),\([0-9]*\)$/\1 \2/p' | tail -n 1
+    sed -n 's/.* \([0-9]*\),\([0-9]*\)$/\1 \2/p' | tail -n 1 |
+    awk -v x="$fit_x" -v y="$fit_y" '{ print $1 + x, $2 + y }'
 }
 on_circle() {
   awk -v x="$1" -v y="$2" -v cx=$((fit_x + fit_width / 2)) -v cy=$((fit_y + fit_height / 2)) \
