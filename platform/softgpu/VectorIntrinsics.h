@@ -15,16 +15,16 @@
 
 #if defined(QUILLMERE_VECTOR256)
 #include <immintrin.h>
-#define QUILLMERE_AVX2 __attribute__((target("avx2")))
+#define QUILLMERE_VECTOR256_CODE __attribute__((target("avx2")))
 #elif defined(QUILLMERE_VECTOR128)
 #include <emmintrin.h>
 #endif
 
 #if defined(QUILLMERE_VECTOR128)
-inline __m128i LoadFour(const std::uint32_t* words) {
+inline __m128i LoadVector128(const std::uint32_t* words) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
 }
-inline void StoreFour(std::uint32_t* words, __m128i value) {
+inline void StoreVector128(std::uint32_t* words, __m128i value) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), value);
 }
 #endif

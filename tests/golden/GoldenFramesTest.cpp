@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      GoldenCase{"Frame1800OneStage", 1800, 1, false},
                                      GoldenCase{"Frame3600OneStage", 3600, 1, false},
                                      GoldenCase{"Frame5400OneStage", 5400, 1, false}),
-                     testing::Values(KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2)),
+                     testing::Values(KernelSetId::Portable, KernelSetId::Vector128, KernelSetId::Vector256)),
     [](const testing::TestParamInfo<std::tuple<GoldenCase, KernelSetId>>& info) {
         std::string name = std::string(std::get<0>(info.param).name) + "_" + KernelSetName(std::get<1>(info.param));
         for (char& c : name) {

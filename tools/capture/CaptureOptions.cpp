@@ -57,7 +57,7 @@ std::string CaptureHelp() {
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
-        "  --kernels SET      the device's span kernels: portable, sse2, avx2 or wasm-simd (default: the fastest\n"
+        "  --kernels SET      the device's span kernels: portable, vector128 or vector256 (default: the fastest\n"
         "                     the machine runs)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
         "  --help             print this and end\n"
@@ -100,7 +100,7 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                     if (value == KernelSetName(id)) named = &id;
                 }
                 if (named == nullptr) {
-                    *pError = "--kernels takes portable, sse2, avx2 or wasm-simd";
+                    *pError = "--kernels takes portable, vector128 or vector256";
                     return std::nullopt;
                 }
                 options.kernels = *named;

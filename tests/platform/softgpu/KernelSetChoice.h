@@ -1,5 +1,5 @@
 // The kernel set the device tests run: named on the command line as --kernels=NAME
-// (portable, sse2, avx2, wasm-simd), the fastest one otherwise. CTest runs the suite once
+// (portable, vector128, vector256), the fastest one otherwise. CTest runs the suite once
 // for each set; a run for a set this machine cannot run skips its device tests.
 #pragma once
 
