@@ -9,7 +9,7 @@
 #include "app/ProcessEntry.h"
 #include "common/StandardErrorLines.h"
 #include "form/FailureReport.h"
-#include "platform/desktop/BrowserDesktop.h"
+#include "platform/desktop/browser/BrowserDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
 namespace {

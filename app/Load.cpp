@@ -1,5 +1,5 @@
-// frmMain's shell: the Load handler (set-up, the frame loop and the teardown), above the
-// procedures it calls.
+// frmMain's shell: the window it is made with, the two event handlers, and the Load
+// handler (set-up, the frame loop and the teardown) that runs the whole program.
 #include <exception>
 
 #include "form/ExitStatus.h"
@@ -18,6 +18,27 @@ void IgnoringFailure(Step&& step) {
 }
 
 }  // namespace
+
+frmMain::frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
+    CheckResult(Desktop.CreateMainWindow(MainWindowDescription(), this, &Window), "IDesktop::CreateMainWindow");
+}
+
+WindowDescription frmMain::MainWindowDescription() {
+    // The client area is laid out in twips, 15 to a pixel at 96 dots per inch.
+    constexpr int TwipsPerPixel = 15;
+    constexpr int ClientWidthTwips = 4680;
+    constexpr int ClientHeightTwips = 3195;
+    WindowDescription description;
+    description.caption = "Corvanti";
+    description.clientWidth = ClientWidthTwips / TwipsPerPixel;
+    description.clientHeight = ClientHeightTwips / TwipsPerPixel;
+    description.showInTaskBar = false;
+    return description;
+}
+
+void frmMain::Click() { Running = BooleanFalse; }
+
+void frmMain::MouseMove(std::int16_t, std::int16_t, float, float) {}
 
 void frmMain::Load() {
     CheckResult(Desktop.ShowWindow(Window), "IDesktop::ShowWindow");

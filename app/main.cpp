@@ -7,8 +7,8 @@
 #include "app/ProcessEntry.h"
 #include "common/StandardErrorLines.h"
 #include "form/FailureReport.h"
-#include "platform/desktop/SdlDesktop.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/desktop/sdl/SdlDesktop.h"
+#include "platform/process/StandardStreams.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
 int main() {

@@ -1,9 +1,8 @@
 // The one window of the program and the object that holds all of its state. The whole
 // life of the program runs inside its Load handler: set-up, the frame loop, teardown.
-// Its methods are defined in the folders that own them, each above what it calls:
-// bump/ (the normal map) and scene/ (geometry, light, frame), setup/ (Initialise and the
-// textures), app/ (the Load handler and the teardown). What calls nothing of theirs,
-// the constructor and the two event handlers, is defined here.
+// Its methods are defined by subsystem: bump/ (the normal map), scene/ (geometry, light,
+// frame), setup/ (Initialise and the textures), app/ (the constructor, the event
+// handlers, Load and the teardown); all of them build one library.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +22,7 @@ class frmMain final : public IWindowEvents {
 public:
     // Creates the window, hidden, through the desktop. The desktop and the factory
     // must outlive the form. A window that cannot be made raises a ResultError.
-    frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
-        CheckResult(Desktop.CreateMainWindow(MainWindowDescription(), this, &Window), "IDesktop::CreateMainWindow");
-    }
+    frmMain(IDesktop& desktop, IDirectXFactory& directX);
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() = default;
@@ -34,10 +31,8 @@ public:
     bool Initialise();
     // Draws and presents one frame; a failing device call raises a ResultError.
     void Render();
-    // Stops the frame loop at its next test, and does nothing else. The two handlers
-    // are defined here so that the class has no key function: its virtual table then
-    // comes with every program that makes a form, whichever of its folders it links.
-    void Click() override { Running = BooleanFalse; }
+    // Stops the frame loop at its next test, and does nothing else.
+    void Click() override;
     // Shows the window, sets up, runs the frame loop and tears down. Ends the process
     // through the desktop and so never returns.
     [[noreturn]] void Load();
@@ -47,19 +42,8 @@ public:
 private:
     friend class frmMainTestAccess;
 
-    // The window's fixed properties. Its client area is laid out in twips, 15 to a
-    // pixel at 96 dots per inch.
-    static WindowDescription MainWindowDescription() {
-        constexpr int TwipsPerPixel = 15;
-        constexpr int ClientWidthTwips = 4680;
-        constexpr int ClientHeightTwips = 3195;
-        WindowDescription description;
-        description.caption = "Corvanti";
-        description.clientWidth = ClientWidthTwips / TwipsPerPixel;
-        description.clientHeight = ClientHeightTwips / TwipsPerPixel;
-        description.showInTaskBar = false;
-        return description;
-    }
+    // The window's fixed properties: its caption, client size and task-bar entry.
+    static WindowDescription MainWindowDescription();
 
     void CreateNormalMap();
     bool InitialiseGeometry();
@@ -69,7 +53,7 @@ private:
                                      float tu1, float tv1, float tu2, float tv2);
     static ColourWord EncodeVector(const Vector3& direction, float height);
     // Mouse movement (button and shift states, pointer position) has no effect.
-    void MouseMove(std::int16_t, std::int16_t, float, float) override {}
+    void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
     // Moves the light one step along its circle and rewrites LightMarker and LightDir.
     void AdvanceLight(float& LightAngle);
     // Makes HeightMap, ColourMap and NormalMap, in that order; a failure raises.

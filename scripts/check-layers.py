@@ -18,7 +18,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # What each folder may include or link besides itself. The platform's subfolders may use
 # one another, as long as they form no cycle; the program's folders see no platform.
-PLATFORM = {"platform/softgpu", "platform/imaging", "platform/desktop", "platform/factory"}
+DESKTOPS = {"platform/desktop/sdl", "platform/desktop/browser", "platform/desktop/headless"}
+PLATFORM = {"platform/present", "platform/process", "platform/softgpu", "platform/imaging", "platform/desktop",
+            "platform/factory"} | DESKTOPS
 PROCEDURES = {"bump", "scene"}
 ALLOWED = {
     "common": set(),
@@ -29,8 +31,15 @@ ALLOWED = {
     "setup": {"common", "gfx", "form"} | PROCEDURES,
     "app": {"common", "gfx", "form", "setup"} | PROCEDURES | PLATFORM,
 }
-# Only these folders may include SDL.
-SDL_FOLDERS = ("platform/", "tools/")
+# The window systems' own headers, each with the only folders that may include it: SDL,
+# Xlib and Wayland in the SDL desktop (and the tools), Emscripten in the browser's desktop
+# and the web page's entry.
+CONFINED_HEADERS = {
+    "SDL": (r"SDL", ("platform/desktop/sdl/", "tools/")),
+    "Xlib": (r"X11/", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
+    "Wayland": (r"wayland-", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
+    "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
+}
 SOURCE_SUFFIXES = {".h", ".cpp"}
 # nm's letters for a symbol an object needs from elsewhere; a weak one (w, v) may stay
 # unresolved and so binds nothing.
@@ -41,6 +50,8 @@ WEAK_UNDEFINED = {"w", "v"}
 def folder_of(relative_path):
     """The layer folder a file or an include path belongs to, or None outside them."""
     parts = pathlib.PurePosixPath(relative_path).parts
+    if len(parts) >= 4 and "/".join(parts[:3]) in DESKTOPS:
+        return "/".join(parts[:3])
     if len(parts) >= 2 and parts[0] == "platform":
         return "platform/" + parts[1]
     return parts[0] if parts and parts[0] in ALLOWED else None
@@ -54,14 +65,15 @@ def outside_build(path):
 def include_edges():
     """(from folder, to folder, file) for every quoted include between layer folders."""
     edges = []
-    sdl_outside = []
+    confined_outside = []
     for path in sorted(ROOT.rglob("*")):
         relative = path.relative_to(ROOT).as_posix()
         if path.suffix not in SOURCE_SUFFIXES or not outside_build(path):
             continue
         text = path.read_text(encoding="utf-8", errors="replace")
-        if re.search(r'^\s*#\s*include\s*[<"]SDL', text, re.MULTILINE) and not relative.startswith(SDL_FOLDERS):
-            sdl_outside.append(relative)
+        for library, (prefix, folders) in CONFINED_HEADERS.items():
+            if re.search(rf'^\s*#\s*include\s*[<"]{prefix}', text, re.MULTILINE) and not relative.startswith(folders):
+                confined_outside.append((relative, library, folders))
         source = folder_of(relative)
         if source is None:
             continue
@@ -71,7 +83,7 @@ def include_edges():
                 target = included.split("/")[0]
             if target is not None and target != source:
                 edges.append((source, target, relative))
-    return edges, sdl_outside
+    return edges, confined_outside
 
 
 def cmake_text(cmake):
@@ -225,7 +237,7 @@ def cycle_in(edges):
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
     faults = []
-    includes, sdl_outside = include_edges()
+    includes, confined_outside = include_edges()
     owner, links = cmake_libraries()
     cmake_links = link_edges(owner, links)
     for kind, edges in (("include", includes), ("link", cmake_links)):
@@ -235,7 +247,7 @@ def main():
         cycle = cycle_in(edges)
         if cycle:
             faults.append(f"{kind} cycle: " + " -> ".join(cycle))
-    faults += [f"{where}: only platform/ and tools/ include SDL" for where in sdl_outside]
+    faults += [f"{where}: only {' and '.join(folders)} include {library}" for where, library, folders in confined_outside]
     faults += [f"{where}: a link group hides which way the links run; link what the code calls" for where in link_groups()]
 
     needs, symbol_faults, missing = symbol_edges(build, owner, links)

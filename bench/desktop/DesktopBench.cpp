@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/support/RatioMain.h"
-#include "platform/desktop/ProgramFolder.h"
+#include "platform/process/ProgramFolder.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
 
 namespace {

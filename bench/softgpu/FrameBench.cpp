@@ -16,7 +16,7 @@
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/SoftDirectX.h"
 #include "form/ScreenVertex.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gfx/D3D8Types.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 // Frames wider or taller than this are refused rather than copied.
 inline constexpr UINT LargestFrameSide = 16384;

@@ -13,7 +13,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 // A window's handle is the window itself. A destroyed window lets go at once of what
 // the window system holds for it, but its object stays, dead, for the registry's life,

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gfx/DirectX8.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/SoftDirectX.h"
 
 class PlatformDirectXFactory final : public IDirectXFactory {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 class MemoryPresenter final : public IPresenter {
 public:

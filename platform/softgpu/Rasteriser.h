@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/softgpu/DrawPipeline.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/VertexDecoding.h"
 
 // Positions are snapped to 1/256 pixel: half- and quarter-pixel positions stay exact,

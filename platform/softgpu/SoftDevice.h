@@ -12,7 +12,7 @@
 #include "platform/softgpu/DeviceState.h"
 #include "platform/softgpu/DrawPipeline.h"
 #include "platform/softgpu/KernelSet.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/Rasteriser.h"
 #include "platform/softgpu/SoftTexture.h"
 #include "platform/softgpu/VertexDecoding.h"

@@ -4,7 +4,7 @@
 
 #include "gfx/DirectX8.h"
 #include "platform/softgpu/KernelSet.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 struct SoftDeviceOptions {
     // The texture blend stages the device reports and runs, 1 to 8.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "form/frmMain.h"
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 #include "tests/support/ReplacedAllocator.h"
 #include "tests/support/frmMainTestAccess.h"

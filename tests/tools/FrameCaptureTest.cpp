@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/ProcessEntry.h"
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/imagegen/WallPicture.h"

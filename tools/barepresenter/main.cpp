@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/RendererChoice.h"
+#include "platform/desktop/sdl/RendererChoice.h"
 
 namespace {
 

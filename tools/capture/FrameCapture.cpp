@@ -8,7 +8,7 @@
 
 #include "app/ProcessEntry.h"
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 #include "tools/capture/RecordingTextureTool.h"
 

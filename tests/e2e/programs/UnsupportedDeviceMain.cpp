@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/ProcessEntry.h"
-#include "platform/desktop/SdlDesktop.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/desktop/sdl/SdlDesktop.h"
+#include "platform/process/StandardStreams.h"
 #include "tests/support/Direct3DDoubles.h"
 
 int main() {

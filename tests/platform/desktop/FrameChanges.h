@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 inline constexpr UINT ChangedFrameWidth = 640;
 inline constexpr UINT ChangedFrameHeight = 480;

@@ -9,7 +9,7 @@
 
 #include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/HeadlessDesktop.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
+#include "platform/process/StandardStreams.h"
 #include "tests/support/ReplacedAllocator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/SdlDesktop.h"
+#include "platform/desktop/sdl/SdlDesktop.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 
 namespace {

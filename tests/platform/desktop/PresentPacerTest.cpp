@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/desktop/PresentPacer.h"
+#include "platform/desktop/sdl/PresentPacer.h"
 
 namespace {
 

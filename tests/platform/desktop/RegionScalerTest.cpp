@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/RegionScaler.h"
+#include "platform/desktop/sdl/RegionScaler.h"
 #include "tests/platform/desktop/FrameChanges.h"
 
 namespace {

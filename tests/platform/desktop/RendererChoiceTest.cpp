@@ -2,7 +2,7 @@
 // which window systems give a window a surface of their own.
 #include <gtest/gtest.h>
 
-#include "platform/desktop/RendererChoice.h"
+#include "platform/desktop/sdl/RendererChoice.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/RegionScaler.h"
-#include "platform/desktop/RendererChoice.h"
-#include "platform/desktop/SdlDesktop.h"
+#include "platform/desktop/sdl/RegionScaler.h"
+#include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/SdlDesktop.h"
 #include "tests/platform/desktop/FrameChanges.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 #include "tests/platform/desktop/PointerShape.h"

@@ -4,7 +4,7 @@
 
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Finds the running executable, its folder and its name, through the process's own
 // link to it.
-#include "platform/desktop/ProgramFolder.h"
+#include "platform/process/ProgramFolder.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The X side of SDL's windows: the window under one, the window-manager check and the
 // watch for the manager's end, and Xlib's handlers for a broken connection and for
 // protocol errors, set so that the loss is recorded and the program goes on to report it.
-#include "platform/desktop/X11Window.h"
+#include "platform/desktop/sdl/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -9,7 +9,7 @@
 #include "gfx/Desktop.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/WindowRegistry.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 class BrowserDesktop final : public IDesktop, public IPresenterSource {
 public:

@@ -2,7 +2,7 @@
 // that nothing refers to any more is reported, and the end's status says so.
 #include <gtest/gtest.h>
 
-#include "platform/desktop/StandardStreams.h"
+#include "platform/process/StandardStreams.h"
 
 namespace {
 

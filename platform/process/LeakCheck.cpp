@@ -1,5 +1,5 @@
 // The leak check before the end of the process, where the build has LeakSanitizer.
-#include "platform/desktop/LeakCheck.h"
+#include "platform/process/LeakCheck.h"
 
 #if defined(QUILLMERE_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>

@@ -8,7 +8,7 @@
 #include "gfx/Desktop.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/WindowRegistry.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 class SdlPresenter;
 

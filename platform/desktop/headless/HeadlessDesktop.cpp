@@ -1,6 +1,6 @@
 // Desktop services without a display: scripted input, recorded message boxes and
 // frames kept in memory.
-#include "platform/desktop/HeadlessDesktop.h"
+#include "platform/desktop/headless/HeadlessDesktop.h"
 
 #include <algorithm>
 #include <new>
@@ -8,8 +8,8 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/ProgramFolder.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/process/ProgramFolder.h"
+#include "platform/process/StandardStreams.h"
 
 class HeadlessDesktop::Presenter final : public IPresenter {
 public:

@@ -5,9 +5,9 @@
 
 #include "gfx/D3D8Types.h"
 #include "platform/desktop/FailureCause.h"
-#include "platform/desktop/PresentPacer.h"
-#include "platform/desktop/X11Window.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/desktop/sdl/PresentPacer.h"
+#include "platform/desktop/sdl/X11Window.h"
+#include "platform/present/Presenter.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -13,7 +13,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/WindowRegistry.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 // Thrown by ExitProcess when the headless desktop is set to give control back to the
 // caller instead of ending the process.

@@ -1,6 +1,6 @@
 // The message box's own process: a group of its own, ended with the program by the
 // system's parent-death signal, and ended early by an end signal the program receives.
-#include "platform/desktop/BoxProcess.h"
+#include "platform/process/BoxProcess.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/desktop/EndSignals.h"
+#include "platform/process/EndSignals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The tests behind the choice of renderer.
-#include "platform/desktop/RendererChoice.h"
+#include "platform/desktop/sdl/RendererChoice.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The pacing of presents: the intervals tell whether the renderer waits; where it does
 // not, sleeps keep the presents a refresh apart.
-#include "platform/desktop/PresentPacer.h"
+#include "platform/desktop/sdl/PresentPacer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The SDL desktop's presenter: the device's frame goes into the window's own surface,
 // scaled there a changed region at a time, or through an SDL renderer with a streaming
 // texture, scaled into the window's actual output size.
-#include "platform/desktop/SdlPresenter.h"
+#include "platform/desktop/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -10,9 +10,9 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/RegionScaler.h"
-#include "platform/desktop/RendererChoice.h"
-#include "platform/desktop/X11Window.h"
+#include "platform/desktop/sdl/RegionScaler.h"
+#include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/X11Window.h"
 
 namespace {
 

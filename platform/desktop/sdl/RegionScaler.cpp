@@ -1,6 +1,6 @@
 // The changed region's footprint on the output and its scale, through libyuv's bilinear
 // scaler, whose clipped scale computes each output pixel as its whole scale does.
-#include "platform/desktop/RegionScaler.h"
+#include "platform/desktop/sdl/RegionScaler.h"
 
 #include <libyuv/scale_argb.h>
 

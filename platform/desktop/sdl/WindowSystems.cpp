@@ -3,7 +3,7 @@
 // is a local socket for an empty host (then TCP on this machine) and TCP port 6000 +
 // number on any other; a Wayland display is a socket in XDG_RUNTIME_DIR, or the path
 // itself when it starts with '/'.
-#include "platform/desktop/WindowSystems.h"
+#include "platform/desktop/sdl/WindowSystems.h"
 
 #include <netdb.h>
 #include <poll.h>

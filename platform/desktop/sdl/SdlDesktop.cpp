@@ -1,6 +1,6 @@
 // Desktop services over SDL2: the window, its events, message boxes and the choice of
 // how each window's frames reach the screen.
-#include "platform/desktop/SdlDesktop.h"
+#include "platform/desktop/sdl/SdlDesktop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,16 +11,16 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
-#include "platform/desktop/BoxProcess.h"
-#include "platform/desktop/EndSignals.h"
+#include "platform/process/BoxProcess.h"
+#include "platform/process/EndSignals.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/ProgramFolder.h"
-#include "platform/desktop/RendererChoice.h"
-#include "platform/desktop/SdlPresenter.h"
-#include "platform/desktop/StandardStreams.h"
-#include "platform/desktop/WindowSystems.h"
-#include "platform/desktop/X11Window.h"
+#include "platform/process/ProgramFolder.h"
+#include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/SdlPresenter.h"
+#include "platform/process/StandardStreams.h"
+#include "platform/desktop/sdl/WindowSystems.h"
+#include "platform/desktop/sdl/X11Window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/desktop/FrameFit.h"
-#include "platform/softgpu/Presenter.h"
+#include "platform/present/Presenter.h"
 
 // The part of the scaled frame (in output pixels, inside `fit`) whose pixels depend on
 // the frame's pixels in `changed`: every output pixel whose bilinear footprint reaches

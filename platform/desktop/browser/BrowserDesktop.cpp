@@ -3,7 +3,7 @@
 // mouse events the canvas's listeners fill.
 // Every JavaScript function here catches its own exceptions and answers 0 for a
 // failure, so that nothing the page does can throw into the program.
-#include "platform/desktop/BrowserDesktop.h"
+#include "platform/desktop/browser/BrowserDesktop.h"
 
 #include <emscripten.h>
 
@@ -18,7 +18,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/process/StandardStreams.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // End signals: a handler that only records the first one, and the end by its default
 // action once the program has torn down.
-#include "platform/desktop/EndSignals.h"
+#include "platform/process/EndSignals.h"
 
 #include <signal.h>
 
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/desktop/LeakCheck.h"
-#include "platform/desktop/StandardStreams.h"
+#include "platform/process/LeakCheck.h"
+#include "platform/process/StandardStreams.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The standard streams for the desktop services: opened where closed, written, flushed.
-#include "platform/desktop/StandardStreams.h"
+#include "platform/process/StandardStreams.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 
 #include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/LeakCheck.h"
-#include "platform/desktop/ProgramFolder.h"
+#include "platform/process/LeakCheck.h"
+#include "platform/process/ProgramFolder.h"
 
 bool OpenClosedStandardStreams() {
     bool allOpen = true;
