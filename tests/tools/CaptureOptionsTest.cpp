@@ -22,12 +22,14 @@ TEST(CaptureOptions, OutputAloneTakesTheDefaults) {
     EXPECT_EQ(options->stages, CaptureOptions{}.stages);
     EXPECT_TRUE(options->assetsFolder.empty());
     EXPECT_TRUE(options->normalMapPath.empty());
+    EXPECT_TRUE(options->fastPaths);
 }
 
 TEST(CaptureOptions, EveryOptionInAnyOrder) {
-    const std::optional<CaptureOptions> options =
-        Parse({"--stages", "1", "frame.png", "--normal-map", "normals.png", "--frame", "5400", "--assets", "/a b"});
+    const std::optional<CaptureOptions> options = Parse({"--stages", "1", "frame.png", "--normal-map", "normals.png",
+                                                         "--no-fast-paths", "--frame", "5400", "--assets", "/a b"});
     ASSERT_TRUE(options);
+    EXPECT_FALSE(options->fastPaths);
     EXPECT_EQ(options->outputPath, "frame.png");
     EXPECT_EQ(options->frame, 5400);
     EXPECT_EQ(options->stages, 1);
@@ -61,6 +63,7 @@ TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
         {"--assets", "", "o.png"},
         {"--normal-map", "o.png"},
         {"--verbose", "o.png"},
+        {"--no-fast-paths=1", "o.png"},
         {""},
     };
     for (const auto& arguments : cases) {

@@ -59,6 +59,7 @@ std::string CaptureHelp() {
     help +=
         "  --kernels SET      the device's span kernels: portable, vector128 or vector256 (default: the fastest\n"
         "                     the machine runs)\n"
+        "  --no-fast-paths    draw without the device's fast paths (the same pixels, more slowly)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
         "  --help             print this and end\n"
         "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
@@ -74,6 +75,10 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
             CaptureOptions help;
             help.helpWanted = true;
             return help;
+        }
+        if (argument == "--no-fast-paths") {
+            options.fastPaths = false;
+            continue;
         }
         const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--stages" ||
                                 argument == "--kernels" || argument == "--normal-map";

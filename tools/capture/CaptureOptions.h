@@ -1,6 +1,6 @@
 // The capture tool's command line:
-//   quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE]
-//                     OUT.png
+//   quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--no-fast-paths]
+//                     [--normal-map FILE] OUT.png
 //   quillmere-capture --help
 #pragma once
 
@@ -19,6 +19,9 @@ struct CaptureOptions {
     int stages = 8;
     // The device's span kernels: the fastest the machine runs, or a set by name.
     KernelSetId kernels = KernelSetId::Fastest;
+    // --no-fast-paths: the device draws without its fast paths, as the golden frames'
+    // tests do to find the same pixels both ways.
+    bool fastPaths = true;
     // Where level 0 of the normal map goes; empty means it is not written.
     std::string normalMapPath;
     std::string outputPath;
@@ -27,7 +30,8 @@ struct CaptureOptions {
 };
 
 inline constexpr const char* CaptureUsage =
-    "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE] OUT.png";
+    "usage: quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--no-fast-paths] "
+    "[--normal-map FILE] OUT.png";
 // The largest frame number and stage count accepted. Frames are drawn one after the
 // other, so the bound keeps a run within minutes; the device has eight stages at most.
 inline constexpr int LargestCaptureFrame = 1000000;

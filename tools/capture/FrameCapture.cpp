@@ -118,6 +118,7 @@ CapturedPictures CapturePictures(const CaptureOptions& options) {
     SoftDeviceOptions deviceOptions;
     deviceOptions.maxTextureBlendStages = static_cast<UINT>(options.stages);
     deviceOptions.kernels = options.kernels;
+    deviceOptions.fastPaths = options.fastPaths;
     // The frames before the wanted one run the whole loop, the light's steps among them,
     // but draw nothing: the wanted frame is drawn on a device that has drawn nothing
     // before, which the changed regions and clears make no different.

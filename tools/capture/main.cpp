@@ -1,4 +1,5 @@
-// quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE] OUT.png
+// quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--no-fast-paths]
+//                   [--normal-map FILE] OUT.png
 // Runs the demonstration headless and writes the frame that loop iteration N presented
 // as a PNG. Exit status 0 on success (and after --help), 1 when set-up or writing fails,
 // 2 on a usage error.
