@@ -359,8 +359,9 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
     // Shown from a process of its own, so that the box ends with the program and an end
-    // signal can close it.
-    const BoxOutcome outcome = ShowInBoxProcess([&] { return SDL_ShowMessageBox(&box, &pressedButton) == 0; });
+    // signal can close it; that process leaves the program's X connection to the program.
+    const BoxOutcome outcome =
+        ShowInBoxProcess([&] { return LeaveInheritedXConnection() && SDL_ShowMessageBox(&box, &pressedButton) == 0; });
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
     if (outcome != BoxOutcome::NotShown) return D3D_OK;
     // The program that lost its display says so on standard error itself; the text

@@ -8,6 +8,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -278,6 +280,18 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
     const XErrorHandler before = XSetErrorHandler(RecordLostWindow);
     if (before != RecordLostWindow) earlierErrorHandler = before;
     return true;
+}
+
+bool LeaveInheritedXConnection() {
+    if (watchedDisplay == nullptr) return true;
+    // The number stays taken, so the box's own connection cannot come to have it; Xlib
+    // writes into the null device unheard and, waiting for a reply, reads the end of a
+    // connection, which the handlers above record in this process alone.
+    const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0) return false;
+    const bool replaced = dup2(nowhere, ConnectionNumber(watchedDisplay)) >= 0;
+    close(nowhere);
+    return replaced;
 }
 
 bool XDisplayLost() {

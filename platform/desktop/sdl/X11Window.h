@@ -80,6 +80,15 @@ bool WindowManagerEnded(const SDL_SysWMmsg& message);
 // window that is not on an X display; false when there is no memory to count it.
 bool WatchXWindow(SDL_Window* window);
 
+// In a process forked from the program (the message box's): the descriptor of the X
+// connection it shares with the program is made to lead nowhere, so that what SDL does
+// there about the program's windows (showing the pointer, raising the window after the
+// box) sends no request in the program's name, whose replies and errors the program
+// would read later with sequence numbers it never used, which Xlib takes for a fault and
+// aborts on. The box opens a connection of its own. False when that fails; true, with
+// nothing done, where no window is on an X display.
+bool LeaveInheritedXConnection();
+
 // Whether the connection to the X server broke.
 bool XDisplayLost();
 

@@ -411,6 +411,13 @@ TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
 
 TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPressed) {
     ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    // The window has the focus when the box comes, as the program's has: SDL then raises
+    // it again from the box's process once the box is closed, which must not reach the
+    // program's own connection (the program would abort or wait for ever on it after).
+    ASSERT_TRUE(PumpUntil([] { return !FindWindow(true).empty(); }));
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + FindWindow(true), nullptr));
+    // Long enough for the window to hear of its focus; the focus is no click.
+    EXPECT_FALSE(PumpUntil([&] { return events.clicks > 0; }, std::chrono::milliseconds(300)));
     // The box blocks this thread. Another presses Return, the box's default button,
     // whenever the box is the active window, until the box is gone; if it is still up
     // after a few seconds, it ends the box's process so that the test fails rather
@@ -441,6 +448,9 @@ TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPress
     EXPECT_EQ(written, "");
     EXPECT_TRUE(pointerChecked);
     EXPECT_TRUE(pointerShowsOverBox);
+    // The program's own connection still serves it.
+    EXPECT_EQ(desktop->PumpMessages(), D3D_OK);
+    EXPECT_EQ(PresentQuarteredFrame(), D3D_OK);
 }
 
 TEST_F(XServerTest, PresentAfterTheWindowIsDestroyedLosesTheDevice) {
