@@ -12,6 +12,7 @@
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/sdl/RegionScaler.h"
 #include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/WindowSystemWatch.h"
 #include "platform/desktop/sdl/X11Window.h"
 
 namespace {
@@ -56,6 +57,9 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    // Each step may wait on the window system's server; one that stops answering is cut
+    // off, and the loss comes back as a lost device.
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (!pathChosen_) {
         // The window's own surface serves where the plan asks for no renderer and its
         // pixels are the frame's; SDL's software renderer draws on it otherwise.
@@ -190,6 +194,12 @@ bool SdlPresenter::Lost() const {
 
 void SdlPresenter::Detach() {
     ReleaseRenderer();
+    window_ = nullptr;
+}
+
+void SdlPresenter::Forget() {
+    texture_ = nullptr;
+    renderer_ = nullptr;
     window_ = nullptr;
 }
 

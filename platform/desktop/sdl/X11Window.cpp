@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/desktop/sdl/WindowSystemWatch.h"
+
 static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
 
 namespace {
@@ -63,19 +65,25 @@ WatchedWindow* FindWatched(Window window) {
 }
 
 // Called once the connection broke; its result is not used. The words are the ones
-// Xlib's own handler would write before ending the process.
+// Xlib's own handler would write before ending the process, or say that the watch cut a
+// server that stopped answering. Where Xlib's call would go on waiting on the dead
+// connection for ever, the watch ends the process from here.
 int RecordBrokenConnection(Display* display) {
     const int reason = errno;
     connectionBroken = true;
     const char* name = DisplayString(display);
     if (name == nullptr) name = "";
-    if (reason == EPIPE) {
+    if (WindowSystemStoppedAnswering()) {
+        std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "the X server \"%s\" did not answer for %d s",
+                      name, static_cast<int>(WindowSystemAnswerLimit.count()));
+    } else if (reason == EPIPE) {
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords,
                       "X connection to %s broken (explicit kill or server shutdown)", name);
     } else {
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "fatal IO error %d (%s) on X server \"%s\"",
                       reason, std::strerror(reason), name);
     }
+    WindowSystemConnectionBroke(brokenConnectionWords);
     return 0;
 }
 
@@ -191,6 +199,7 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
         connectionBroken = false;
         brokenConnectionWords[0] = '\0';
         watchedWindows.clear();
+        WatchWindowSystemConnection(ConnectionNumber(display));
     }
     if (FindWatched(window) == nullptr) {
         try {
