@@ -165,8 +165,9 @@ SdlDesktop::SdlDesktop() : windows_(cause_) {}
 SdlDesktop::~SdlDesktop() {
     const bool lost = DisplayLost();
     windows_.CloseAll();
-    // Ending the video destroys SDL's windows, which waits as above.
-    if (!lost) StopVideo();
+    // Ending the video destroys SDL's windows, which waits as above; after an end
+    // signal nothing waits on the window system.
+    if (!lost && ReceivedEndSignal() == 0) StopVideo();
 }
 
 HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy) {

@@ -54,12 +54,14 @@ SdlPresenter::~SdlPresenter() {
 
 HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInterval) {
     cause_.Clear();
+    // Each step may wait on the window system's server; one that stops answering is cut
+    // off, and the loss comes back as a lost device. The watch begins before the loss is
+    // looked at: after an end signal, a display that went meanwhile is no failure to
+    // report, and the process ends by the signal.
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
-    // Each step may wait on the window system's server; one that stops answering is cut
-    // off, and the loss comes back as a lost device.
-    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (!pathChosen_) {
         // The window's own surface serves where the plan asks for no renderer and its
         // pixels are the frame's; SDL's software renderer draws on it otherwise.
