@@ -69,8 +69,12 @@ void WindowSystemConnectionBroke(const char* words) {
     if (callDepth == 0 || innermost == WhenConnectionBreaks::CallerReports) return;
     const int endSignal = ReceivedEndSignal();
     if (endSignal != 0) EndProcessBySignal(endSignal);
-    if (innermost == WhenConnectionBreaks::ProcessEnds) FlushAndEndProcess(endingStatus);
     // A line that cannot be written leaves the status to say it.
+    if (innermost == WhenConnectionBreaks::ProcessEnds) {
+        static_cast<void>(
+            WriteMessageToStandardError("quillmere", std::string("the display went away as the program ended: ") + words));
+        FlushAndEndProcess(endingStatus);
+    }
     static_cast<void>(WriteMessageToStandardError("quillmere", std::string("the display went away: ") + words));
     FlushAndEndProcess(LostDisplayStatus);
 }

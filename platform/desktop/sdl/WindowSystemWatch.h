@@ -24,7 +24,8 @@ enum class WhenConnectionBreaks {
     ProcessEndsReported,
     // The same while the window closes or the video ends: the program was already
     // ending, so the process ends with the status it is ending with (SetEndingStatus)
-    // and no line, or by the end signal that came.
+    // and one line that says the display went meanwhile, or by the end signal that came
+    // and no line.
     ProcessEnds,
 };
 

@@ -76,7 +76,9 @@ int RecordBrokenConnection(Display* display) {
     if (WindowSystemStoppedAnswering()) {
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "the X server \"%s\" did not answer for %d s",
                       name, static_cast<int>(WindowSystemAnswerLimit.count()));
-    } else if (reason == EPIPE) {
+    } else if (reason == EPIPE || reason == ECONNRESET || reason == EAGAIN || reason == EINTR) {
+        // xcb leaves the errno of its last wait behind once the server's end closed the
+        // connection; the end itself is what happened.
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords,
                       "X connection to %s broken (explicit kill or server shutdown)", name);
     } else {
