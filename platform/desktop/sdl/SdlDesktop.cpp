@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -54,6 +55,16 @@ bool KeepSessionBusFromStarting() {
     return setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1) == 0;
 }
 
+// SDL's video drivers that show nothing on any screen: the driver's name, or null for a
+// driver with a display behind it.
+const char* ShowsNoWindow(const char* driver) {
+    if (driver == nullptr) return nullptr;
+    for (const char* withoutScreen : {"dummy", "evdev", "offscreen"}) {
+        if (std::strcmp(driver, withoutScreen) == 0) return withoutScreen;
+    }
+    return nullptr;
+}
+
 // Ends the video subsystem, and all of SDL when nothing else in the process uses it,
 // so that what SDL took from the system goes back.
 void StopVideo() {
@@ -85,6 +96,16 @@ bool StartVideo(std::string* pWhy) {
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (pWhy != nullptr) *pWhy = std::string("cannot reach the display: ") + SDL_GetError();
+        StopVideo();
+        return false;
+    }
+    // A driver that puts its windows nowhere (kept in memory, or on no screen at all)
+    // would run the program for ever with nothing to see or click.
+    if (const char* driver = ShowsNoWindow(SDL_GetCurrentVideoDriver())) {
+        if (pWhy != nullptr) {
+            *pWhy = std::string("SDL_VIDEODRIVER names the video driver \"") + driver +
+                    "\", which shows no window; the program needs a display";
+        }
         StopVideo();
         return false;
     }
