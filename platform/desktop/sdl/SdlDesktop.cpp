@@ -78,12 +78,17 @@ void StopVideo() {
 
 bool StartVideo(std::string* pWhy) {
     // Only the window systems that answer may serve the program; SDL would otherwise
-    // fall back to a driver that shows nothing. A driver the user names is used as
-    // named, even one that needs no display.
-    if (!EnvironmentHas("SDL_VIDEODRIVER")) {
+    // fall back to a driver that shows nothing, or wait on a server that does not
+    // answer. Drivers the user names are used as named; where they are all window
+    // systems tried here, one of them must answer as well.
+    const char* usersDrivers = std::getenv("SDL_VIDEODRIVER");
+    const bool usersChoice = usersDrivers != nullptr && usersDrivers[0] != '\0';
+    if (!usersChoice || DriversAmong(usersDrivers, TriedVideoDrivers) == usersDrivers) {
         std::string unreachable;
-        const std::string drivers = ReachableVideoDrivers(&unreachable);
-        if (drivers.empty()) {
+        const std::string drivers = ReachableVideoDrivers(usersChoice ? usersDrivers : TriedVideoDrivers, &unreachable);
+        // Where the environment names none of the user's window systems, SDL looks for
+        // them by its own rules, and says why it found none.
+        if (drivers.empty() && !(usersChoice && unreachable.empty())) {
             // No reason at all: the environment names no display to try.
             if (pWhy != nullptr) {
                 *pWhy = unreachable.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
@@ -91,11 +96,17 @@ bool StartVideo(std::string* pWhy) {
             }
             return false;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if (!usersChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    KeepWaylandLinesFromStandardError();
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (pWhy != nullptr) *pWhy = std::string("cannot reach the display: ") + SDL_GetError();
+        if (pWhy != nullptr) {
+            // SDL's words name the driver; libwayland's, where it tried, say why.
+            const std::string waylandWords = LastWaylandWords();
+            *pWhy = std::string("cannot reach the display: ") + SDL_GetError() +
+                    (waylandWords.empty() ? "" : ": " + waylandWords);
+        }
         StopVideo();
         return false;
     }

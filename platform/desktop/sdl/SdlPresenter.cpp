@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstring>
 #include <thread>
 
 #include "gfx/ResultCodes.h"
@@ -215,7 +216,10 @@ void SdlPresenter::ReleaseRenderer() {
 }
 
 HRESULT SdlPresenter::SdlFailure(HRESULT code) {
-    return cause_.Fail(code, SDL_GetError());
+    const char* words = SDL_GetError();
+    // SDL words every failed allocation so (SDL_OutOfMemory).
+    if (std::strcmp(words, "Out of memory") == 0) code = E_OUTOFMEMORY;
+    return cause_.Fail(code, words);
 }
 
 HRESULT SdlPresenter::LostFailure() {
@@ -240,7 +244,14 @@ SDL_Renderer* SdlPresenter::MakeRenderer() const {
 HRESULT SdlPresenter::PrepareRenderer() {
     if (renderer_ != nullptr) return D3D_OK;
     renderer_ = MakeRenderer();
-    if (renderer_ == nullptr) return SdlFailure(E_FAIL);
+    if (renderer_ == nullptr) {
+        // SDL's software renderer draws on the window's surface. Where that surface
+        // cannot be made (no memory for it), SDL only says that no renderer matched: asked
+        // for the surface itself, SDL puts the surface's own failure in its place, and a
+        // surface that can be made leaves the renderer's words as they are.
+        if (plan_ == RendererPlan::Software) static_cast<void>(SDL_GetWindowSurface(window_));
+        return SdlFailure(E_FAIL);
+    }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) != 0) {
         const HRESULT failed = SdlFailure(E_FAIL);

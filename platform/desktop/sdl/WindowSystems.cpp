@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -307,6 +308,9 @@ extern "C" void KeepWaylandWords(const char* format, va_list arguments) {
     while (length > 0 && waylandWords[length - 1] == '\n') waylandWords[--length] = '\0';
 }
 
+// The heading libwayland gives its errors, which the program's line gives its own way.
+constexpr char WaylandErrorHeading[] = "error: ";
+
 // Reads the compositor's events until `answered` is set.
 Unreachable AwaitAnswer(wl_display* display, std::chrono::steady_clock::time_point deadline, const bool& answered) {
     while (!answered) {
@@ -353,11 +357,11 @@ Unreachable AwaitRoundTrip(wl_display* display) {
 }
 
 Unreachable TryWaylandConnection(const std::string& name) {
-    wl_log_set_handler_client(KeepWaylandWords);
-    waylandWords[0] = '\0';
+    KeepWaylandLinesFromStandardError();
     wl_display* display = wl_display_connect(name.c_str());
     if (display == nullptr) {
-        return std::string(waylandWords[0] != '\0' ? waylandWords : std::strerror(errno));
+        const std::string words = LastWaylandWords();
+        return words.empty() ? std::string(std::strerror(errno)) : words;
     }
     const Unreachable unanswered = AwaitRoundTrip(display);
     wl_display_disconnect(display);
@@ -376,9 +380,36 @@ Unreachable ReachWaylandDisplay(const std::string& name) {
     return TryWaylandConnection(name);
 }
 
+// The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
+// a list of the same kind.
 }  // namespace
 
-std::string ReachableVideoDrivers(std::string* pWhy) {
+void KeepWaylandLinesFromStandardError() {
+    wl_log_set_handler_client(KeepWaylandWords);
+    waylandWords[0] = '\0';
+}
+
+std::string LastWaylandWords() {
+    const std::size_t headingLength = sizeof WaylandErrorHeading - 1;
+    const bool headed = std::strncmp(waylandWords, WaylandErrorHeading, headingLength) == 0;
+    return waylandWords + (headed ? headingLength : 0);
+}
+
+std::string DriversAmong(const std::string& list, const std::string& among) {
+    std::string found;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string driver = list.substr(start, comma - start);
+        if (!driver.empty() && ("," + among + ",").find("," + driver + ",") != std::string::npos) {
+            found += found.empty() ? driver : "," + driver;
+        }
+        start = comma + 1;
+    }
+    return found;
+}
+
+std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy) {
     struct WindowSystem {
         const char* variable;
         const char* kind;
@@ -392,7 +423,7 @@ std::string ReachableVideoDrivers(std::string* pWhy) {
     std::string reasons;
     for (const WindowSystem& system : Systems) {
         const char* name = EnvironmentValue(system.variable);
-        if (name == nullptr) continue;
+        if (name == nullptr || DriversAmong(system.driver, among).empty()) continue;
         const Unreachable unreachable = system.reach(name);
         // Appended piece by piece: g++ 12 warns, wrongly, on a literal added to a temporary string.
         if (!unreachable) {
