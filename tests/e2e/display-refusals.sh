@@ -3,7 +3,8 @@
 # which gives the cause in words; the display libraries' own lines never reach standard
 # error. The causes: the server's refusal (no authorisation, its client limit), the
 # descriptors exhausted, a screen the server does not have, the address space used up,
-# no runtime folder for Wayland, and a video driver that shows no window.
+# no runtime folder for Wayland, a video driver that shows no window, and a screen that
+# SDL 2 cannot place the window on.
 # Usage: display-refusals.sh BIN_DIR
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -50,6 +51,7 @@ cases=(
   "ulimit -n 4; DISPLAY=$two_screens \$program|$refused \"$two_screens\": Too many open files"
   "DISPLAY=$two_screens.7 \$program|$refused \"$two_screens.7\": the server has no screen 7"
   "ulimit -v 30000; DISPLAY=$two_screens \$program|$refused \"$two_screens\": cannot start the trial connection: out of memory"
+  "DISPLAY=$two_screens.1 \$program|quillmere: cannot show the window on the screen named: SDL 2 would show the window on screen 0 of the X display \"$two_screens.1\", not on screen 1, which DISPLAY names"
   "unset DISPLAY XDG_RUNTIME_DIR; WAYLAND_DISPLAY=wayland-0 \$program|quillmere: cannot reach the display: Wayland display \"wayland-0\": XDG_RUNTIME_DIR is not set"
   "unset DISPLAY XDG_RUNTIME_DIR WAYLAND_DISPLAY; SDL_VIDEODRIVER=wayland \$program|quillmere: cannot reach the display: wayland not available: XDG_RUNTIME_DIR is invalid or not set in the environment."
   "unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=dummy \$program|quillmere: SDL_VIDEODRIVER names the video driver \"dummy\", $no_window"

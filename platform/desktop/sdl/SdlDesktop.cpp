@@ -120,6 +120,12 @@ bool StartVideo(std::string* pWhy) {
         StopVideo();
         return false;
     }
+    std::string otherScreen;
+    if (VideoDriverIs("x11") && !WindowGoesToNamedXScreen(&otherScreen)) {
+        if (pWhy != nullptr) *pWhy = "cannot show the window on the screen named: " + otherScreen;
+        StopVideo();
+        return false;
+    }
     return true;
 }
 

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -217,6 +219,33 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
     const XErrorHandler before = XSetErrorHandler(RecordLostWindow);
     if (before != RecordLostWindow) earlierErrorHandler = before;
     return true;
+}
+
+bool WindowGoesToNamedXScreen(std::string* pWhy) {
+    const char* name = std::getenv("DISPLAY");
+    const char* colon = name != nullptr ? std::strrchr(name, ':') : nullptr;
+    const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+    if (dot == nullptr || std::strtol(dot + 1, nullptr, 10) == 0) return true;
+    // Made as the program's window is made, so that SDL picks the same display for it.
+    SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (trial == nullptr) return true;
+    const XWindowOfSdl xWindow = XWindowOf(trial);
+    bool named = true;
+    XWindowAttributes attributes;
+    if (xWindow.display != nullptr && XGetWindowAttributes(xWindow.display, xWindow.window, &attributes) != 0 &&
+        attributes.screen != nullptr) {
+        const int shownOn = XScreenNumberOfScreen(attributes.screen);
+        const int namedScreen = DefaultScreen(xWindow.display);
+        named = shownOn == namedScreen;
+        if (!named && pWhy != nullptr) {
+            *pWhy = "SDL 2 would show the window on screen " + std::to_string(shownOn) + " of the X display \"" +
+                    DisplayString(xWindow.display) + "\", not on screen " + std::to_string(namedScreen) +
+                    ", which DISPLAY names";
+        }
+    }
+    SDL_DestroyWindow(trial);
+    return named;
 }
 
 bool XDisplayLost() {

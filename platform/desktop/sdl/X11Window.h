@@ -8,6 +8,8 @@
 // The only file of the desktop services that speaks Xlib; its header names none of it.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
 struct SDL_SysWMmsg;
 
@@ -38,6 +40,14 @@ bool WindowManagerEnded(const SDL_SysWMmsg& message);
 // about it marks it lost instead of ending the process. True, with nothing done, for a
 // window that is not on an X display; false when there is no memory to count it.
 bool WatchXWindow(SDL_Window* window);
+
+// SDL 2 makes its windows on its first display, which on an X server of several screens
+// is a screen other than the one DISPLAY names (":0.1") unless that screen has the
+// server's primary output. Where DISPLAY names a screen other than the first, a hidden
+// window of trial tells: false, with the screens in *pWhy, where SDL would show the
+// program's window on another screen. True where the trial window cannot be made: the
+// program's own window then reports why.
+bool WindowGoesToNamedXScreen(std::string* pWhy);
 
 // Whether the connection to the X server broke.
 bool XDisplayLost();
