@@ -1,10 +1,13 @@
 // frmMain::CreateNormalMap: reads level 0 of HeightMap, builds one unit normal per texel
-// and writes the normals, with the heights in alpha, into level 0 of NormalMap.
+// and writes the normals, with the heights in alpha, into level 0 of NormalMap. A failure
+// ends it where it happens with one line on standard error; set-up goes on either way.
 #include <cstdint>
+#include <exception>
 #include <vector>
 
-#include "form/frmMain.h"
 #include "bump/NormalMapPasses.h"
+#include "form/FailureReport.h"
+#include "form/frmMain.h"
 #include "gfx/Helpers.h"
 #include "gfx/ResultCodes.h"
 
@@ -12,7 +15,9 @@ void frmMain::CreateNormalMap() {
     // One trap for the whole procedure: any failure skips the remaining steps, and the
     // caller goes on as after a success. The working storage is freed on every way out.
     try {
-        if (!HeightMap || !NormalMap) throw ResultError(D3DERR_INVALIDCALL, "frmMain::CreateNormalMap");
+        if (!HeightMap || !NormalMap) {
+            throw ResultError(D3DERR_INVALIDCALL, "frmMain::CreateNormalMap", "no height map or no normal map");
+        }
 
         std::vector<std::uint8_t> SourceTexels(NormalMapLevelBytes);
         std::vector<std::uint8_t> HeightField(NormalMapTexelCount);
@@ -36,6 +41,8 @@ void frmMain::CreateNormalMap() {
         CopyMemoryBlock(normalLock.pBits, NormalTexels.data(), NormalMapLevelBytes);
         CheckResult(NormalMap->UnlockRect(0), "IDirect3DTexture8::UnlockRect");
     } catch (...) {
-        // Absorbed: NormalMap keeps whatever the steps before the failure left in it.
+        // Absorbed: NormalMap keeps whatever the steps before the failure left in it, and
+        // one line says why the square shows no relief.
+        ReportAbsorbedFailure(ReliefNotMade, std::current_exception());
     }
 }

@@ -13,14 +13,24 @@ std::string& LastReport() {
     return text;
 }
 
+// The name that heads every line in place of its writer's own; empty for none.
+std::string& HeadingForEveryLine() {
+    static std::string heading;
+    return heading;
+}
+
 }  // namespace
+
+void HeadEveryLineWith(const std::string& heading) {
+    HeadingForEveryLine() = heading;
+}
 
 LineWritten WriteStandardErrorLine(const std::string& heading, const std::string& text) {
     LastReport().clear();
     std::string line;
     try {
         // One write, so that the line stays whole beside other writers.
-        line = heading + ": " + text + "\n";
+        line = (HeadingForEveryLine().empty() ? heading : HeadingForEveryLine()) + ": " + text + "\n";
     } catch (const std::bad_alloc&) {
         return LineWritten::NoMemory;
     }

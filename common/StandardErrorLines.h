@@ -7,6 +7,11 @@
 
 enum class LineWritten { Yes, WriteFailed, NoMemory };
 
+// From now on every line is headed by this name instead of its writer's own: a program
+// run inside another, as the capture tool runs the demonstration, speaks in the name of
+// the one the user started.
+void HeadEveryLineWith(const std::string& heading);
+
 // Writes "<heading>: <text>" and a line break to standard error in one write and
 // flushes it.
 LineWritten WriteStandardErrorLine(const std::string& heading, const std::string& text);

@@ -1,6 +1,6 @@
-// The words of the program's two failure reports: the set-up bail-out line and the
-// report of an unhandled error. Both give a code as "0x%08X (NAME)", then the cause
-// where one is known.
+// The words of the program's failure reports: the set-up bail-out line, the report of
+// an unhandled error and the line for a failure that a procedure absorbs. All give a
+// code as "0x%08X (NAME)", then the cause where one is known.
 #pragma once
 
 #include <exception>
@@ -9,7 +9,6 @@
 
 #include "common/ResultError.h"
 #include "common/StandardErrorLines.h"
-#include "gfx/D3D8.h"
 #include "gfx/Desktop.h"
 #include "gfx/ResultCodes.h"
 
@@ -60,17 +59,29 @@ inline ResultError WithDesktopCause(const ResultError& error, IDesktop& desktop)
     return ResultError(error.Code(), error.Operation(), cause);
 }
 
-// Raises a ResultError for a failed device call, with the device's words for which
-// refusal it was as the cause; a success passes through. Without the words the report
-// still gives the call and the code.
-inline void CheckDeviceResult(IDirect3DDevice8& device, HRESULT code, const char* operation) {
-    if (SUCCEEDED(code)) return;
-    std::string cause;
-    if (FAILED(device.GetFailureCause(&cause))) cause.clear();
-    throw ResultError(code, operation, cause);
-}
-
 // One line on standard error, headed by the program's name.
 inline void WriteReportLine(const std::string& text) {
     (void)WriteReportOnStandardError(ProgramName, text);
+}
+
+// What the line for a failure inside CreateNormalMap begins with: set-up goes on without
+// the relief, and the square shows the blank normal map.
+inline constexpr const char* ReliefNotMade = "the relief could not be made";
+
+// Writes "what: IDirect3DTexture8::LockRect failed: 0x8876086C (D3DERR_INVALIDCALL)" for
+// a failure that the procedure catching it absorbs, so that the success its caller sees
+// does not hide it. Without memory even for the line, nothing is written; nor for a
+// failure of no known kind, which the program never raises.
+inline void ReportAbsorbedFailure(const char* what, const std::exception_ptr& failure) noexcept {
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ResultError& error) {
+            WriteReportLine(std::string(what) + ": " + UnhandledErrorText(error));
+        } catch (const std::exception& other) {
+            WriteReportLine(std::string(what) + ": " + UnhandledErrorText(AsResultError(other)));
+        }
+    } catch (...) {
+        // The failure stays absorbed all the same.
+    }
 }

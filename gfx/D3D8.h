@@ -86,6 +86,11 @@ public:
     virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                                  D3DPRESENT_PARAMETERS* pPresentationParameters,
                                  IDirect3DDevice8** ppReturnedDeviceInterface) = 0;
+    // This platform's addition, as the device's: why the latest call failed or answered
+    // no, in a few words beside its code ("an adapter beyond the one there is", "a
+    // windowed device, which is not offered"), or the empty string when it succeeded.
+    // E_INVALIDARG for a null pCause, E_OUTOFMEMORY when there is no memory for the words.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
 
 protected:
     ~IDirect3D8() = default;

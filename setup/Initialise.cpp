@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "form/CheckedCall.h"
 #include "form/ExitStatus.h"
 #include "form/FailureReport.h"
 #include "form/SceneConstants.h"
@@ -47,39 +48,31 @@ bool frmMain::Initialise() {
             EndForUnsupportedHardware(NoTextureFormatMessage);
         }
         D3DCAPS8 adapterCaps{};
-        CheckResult(Direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps),
-                    "IDirect3D8::GetDeviceCaps");
+        CHECKED_CALL(Direct3D, GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps));
         if ((adapterCaps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3) != D3DTEXOPCAPS_DOTPRODUCT3) {
             EndForUnsupportedHardware(NoDotProductMessage);
         }
 
-        CheckResult(Direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &PresentParams, Device.Receive()),
-                    "IDirect3D8::CreateDevice");
+        CHECKED_CALL(Direct3D, CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window,
+                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &PresentParams, Device.Receive()));
 
         // The state that holds for the whole run. The blend factors are set although
         // blending stays off; mip filtering stays at its default, so only the top level
         // of a texture is sampled.
-        CheckDeviceResult(*Device.Get(), Device->SetVertexShader(FVF_SCREENVERTEX),
-                          "IDirect3DDevice8::SetVertexShader");
-        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_LIGHTING, 0), "IDirect3DDevice8::SetRenderState");
-        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR),
-                          "IDirect3DDevice8::SetRenderState");
-        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR),
-                          "IDirect3DDevice8::SetRenderState");
-        CheckDeviceResult(*Device.Get(), Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0),
-                          "IDirect3DDevice8::SetRenderState");
-        CheckDeviceResult(*Device.Get(), Device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-                          "IDirect3DDevice8::SetTextureStageState");
-        CheckDeviceResult(*Device.Get(), Device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-                          "IDirect3DDevice8::SetTextureStageState");
+        CHECKED_CALL(Device, SetVertexShader(FVF_SCREENVERTEX));
+        CHECKED_CALL(Device, SetRenderState(D3DRS_LIGHTING, 0));
+        CHECKED_CALL(Device, SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR));
+        CHECKED_CALL(Device, SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR));
+        CHECKED_CALL(Device, SetRenderState(D3DRS_ALPHABLENDENABLE, 0));
+        CHECKED_CALL(Device, SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR));
+        CHECKED_CALL(Device, SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR));
 
         MakeTextures();
         // Absorbs its own failures: set-up goes on whatever happens inside.
         CreateNormalMap();
 
         D3DCAPS8 deviceCaps{};
-        CheckDeviceResult(*Device.Get(), Device->GetDeviceCaps(&deviceCaps), "IDirect3DDevice8::GetDeviceCaps");
+        CHECKED_CALL(Device, GetDeviceCaps(&deviceCaps));
         TwoStage = ToBoolean(static_cast<std::int32_t>(deviceCaps.MaxTextureBlendStages) >= 2);
 
         return InitialiseGeometry();

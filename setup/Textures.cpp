@@ -2,8 +2,9 @@
 // program's folder at 256 x 256 with a full mip chain, and the blank normal map.
 #include <string>
 
-#include "form/frmMain.h"
+#include "form/CheckedCall.h"
 #include "form/SceneConstants.h"
+#include "form/frmMain.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ void frmMain::MakeTextures() {
     load(heightMapPath, HeightMap);
     load(colourMapPath, ColourMap);
 
-    CheckResult(TextureTool->CreateTexture(Device.Get(), TexelsPerSide, TexelsPerSide, 1, 0, D3DFMT_A8R8G8B8,
-                                           D3DPOOL_MANAGED, NormalMap.Receive()),
-                "ID3DX8::CreateTexture");
+    CHECKED_CALL(TextureTool, CreateTexture(Device.Get(), TexelsPerSide, TexelsPerSide, 1, 0, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_MANAGED, NormalMap.Receive()));
 }

@@ -11,9 +11,13 @@
 // D3DERR_INVALIDCALL. pSrcInfo, when given, gets the file's size and format; pPalette is
 // not used. On any failure *ppTexture is null and nothing is kept.
 //
-// GetFailureCause gives, after a load refused on the file, why: "no such file",
-// "permission denied", "a directory", "truncated", "image larger than 16384 × 16384"
-// and the like; after any other call, the empty string.
+// GetFailureCause gives, after a failed call, why: for a load refused on the file "no
+// such file", "permission denied", "a directory", "truncated", "image larger than 16384
+// × 16384" and the like; for a request the tool does not take "a resize filter the tool
+// does not offer" and the like; for a texture the device refused to make, the device's
+// own words; for a device whose texture did not take the texels, which step failed ("the
+// device made a level of another size"). After a call that succeeded, or failed for want
+// of memory, the empty string.
 //
 // CreateTexture passes the request to the device; sizes 0 or D3DX_DEFAULT become 256 and
 // a level count of D3DX_DEFAULT becomes 0 (the full chain).

@@ -8,18 +8,11 @@
 
 #include "gfx/D3D8Types.h"
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/Refusal.h"
 
 inline constexpr DWORD StageSlots = 8;
 // The largest point size, in pixels.
 inline constexpr float MaxPointSize = 64.0f;
-
-// Refuses a call with the one code Direct3D 8 gives for a call it will not make, the
-// words for which refusal it was left in *pRefusal. The words are fixed strings, so
-// that keeping them costs nothing.
-inline HRESULT RefuseCall(const char** pRefusal, const char* words) {
-    *pRefusal = words;
-    return D3DERR_INVALIDCALL;
-}
 
 class RenderStates {
 public:

@@ -8,18 +8,22 @@
 #include "gfx/ResultCodes.h"
 #include "platform/softgpu/ChannelArithmetic.h"
 
-std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet& kernels) {
-    std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(kernels));
+std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet& kernels, bool fastPaths) {
+    std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(kernels, fastPaths));
     if (!pipeline || !pipeline->spans_.Allocate(maxSpan)) return nullptr;
-    SpanBuffers& spans = pipeline->spans_;
-    kernels.fillPixels(spans.buffers[FactorSlot], std::size_t(maxSpan), pipeline->textureFactor_);
-    kernels.fillPixels(spans.buffers[WhiteSlot], std::size_t(maxSpan), 0xFFFFFFFFu);
-    kernels.fillPixels(spans.buffers[ZeroSlot], std::size_t(maxSpan), 0u);
+    const SlotAccess<ShadingStage::Preparation> slots(pipeline->spans_);
+    kernels.fillPixels(slots.Write<FactorSlot>(), std::size_t(maxSpan), pipeline->textureFactor_);
+    kernels.fillPixels(slots.Write<WhiteSlot>(), std::size_t(maxSpan), 0xFFFFFFFFu);
+    kernels.fillPixels(slots.Write<ZeroSlot>(), std::size_t(maxSpan), 0u);
     return pipeline;
 }
 
-DrawPipeline::DrawPipeline(const KernelSet& kernels)
-    : kernels_(kernels), cascade_(kernels), sampling_(kernels), merge_(kernels) {}
+DrawPipeline::DrawPipeline(const KernelSet& kernels, bool fastPaths)
+    : kernels_(kernels),
+      fastPaths_(fastPaths),
+      cascade_(kernels, fastPaths),
+      sampling_(kernels, fastPaths),
+      merge_(kernels, fastPaths) {}
 
 void DrawPipeline::StageStateChanged(D3DTEXTURESTAGESTATETYPE type) {
     switch (type) {
@@ -41,6 +45,8 @@ void DrawPipeline::StageStateChanged(D3DTEXTURESTAGESTATETYPE type) {
 }
 
 HRESULT DrawPipeline::Prepare(const PipelineInputs& inputs) {
+    // The general way resolves everything at every draw, change marks or not.
+    if (!fastPaths_) stagesChanged_ = samplersChanged_ = outputMergeChanged_ = true;
     const bool linkChanged = stagesChanged_ || outputMergeChanged_;
     if (stagesChanged_) {
         cascade_.Resolve(CascadeInputs{inputs.stageStates, inputs.textures, inputs.stageCount, inputs.hasSpecular});
@@ -57,7 +63,8 @@ HRESULT DrawPipeline::Prepare(const PipelineInputs& inputs) {
         // The factor's span is filled again only when the factor changes.
         if (rs[D3DRS_TEXTUREFACTOR] != textureFactor_) {
             textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
-            kernels_.fillPixels(spans_.buffers[FactorSlot], std::size_t(spans_.maxSpan), textureFactor_);
+            const SlotAccess<ShadingStage::Preparation> slots(spans_);
+            kernels_.fillPixels(slots.Write<FactorSlot>(), std::size_t(spans_.MaxSpan()), textureFactor_);
         }
     }
     if (linkChanged) {
@@ -87,7 +94,7 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
         step[c] = NarrowToFloat(planes[c].perX);
     }
     if (planes_.perspective) {
-        const float* w = spans_.reciprocalW.get();
+        const float* w = spans_.ReciprocalW();
         for (int i = 0; i < count; ++i) {
             const float k = static_cast<float>(i);
             out[i] = ChannelByte((start[0] + k * step[0]) * w[i]) | ChannelByte((start[1] + k * step[1]) * w[i]) << 8 |
@@ -104,16 +111,19 @@ void DrawPipeline::FillColour(const AttributePlane (&planes)[ColourChannels], st
 }
 
 void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) {
+    spans_.BeginSpan();
     if (planes_.perspective) {
         const float start = NarrowToFloat(PlaneAt(planes_.rhw, planes_, x, y));
         const float step = NarrowToFloat(planes_.rhw.perX);
-        float* w = spans_.reciprocalW.get();
+        float* w = spans_.ReciprocalW();
         for (int i = 0; i < count; ++i) w[i] = 1.0f / (start + static_cast<float>(i) * step);
     }
+    // The interpolation writes the colours that the cascade or the output merge reads.
+    const SlotAccess<ShadingStage::Interpolation> slots(spans_);
     if (cascade_.NeedsDiffuse()) {
-        FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, spans_.buffers[DiffuseSlot]);
+        FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, slots.Write<DiffuseSlot>());
     }
-    if (needSpecular_) FillColour(planes_.specular, planes_.flatSpecular, x, y, count, spans_.buffers[SpecularSlot]);
+    if (needSpecular_) FillColour(planes_.specular, planes_.flatSpecular, x, y, count, slots.Write<SpecularSlot>());
     sampling_.SampleSpan(spans_, x, y, count);
     cascade_.Run(spans_, count, targetRow, textureFactor_);
     if (!cascade_.FinalWritten()) merge_.Run(spans_, cascade_.FinalSlot(), count, targetRow);

@@ -27,9 +27,9 @@ struct PipelineInputs {
 
 class DrawPipeline {
 public:
-    // Room for spans up to maxSpan pixels, shading with the kernels; null when memory
-    // runs out.
-    static std::unique_ptr<DrawPipeline> Create(int maxSpan, const KernelSet& kernels);
+    // Room for spans up to maxSpan pixels, shading with the kernels, with or without the
+    // fast paths; null when memory runs out.
+    static std::unique_ptr<DrawPipeline> Create(int maxSpan, const KernelSet& kernels, bool fastPaths);
 
     // What changed since the last draw: each marks the parts that depend on it.
     void RenderStateChanged() { outputMergeChanged_ = true; }
@@ -49,11 +49,12 @@ public:
     void ShadeSpan(int x, int y, int count, std::uint32_t* targetRow);
 
 private:
-    explicit DrawPipeline(const KernelSet& kernels);
+    DrawPipeline(const KernelSet& kernels, bool fastPaths);
     void FillColour(const AttributePlane (&planes)[ColourChannels], std::uint32_t flat, int x, int y, int count,
                     std::uint32_t* out) const;
 
     const KernelSet& kernels_;
+    const bool fastPaths_;
     SpanBuffers spans_;
     bool stagesChanged_ = true;
     bool samplersChanged_ = true;

@@ -21,8 +21,8 @@ bool ReadsSourceAlpha(D3DBLEND factor) {
 
 }  // namespace
 
-OutputMerge::OutputMerge(const KernelSet& kernels)
-    : kernels_(kernels), add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
+OutputMerge::OutputMerge(const KernelSet& kernels, bool fastPaths)
+    : kernels_(kernels), fastPaths_(fastPaths), add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
 
 void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     // A vertex without a specular colour adds nothing.
@@ -30,14 +30,15 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     const auto sourceBlend = static_cast<D3DBLEND>(rs[D3DRS_SRCBLEND]);
     const auto destinationBlend = static_cast<D3DBLEND>(rs[D3DRS_DESTBLEND]);
     // Blending with factors ONE and ZERO leaves the source as it is.
-    blend_ = rs[D3DRS_ALPHABLENDENABLE] != 0 && !(sourceBlend == D3DBLEND_ONE && destinationBlend == D3DBLEND_ZERO);
+    const bool blendChangesNothing = fastPaths_ && sourceBlend == D3DBLEND_ONE && destinationBlend == D3DBLEND_ZERO;
+    blend_ = rs[D3DRS_ALPHABLENDENABLE] != 0 && !blendChangesNothing;
     sourceFactorFunction_ = BlendFactorFor(sourceBlend);
     destinationFactorFunction_ = BlendFactorFor(destinationBlend);
     writeMask_ = ChannelMask(rs[D3DRS_COLORWRITEENABLE]);
-    fullMask_ = writeMask_ == ColourChannelsMask;
+    fullMask_ = fastPaths_ && writeMask_ == ColourChannelsMask;
     // A test that every alpha passes is no test.
     const auto alphaFunction = static_cast<D3DCMPFUNC>(rs[D3DRS_ALPHAFUNC]);
-    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && alphaFunction != D3DCMP_ALWAYS;
+    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && !(fastPaths_ && alphaFunction == D3DCMP_ALWAYS);
     alphaTestedStore_ = alphaTest ? AlphaTestedStoreFor(alphaFunction) : nullptr;
     alphaReference_ = rs[D3DRS_ALPHAREF];
     // The target keeps no alpha, so the final alpha matters only to the alpha test and
@@ -46,22 +47,25 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
 }
 
 void OutputMerge::Run(SpanBuffers& spans, int colourSlot, int count, std::uint32_t* targetRow) const {
-    const std::uint32_t* colour = spans.spans[colourSlot];
+    const SlotAccess<ShadingStage::OutputMerge> slots(spans);
+    const std::uint32_t* colour = slots.Read(colourSlot);
     // The alpha the test reads: adding specular keeps it, blending would not.
     const std::uint32_t* tested = colour;
     if (addSpecular_) {
-        std::uint32_t* sum = spans.buffers[SpecularSumSlot];
-        add_(colour, spans.spans[SpecularSlot], sum, count);
+        std::uint32_t* sum = slots.Write<SpecularSumSlot>();
+        add_(colour, slots.Read<SpecularSlot>(), sum, count);
         kernels_.mergeAlpha(colour, sum, count);
         colour = sum;
     }
     if (blend_) {
         // The target's pixels are the destination colour.
-        sourceFactorFunction_(colour, targetRow, spans.buffers[SourceFactorSlot], count);
-        destinationFactorFunction_(colour, targetRow, spans.buffers[DestinationFactorSlot], count);
-        BlendWithFactors(colour, spans.buffers[SourceFactorSlot], targetRow, spans.buffers[DestinationFactorSlot],
-                         spans.buffers[BlendedSlot], count);
-        colour = spans.buffers[BlendedSlot];
+        std::uint32_t* sourceFactor = slots.Write<SourceFactorSlot>();
+        std::uint32_t* destinationFactor = slots.Write<DestinationFactorSlot>();
+        std::uint32_t* blended = slots.Write<BlendedSlot>();
+        sourceFactorFunction_(colour, targetRow, sourceFactor, count);
+        destinationFactorFunction_(colour, targetRow, destinationFactor, count);
+        BlendWithFactors(colour, sourceFactor, targetRow, destinationFactor, blended, count);
+        colour = blended;
     }
     if (alphaTestedStore_ != nullptr) {
         alphaTestedStore_(tested, alphaReference_, colour, targetRow, count, writeMask_);

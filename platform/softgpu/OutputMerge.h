@@ -11,7 +11,7 @@
 
 class OutputMerge {
 public:
-    explicit OutputMerge(const KernelSet& kernels);
+    OutputMerge(const KernelSet& kernels, bool fastPaths);
 
     void Resolve(const RenderStates& renderStates, bool hasSpecular);
     // Whether the final alpha is read (by the alpha test or a blend factor), and whether
@@ -24,6 +24,7 @@ public:
 
 private:
     const KernelSet& kernels_;
+    const bool fastPaths_;
     CombineFunction add_;
     bool addSpecular_ = false;
     bool blend_ = false;

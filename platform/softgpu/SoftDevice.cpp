@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/Refusal.h"
 
 namespace {
 
@@ -67,36 +68,49 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 }
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device) {
-    if (device == nullptr || presenter == nullptr || creator == nullptr) return D3DERR_INVALIDCALL;
-    *device = nullptr;
-    const D3DPRESENT_PARAMETERS& p = parameters;
-    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || p.BackBufferWidth > MaxBackBufferSide ||
-        p.BackBufferHeight > MaxBackBufferSide || p.BackBufferCount > 1) {
+                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, bool fastPaths,
+                           SoftDevice** device, const char** pRefusal) {
+    if (device == nullptr || presenter == nullptr || creator == nullptr || pRefusal == nullptr) {
         return D3DERR_INVALIDCALL;
     }
+    *device = nullptr;
+    const D3DPRESENT_PARAMETERS& p = parameters;
+    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return RefuseCall(pRefusal, "a back buffer of no size");
+    if (p.BackBufferWidth > MaxBackBufferSide || p.BackBufferHeight > MaxBackBufferSide) {
+        return RefuseCall(pRefusal, "a back buffer wider or taller than 4096 pixels");
+    }
+    if (p.BackBufferCount > 1) return RefuseCall(pRefusal, "more than one back buffer");
     if (p.SwapEffect != D3DSWAPEFFECT_DISCARD && p.SwapEffect != D3DSWAPEFFECT_FLIP &&
         p.SwapEffect != D3DSWAPEFFECT_COPY) {
-        return D3DERR_INVALIDCALL;
+        return RefuseCall(pRefusal, "an unknown swap effect");
     }
     if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
         p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_ONE &&
         p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-        return D3DERR_INVALIDCALL;
+        return RefuseCall(pRefusal, "a presentation interval the device does not keep");
     }
-    if (p.Flags != 0) return D3DERR_INVALIDCALL;
+    if (p.Flags != 0) return RefuseCall(pRefusal, "presentation flags, which the device takes none of");
     // Only the full-screen X8R8G8B8 mode at the display's own rate, without multisampling
     // or a depth buffer, is offered.
-    if (p.Windowed != 0 || p.BackBufferFormat != D3DFMT_X8R8G8B8 || p.MultiSampleType != D3DMULTISAMPLE_NONE ||
-        p.EnableAutoDepthStencil != 0 || p.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT) {
-        return D3DERR_NOTAVAILABLE;
+    if (p.Windowed != 0) return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a windowed device, which is not offered");
+    if (p.BackBufferFormat != D3DFMT_X8R8G8B8) {
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a back-buffer format other than X8R8G8B8");
+    }
+    if (p.MultiSampleType != D3DMULTISAMPLE_NONE) {
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "multisampling, which is not offered");
+    }
+    if (p.EnableAutoDepthStencil != 0) {
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a depth buffer, which is not offered");
+    }
+    if (p.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT) {
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a refresh rate other than the display's own");
     }
 
     SoftDevice* made = new (std::nothrow) SoftDevice;
     if (made == nullptr) return E_OUTOFMEMORY;
     const std::size_t pixels = std::size_t{p.BackBufferWidth} * p.BackBufferHeight;
     for (auto& buffer : made->buffers_) buffer.reset(new (std::nothrow) std::uint32_t[pixels]());
-    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth), kernels);
+    made->pipeline_ = DrawPipeline::Create(static_cast<int>(p.BackBufferWidth), kernels, fastPaths);
     if (!made->buffers_[0] || !made->buffers_[1] || !made->pipeline_) {
         delete made;
         return E_OUTOFMEMORY;
@@ -112,6 +126,7 @@ HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3D
     made->height_ = p.BackBufferHeight;
     made->presentationInterval_ = p.FullScreen_PresentationInterval;
     made->swapsBuffers_ = p.SwapEffect != D3DSWAPEFFECT_COPY;
+    made->fastPaths_ = fastPaths;
     *device = made;
     return D3D_OK;
 }
@@ -124,7 +139,7 @@ SoftDevice::~SoftDevice() {
 
 HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
     refusal_ = nullptr;
-    if (pCaps == nullptr) return D3DERR_INVALIDCALL;
+    if (pCaps == nullptr) return RefuseCall(&refusal_, "no caps record to fill");
     *pCaps = caps_;
     return D3D_OK;
 }
@@ -132,9 +147,9 @@ HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
 HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DTexture8** ppTexture) {
     refusal_ = nullptr;
-    if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
+    if (ppTexture == nullptr) return RefuseCall(&refusal_, "no place for the texture");
     SoftTexture* texture = nullptr;
-    const HRESULT result = SoftTexture::Create(this, Width, Height, Levels, Usage, Format, Pool, &texture);
+    const HRESULT result = SoftTexture::Create(this, Width, Height, Levels, Usage, Format, Pool, &texture, &refusal_);
     *ppTexture = texture;
     return result;
 }
@@ -210,7 +225,7 @@ HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float, DWORD) {
     refusal_ = nullptr;
     // There is no depth or stencil buffer to clear.
-    if (Flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
+    if (Flags != D3DCLEAR_TARGET) return RefuseCall(&refusal_, "a clear of more than the render target");
     const RenderTarget target = BackBuffer();
     BufferContents& contents = contents_[backBuffer_];
     // X8R8G8B8 pixels keep no alpha.
@@ -220,7 +235,7 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     // Without rectangles the whole target is cleared, whatever the count. Where it was
     // last cleared whole with the same colour, only what was drawn since differs.
     if (pRects == nullptr) {
-        if (!contents.wholeCleared || contents.clearColour != pixel) {
+        if (!fastPaths_ || !contents.wholeCleared || contents.clearColour != pixel) {
             FillRectangle(target, 0, 0, width, height, pixel);
         } else {
             for (const FrameRectangle& drawn : contents.drawn) {
@@ -314,7 +329,7 @@ void SoftDevice::RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primit
                 const RasterVertex third = vertexAt(k + 2);
                 // An even triangle and the odd one after it often make a rectangle: one
                 // span per row then, not two ragged ones.
-                if (k % 2 == 0 && k + 1 < PrimitiveCount) {
+                if (fastPaths_ && k % 2 == 0 && k + 1 < PrimitiveCount) {
                     const RasterVertex corners[4] = {first, second, third, vertexAt(k + 3)};
                     if (DrawStripRectangle(corners, cull, *pipeline_, target)) {
                         ++k;
@@ -357,18 +372,13 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
 }
 
 HRESULT SoftDevice::GetFailureCause(std::string* pCause) {
-    if (pCause == nullptr) return E_INVALIDARG;
-    try {
-        pCause->assign(refusal_ != nullptr ? refusal_ : "");
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return D3D_OK;
+    return GiveRefusal(refusal_, pCause);
 }
 
 FrameRegion SoftDevice::ChangedSinceShown() const {
     const BufferContents& now = contents_[backBuffer_];
-    if (!shownKnown_ || !shown_.wholeCleared || !now.wholeCleared || shown_.clearColour != now.clearColour) {
+    if (!fastPaths_ || !shownKnown_ || !shown_.wholeCleared || !now.wholeCleared ||
+        shown_.clearColour != now.clearColour) {
         return FrameRegion::Whole();
     }
     FrameRegion changed = FrameRegion::None();

@@ -1,5 +1,27 @@
 // The software Direct3D 8 device: state, validation, textures and the frame's calls,
 // drawing into two 32-bit buffers and handing the front one to its presenter.
+//
+// The fast paths. Each draws exactly what the general way beside it draws, for less
+// work; SoftDeviceOptions::fastPaths = false turns them all off, and the device's tests
+// and the golden frames run both ways and find the same pixels.
+// - A strip's two triangles that make an axis-aligned rectangle are drawn as one span a
+//   row, not as two ragged triangles (DrawStripRectangle).
+// - A whole clear with the colour of the last one clears only what was drawn since, and
+//   a present hands its presenter only what changed since the frame shown
+//   (BufferContents).
+// - The draw's derived state is resolved again only where a state it depends on changed
+//   (DrawPipeline's change marks).
+// - A sampler keeps its filtered texels from one primitive to the next (TexelReuse).
+// - A span whose texel positions step evenly is sampled as a run: a row copied, or read
+//   where it lies, when it advances one texel a pixel; neighbouring texels blended a row
+//   at a time (TexelCoordinates::stepped).
+// - In the cascade (StageCascade), a dot product against the texture factor takes the
+//   factor itself, not its span; an alpha operation that computes what the colour
+//   operation leaves in alpha does not run again; the last stage makes no alpha that
+//   nothing reads, and writes the target row itself where the output merge would only
+//   copy its colour.
+// - The output merge skips what changes nothing: blending with ONE and ZERO, the alpha
+//   test ALWAYS, a mask of every channel (OutputMerge).
 #pragma once
 
 #include <cstdint>
@@ -9,10 +31,10 @@
 #include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
+#include "platform/present/Presenter.h"
 #include "platform/softgpu/DeviceState.h"
 #include "platform/softgpu/DrawPipeline.h"
 #include "platform/softgpu/KernelSet.h"
-#include "platform/present/Presenter.h"
 #include "platform/softgpu/Rasteriser.h"
 #include "platform/softgpu/SoftTexture.h"
 #include "platform/softgpu/VertexDecoding.h"
@@ -29,9 +51,12 @@ public:
     // Validates the presentation parameters (the presenter already found) and makes
     // the device with one reference for the caller; the device then holds one on
     // creator, the Direct3D object that made it. The frames of the presents before
-    // firstDrawnPresent (counted from 1) are not drawn.
+    // firstDrawnPresent (counted from 1) are not drawn. Without fastPaths, the device
+    // takes none of the fast paths above. A refused parameter leaves the words for it in
+    // *pRefusal.
     static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
-                          UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, SoftDevice** device);
+                          UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, bool fastPaths,
+                          SoftDevice** device, const char** pRefusal);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -79,6 +104,7 @@ private:
     UINT presentsUndrawn_ = 0;
     // With a copying swap the back buffer is shown in place and keeps its pixels.
     bool swapsBuffers_ = true;
+    bool fastPaths_ = true;
     std::unique_ptr<std::uint32_t[]> buffers_[2];
     int backBuffer_ = 0;
     // What each buffer holds beyond its last clear of the whole target, a rectangle for

@@ -3,9 +3,11 @@
 #include "platform/softgpu/SoftDirectX.h"
 
 #include <new>
+#include <string>
 
 #include "gfx/CountedObject.h"
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/Refusal.h"
 #include "platform/softgpu/SoftDevice.h"
 
 namespace {
@@ -16,11 +18,14 @@ constexpr DWORD VertexProcessingFlags =
 
 // The adapter and device type checks shared by the queries: D3D_OK for the one
 // adapter's HAL device.
-HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE deviceType) {
-    if (adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
+HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE deviceType, const char** pRefusal) {
+    if (adapter != D3DADAPTER_DEFAULT)
+        return Refuse(pRefusal, D3DERR_INVALIDCALL, "an adapter beyond the one there is");
     if (deviceType == D3DDEVTYPE_HAL) return D3D_OK;
-    if (deviceType == D3DDEVTYPE_REF || deviceType == D3DDEVTYPE_SW) return D3DERR_NOTAVAILABLE;
-    return D3DERR_INVALIDCALL;
+    if (deviceType == D3DDEVTYPE_REF || deviceType == D3DDEVTYPE_SW) {
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a reference or software device, which is not offered");
+    }
+    return Refuse(pRefusal, D3DERR_INVALIDCALL, "an unknown device type");
 }
 
 class SoftDirect3D final : public CountedObject<IDirect3D8> {
@@ -30,21 +35,34 @@ public:
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                               D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
-        const HRESULT adapter = CheckAdapter(Adapter, DeviceType);
+        refusal_ = nullptr;
+        const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
-        if ((Usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) return D3DERR_INVALIDCALL;
-        if (AdapterFormat == D3DFMT_UNKNOWN) return D3DERR_INVALIDCALL;
-        if (RType < D3DRTYPE_SURFACE || RType > D3DRTYPE_INDEXBUFFER) return D3DERR_INVALIDCALL;
+        if ((Usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown usage");
+        }
+        if (AdapterFormat == D3DFMT_UNKNOWN) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no adapter format");
+        if (RType < D3DRTYPE_SURFACE || RType > D3DRTYPE_INDEXBUFFER) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown resource type");
+        }
         // Plain textures of the two 32-bit formats, in the one display mode.
-        const bool available = AdapterFormat == D3DFMT_X8R8G8B8 && Usage == 0 && RType == D3DRTYPE_TEXTURE &&
-                               (CheckFormat == D3DFMT_A8R8G8B8 || CheckFormat == D3DFMT_X8R8G8B8);
-        return available ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (AdapterFormat != D3DFMT_X8R8G8B8) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a display mode other than X8R8G8B8");
+        }
+        if (Usage != 0 || RType != D3DRTYPE_TEXTURE) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a resource other than a plain texture");
+        }
+        if (CheckFormat != D3DFMT_A8R8G8B8 && CheckFormat != D3DFMT_X8R8G8B8) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a texture format other than A8R8G8B8 and X8R8G8B8");
+        }
+        return D3D_OK;
     }
 
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
-        const HRESULT adapter = CheckAdapter(Adapter, DeviceType);
+        refusal_ = nullptr;
+        const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
-        if (pCaps == nullptr) return D3DERR_INVALIDCALL;
+        if (pCaps == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no caps record to fill");
         *pCaps = SoftDeviceCaps(options_.maxTextureBlendStages);
         return D3D_OK;
     }
@@ -52,44 +70,62 @@ public:
     HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                          IDirect3DDevice8** ppReturnedDeviceInterface) override {
-        if (ppReturnedDeviceInterface == nullptr) return D3DERR_INVALIDCALL;
+        refusal_ = nullptr;
+        if (ppReturnedDeviceInterface == nullptr) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "no place for the device");
+        }
         *ppReturnedDeviceInterface = nullptr;
-        const HRESULT adapter = CheckAdapter(Adapter, DeviceType);
+        const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
-        if (pPresentationParameters == nullptr || hFocusWindow == nullptr) return D3DERR_INVALIDCALL;
+        if (pPresentationParameters == nullptr) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "no presentation parameters");
+        }
+        if (hFocusWindow == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no focus window");
         if ((BehaviorFlags &
              ~(VertexProcessingFlags | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED | D3DCREATE_PUREDEVICE)) != 0) {
-            return D3DERR_INVALIDCALL;
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown behaviour flag");
         }
         const DWORD processing = BehaviorFlags & VertexProcessingFlags;
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
             processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-            return D3DERR_INVALIDCALL;
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "not exactly one kind of vertex processing");
         }
         // Vertices are processed in software only, and the device is not made for
         // calls from several threads. It leaves the floating-point settings alone, so
         // preserving them is granted.
-        if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING || (BehaviorFlags & D3DCREATE_PUREDEVICE) != 0 ||
-            (BehaviorFlags & D3DCREATE_MULTITHREADED) != 0) {
-            return D3DERR_NOTAVAILABLE;
+        if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "vertex processing other than in software");
+        }
+        if ((BehaviorFlags & D3DCREATE_PUREDEVICE) != 0) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a pure device, which is not offered");
+        }
+        if ((BehaviorFlags & D3DCREATE_MULTITHREADED) != 0) {
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a device for several threads, which is not offered");
         }
         IPresenter* focusPresenter = presenters_->PresenterForWindow(hFocusWindow);
         HWND deviceWindow = pPresentationParameters->hDeviceWindow;
         IPresenter* presenter =
             deviceWindow == nullptr ? focusPresenter : presenters_->PresenterForWindow(deviceWindow);
-        if (focusPresenter == nullptr || presenter == nullptr) return D3DERR_INVALIDCALL;
+        if (focusPresenter == nullptr || presenter == nullptr) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, "a window that nothing presents to");
+        }
         SoftDevice* device = nullptr;
-        const HRESULT created =
-            SoftDevice::Create(this, presenter, *pPresentationParameters, options_.maxTextureBlendStages,
-                               *FindKernelSet(options_.kernels), options_.firstDrawnPresent, &device);
+        const HRESULT created = SoftDevice::Create(this, presenter, *pPresentationParameters,
+                                                   options_.maxTextureBlendStages, *FindKernelSet(options_.kernels),
+                                                   options_.firstDrawnPresent, options_.fastPaths, &device, &refusal_);
         if (FAILED(created)) return created;
         *ppReturnedDeviceInterface = device;
         return D3D_OK;
     }
 
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
+
 private:
     IPresenterSource* presenters_;
     SoftDeviceOptions options_;
+    // Which refusal the latest call met, as GetFailureCause gives it; null after a call
+    // that was not refused. Every call but GetFailureCause starts by clearing it.
+    const char* refusal_ = nullptr;
 };
 
 class SoftRoot final : public CountedObject<IDirectX8> {

@@ -15,6 +15,9 @@ struct SoftDeviceOptions {
     // checked as ever but leave no pixel, so that a late frame is reached at the cost of
     // the calls alone. 1 (or 0) draws every frame.
     UINT firstDrawnPresent = 1;
+    // Whether the device takes its fast paths (SoftDevice.h lists them). Without them
+    // every pixel goes the general way, which draws the same frames.
+    bool fastPaths = true;
 };
 
 // Creates the root object with one reference for the caller. presenters must outlive

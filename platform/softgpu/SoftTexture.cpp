@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/Refusal.h"
 
 namespace {
 
@@ -35,17 +36,22 @@ UINT SoftTexture::FullChainLength(UINT width, UINT height) {
 }
 
 HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                            D3DPOOL pool, SoftTexture** texture) {
-    if (texture == nullptr) return D3DERR_INVALIDCALL;
+                            D3DPOOL pool, SoftTexture** texture, const char** pRefusal) {
+    if (texture == nullptr || pRefusal == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > MaxSide || height > MaxSide) return D3DERR_INVALIDCALL;
+    if (width == 0 || height == 0) return RefuseCall(pRefusal, "a texture of no size");
+    if (width > MaxSide || height > MaxSide) return RefuseCall(pRefusal, "a texture wider or taller than 4096 texels");
     const UINT fullChain = FullChainLength(width, height);
     if (levels == 0) levels = fullChain;
-    if (levels > fullChain) return D3DERR_INVALIDCALL;
+    if (levels > fullChain) return RefuseCall(pRefusal, "more levels than the texture's full chain");
     // Render-target and depth textures are not offered: the device draws only to its back buffer.
-    if (usage != 0) return D3DERR_INVALIDCALL;
-    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
-    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+    if (usage != 0) return RefuseCall(pRefusal, "a texture usage, which the device takes none of");
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) {
+        return RefuseCall(pRefusal, "a texture format other than A8R8G8B8 and X8R8G8B8");
+    }
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) {
+        return RefuseCall(pRefusal, "a memory pool the device does not keep textures in");
+    }
 
     std::size_t offsets[MaxLevels] = {};
     std::size_t total = 0;

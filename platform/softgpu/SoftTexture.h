@@ -17,9 +17,10 @@ public:
     static UINT FullChainLength(UINT width, UINT height);
 
     // Validates the arguments and makes the texture with one reference for the caller;
-    // the texture then holds one on device, its maker.
+    // the texture then holds one on device, its maker. A refused argument leaves the
+    // words for it in *pRefusal.
     static HRESULT Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                          D3DPOOL pool, SoftTexture** texture);
+                          D3DPOOL pool, SoftTexture** texture, const char** pRefusal);
 
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);

@@ -33,8 +33,8 @@ void ShapeArguments(const TextureOperation& operation, const DWORD (&stageArgume
 
 }  // namespace
 
-StageCascade::StageCascade(const KernelSet& kernels)
-    : kernels_(kernels), premodulate_(kernels.Combine(*FindTextureOperation(D3DTOP_MODULATE))) {}
+StageCascade::StageCascade(const KernelSet& kernels, bool fastPaths)
+    : kernels_(kernels), fastPaths_(fastPaths), premodulate_(kernels.Combine(*FindTextureOperation(D3DTOP_MODULATE))) {}
 
 int StageCascade::SourceSlot(DWORD argument, const StageSources& sources) {
     switch (argument & D3DTA_SELECTMASK) {
@@ -49,7 +49,7 @@ int StageCascade::SourceSlot(DWORD argument, const StageSources& sources) {
         case D3DTA_TFACTOR:
             return FactorSlot;
         case D3DTA_TEXTURE:
-            if (sources.textureBound) return FirstTextureSlot + sources.stage;
+            if (sources.textureBound) return sources.textureSlot;
             // Only an alpha argument gets here without a texture: it reads the diffuse colour.
             needDiffuse_ = true;
             return DiffuseSlot;
@@ -127,14 +127,16 @@ bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& c
     plan = StagePlan{};
     plan.previousSlot = current;
     plan.outSlot = FirstResultSlot + stageCount_;
+    int textureSlot = FirstTextureSlot + static_cast<int>(stage);
     if (samples && premodulating >= 0) {
-        plan.premodulatedTexture = FirstTextureSlot + static_cast<int>(stage);
+        plan.premodulatedTexture = textureSlot;
         plan.premodulatingSlot = premodulating;
+        textureSlot = PremodulatedSlot;
     }
-    const StageSources sources{static_cast<int>(stage), current, temp, textureBound};
+    const StageSources sources{current, temp, textureBound, textureSlot};
     int scratchUsed = 0;
     plan.colour = MakeOperation(colourOp, colourArgs, sources, scratchUsed);
-    if (colourOp.withColourPortable != nullptr) {
+    if (fastPaths_ && colourOp.withColourPortable != nullptr) {
         const bool firstIsFactor = colourArgs[0] == D3DTA_TFACTOR;
         if (firstIsFactor || colourArgs[1] == D3DTA_TFACTOR) {
             plan.dotWithFactor = kernels_.DotWithColour(colourOp);
@@ -144,7 +146,7 @@ bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& c
     if (!alphaRuns) {
         plan.resolvedAlpha = colourOp.fillsAlpha ? AlphaResult::FromColourOp : AlphaResult::KeepPrevious;
         if (plan.resolvedAlpha == AlphaResult::KeepPrevious && current == DiffuseSlot) needDiffuse_ = true;
-    } else if (SameInAlpha(colourOp, colourArgs, alphaOp, alphaArgs)) {
+    } else if (fastPaths_ && SameInAlpha(colourOp, colourArgs, alphaOp, alphaArgs)) {
         plan.resolvedAlpha = AlphaResult::FromColourOp;
     } else {
         plan.resolvedAlpha = AlphaResult::OwnOp;
@@ -165,7 +167,7 @@ void StageCascade::Link(bool finalAlphaRead, bool targetTakesColour) {
     finalWritten_ = false;
     if (stageCount_ == 0) return;
     StagePlan& last = stages_[stageCount_ - 1];
-    last.alpha = finalAlphaRead ? last.resolvedAlpha : AlphaResult::FromColourOp;
-    finalWritten_ = last.outSlot == finalSlot_ && targetTakesColour;
+    last.alpha = finalAlphaRead || !fastPaths_ ? last.resolvedAlpha : AlphaResult::FromColourOp;
+    finalWritten_ = fastPaths_ && last.outSlot == finalSlot_ && targetTakesColour;
     last.writesTarget = finalWritten_;
 }

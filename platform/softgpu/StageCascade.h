@@ -25,7 +25,7 @@ struct SamplingStage {
 
 class StageCascade {
 public:
-    explicit StageCascade(const KernelSet& kernels);
+    StageCascade(const KernelSet& kernels, bool fastPaths);
 
     void Resolve(const CascadeInputs& inputs);
     // Fits the last stage to the output merge: whether anything reads the final alpha,
@@ -71,22 +71,24 @@ private:
         int previousSlot = DiffuseSlot;
         int outSlot = FirstResultSlot;
         // After a PREMODULATE stage, the stage's texture is first multiplied by that
-        // stage's result: the texture's slot and the result's, or -1.
+        // stage's result into the premodulated slot, which its arguments then read in
+        // the texture's place: the texture's slot and the result's, or -1.
         int premodulatedTexture = -1;
         int premodulatingSlot = DiffuseSlot;
         // The last stage may write straight into the target row.
         bool writesTarget = false;
     };
-    // Where an argument's source lies for a stage: the registers so far and whether the
-    // stage has a texture.
+    // Where an argument's source lies for a stage: the registers so far, whether the
+    // stage has a texture, and the slot its texture is read from.
     struct StageSources {
-        int stage;
         int currentSlot;
         int tempSlot;
         bool textureBound;
+        int textureSlot;
     };
+    using CascadeSlots = SlotAccess<ShadingStage::Cascade>;
     // The span an argument reads, through its modifier when it has one.
-    static const std::uint32_t* ArgumentSpan(SpanBuffers& spans, const Argument& argument, int count);
+    static const std::uint32_t* ArgumentSpan(const CascadeSlots& slots, const Argument& argument, int count);
     int SourceSlot(DWORD argument, const StageSources& sources);
     Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
     Operation MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3], const StageSources& sources,
@@ -95,6 +97,7 @@ private:
     bool ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating);
 
     const KernelSet& kernels_;
+    const bool fastPaths_;
     CombineFunction premodulate_;
     bool hasSpecular_ = false;
     bool needDiffuse_ = false;
@@ -107,17 +110,19 @@ private:
     bool finalWritten_ = false;
 };
 
-inline const std::uint32_t* StageCascade::ArgumentSpan(SpanBuffers& spans, const Argument& argument, int count) {
-    const std::uint32_t* source = spans.spans[argument.slot];
+inline const std::uint32_t* StageCascade::ArgumentSpan(const CascadeSlots& slots, const Argument& argument, int count) {
+    const std::uint32_t* source = slots.Read(argument.slot);
     if (argument.modify == nullptr) return source;
-    argument.modify(source, spans.buffers[argument.modifiedSlot], count);
-    return spans.buffers[argument.modifiedSlot];
+    std::uint32_t* modified = slots.Write(argument.modifiedSlot);
+    argument.modify(source, modified, count);
+    return modified;
 }
 
 // Inline: it runs for every span.
 inline void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targetRow,
                               std::uint32_t textureFactor) const {
-    const auto argument = [&spans, count](const Argument& made) { return ArgumentSpan(spans, made, count); };
+    const CascadeSlots slots(spans);
+    const auto argument = [&slots, count](const Argument& made) { return ArgumentSpan(slots, made, count); };
     const auto run = [&](const Operation& operation, std::uint32_t* out) {
         if (operation.ternary != nullptr) {
             operation.ternary(argument(operation.args[0]), argument(operation.args[1]), argument(operation.args[2]),
@@ -129,21 +134,20 @@ inline void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targ
     for (int s = 0; s < stageCount_; ++s) {
         const StagePlan& plan = stages_[s];
         if (plan.premodulatedTexture >= 0) {
-            premodulate_(spans.spans[plan.premodulatedTexture], spans.spans[plan.premodulatingSlot],
-                         spans.buffers[PremodulatedSlot], count);
-            spans.spans[plan.premodulatedTexture] = spans.buffers[PremodulatedSlot];
+            premodulate_(slots.Read(plan.premodulatedTexture), slots.Read(plan.premodulatingSlot),
+                         slots.Write<PremodulatedSlot>(), count);
         }
-        std::uint32_t* out = plan.writesTarget ? targetRow : spans.buffers[plan.outSlot];
+        std::uint32_t* out = plan.writesTarget ? targetRow : slots.Write(plan.outSlot);
         if (plan.dotWithFactor != nullptr) {
             plan.dotWithFactor(argument(plan.colour.args[plan.dotArgument]), textureFactor, out, count);
         } else {
             run(plan.colour, out);
         }
         if (plan.alpha == AlphaResult::KeepPrevious) {
-            kernels_.mergeAlpha(spans.spans[plan.previousSlot], out, count);
+            kernels_.mergeAlpha(slots.Read(plan.previousSlot), out, count);
         } else if (plan.alpha == AlphaResult::OwnOp) {
-            run(plan.alphaOperation, spans.buffers[AlphaSlot]);
-            kernels_.mergeAlpha(spans.buffers[AlphaSlot], out, count);
+            run(plan.alphaOperation, slots.Write<AlphaSlot>());
+            kernels_.mergeAlpha(slots.Read<AlphaSlot>(), out, count);
         }
     }
 }

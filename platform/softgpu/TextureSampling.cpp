@@ -184,7 +184,7 @@ void TextureSampling::PlanReuse(int samplerIndex) {
     TexelReuse& reuse = reuse_[samplerIndex];
     const SamplerPlan& sampler = samplers_[samplerIndex];
     const LevelPlan& level = sampler.levels[0];
-    if (planes_->perspective || sampler.levelCount != 1 || !level.fixedPlanes) {
+    if (!fastPaths_ || planes_->perspective || sampler.levelCount != 1 || !level.fixedPlanes) {
         reuse.Stop();
         return;
     }
@@ -204,11 +204,17 @@ inline void TextureSampling::FillCoordinates(int coordinateSet, const LevelPlan&
     if (level.fixedPlanes) {
         const std::int64_t column = x - baseX_;
         const std::int64_t row = y - baseY_;
-        out.stepped = true;
         out.x = level.x.atBase + level.x.perX * column + level.x.perY * row;
         out.y = level.y.atBase + level.y.perX * column + level.y.perY * row;
         out.dx = level.x.perX;
         out.dy = level.y.perX;
+        // The general way hands the filter each pixel's position, stepped alike.
+        out.stepped = fastPaths_;
+        if (out.stepped) return;
+        for (int i = 0; i < count; ++i) {
+            xs[i] = out.x + out.dx * i;
+            ys[i] = out.y + out.dy * i;
+        }
         return;
     }
     const PrimitivePlanes& planes = *planes_;
@@ -244,8 +250,8 @@ const std::uint32_t* TextureSampling::SampleLevel(SpanBuffers& spans, int sample
     const SamplerPlan& sampler = samplers_[samplerIndex];
     std::int64_t* positions = spans.PositionsOf(samplerIndex);
     TexelCoordinates coordinates;
-    FillCoordinates(sampler.coordinateSet, level, x, y, count, spans.reciprocalW.get(), positions,
-                    positions + spans.maxSpan, coordinates);
+    FillCoordinates(sampler.coordinateSet, level, x, y, count, spans.ReciprocalW(), positions,
+                    positions + spans.MaxSpan(), coordinates);
     return sampler.active(level.source, coordinates, out, count);
 }
 
@@ -256,12 +262,14 @@ void TextureSampling::SampleLevels(SpanBuffers& spans, int samplerIndex, int x, 
         SampleWithPixelFootprints(spans, samplerIndex, x, y, count, out);
         return;
     }
+    const SlotAccess<ShadingStage::Sampling> slots(spans);
     const std::uint32_t* first =
-        SampleLevel(spans, samplerIndex, sampler.levels[0], x, y, count, spans.buffers[FirstLevelSlot]);
+        SampleLevel(spans, samplerIndex, sampler.levels[0], x, y, count, slots.Write<FirstLevelSlot>());
     const std::uint32_t* second =
-        SampleLevel(spans, samplerIndex, sampler.levels[1], x, y, count, spans.buffers[SecondLevelSlot]);
-    kernels_.fillPixels(spans.buffers[LevelWeightSlot], std::size_t(count), sampler.secondWeight * 0x01010101u);
-    Lerp(spans.buffers[LevelWeightSlot], second, first, out, count);
+        SampleLevel(spans, samplerIndex, sampler.levels[1], x, y, count, slots.Write<SecondLevelSlot>());
+    std::uint32_t* weights = slots.Write<LevelWeightSlot>();
+    kernels_.fillPixels(weights, std::size_t(count), sampler.secondWeight * 0x01010101u);
+    Lerp(weights, second, first, out, count);
 }
 
 // The footprint of each pixel from the derivatives of u = (u * rhw) / rhw there, then
@@ -276,9 +284,12 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
     const SoftTexture::LevelView top = sampler.texture->Level(0);
     const double width = top.width;
     const double height = top.height;
-    const float* w = spans.reciprocalW.get();
-    std::uint32_t* choices = spans.buffers[LevelChoiceSlot];
-    std::uint32_t* weights = spans.buffers[LevelWeightSlot];
+    const float* w = spans.ReciprocalW();
+    const SlotAccess<ShadingStage::Sampling> slots(spans);
+    std::uint32_t* choices = slots.Write<LevelChoiceSlot>();
+    std::uint32_t* weights = slots.Write<LevelWeightSlot>();
+    std::uint32_t* firstLevel = slots.Write<FirstLevelSlot>();
+    std::uint32_t* secondLevel = slots.Write<SecondLevelSlot>();
     for (int i = 0; i < count; ++i) {
         const double perRhw = w[i];
         const PlaneGradient du = UndividedGradient(u, planes.rhw, PlaneAt(u, planes, x + i, y) * perRhw);
@@ -293,7 +304,7 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
         weights[i] = choice.secondWeight * 0x01010101u;
     }
     std::int64_t* xs = spans.PositionsOf(samplerIndex);
-    std::int64_t* ys = xs + spans.maxSpan;
+    std::int64_t* ys = xs + spans.MaxSpan();
     for (int start = 0; start < count;) {
         int end = start + 1;
         while (end < count && choices[end] == choices[start]) ++end;
@@ -312,10 +323,9 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
         if (second == first) {
             sampleLevel(first, out + start);
         } else {
-            sampleLevel(first, spans.buffers[FirstLevelSlot] + start);
-            sampleLevel(second, spans.buffers[SecondLevelSlot] + start);
-            Lerp(weights + start, spans.buffers[SecondLevelSlot] + start, spans.buffers[FirstLevelSlot] + start,
-                 out + start, run);
+            sampleLevel(first, firstLevel + start);
+            sampleLevel(second, secondLevel + start);
+            Lerp(weights + start, secondLevel + start, firstLevel + start, out + start, run);
         }
         start = end;
     }

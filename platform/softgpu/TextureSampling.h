@@ -14,7 +14,7 @@
 
 class TextureSampling {
 public:
-    explicit TextureSampling(const KernelSet& kernels) : kernels_(kernels) {}
+    TextureSampling(const KernelSet& kernels, bool fastPaths) : kernels_(kernels), fastPaths_(fastPaths) {}
 
     void Resolve(const StageStates& stageStates, const SamplingStage* stages, int count);
     // Whether a texture the samplers read is locked.
@@ -86,6 +86,7 @@ private:
     void SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
 
     const KernelSet& kernels_;
+    const bool fastPaths_;
     const PrimitivePlanes* planes_ = nullptr;
     std::int32_t baseX_ = 0;
     std::int32_t baseY_ = 0;
@@ -96,16 +97,17 @@ private:
 
 // Inline: it runs for every span, and most spans read their texels back.
 inline void TextureSampling::SampleSpan(SpanBuffers& spans, int x, int y, int count) {
+    const SlotAccess<ShadingStage::Sampling> slots(spans);
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
         const int slot = FirstTextureSlot + sampler.stage;
-        std::uint32_t* own = spans.buffers[slot];
+        std::uint32_t* own = slots.Write(slot);
         if (sampler.levelCount == 1) {
-            spans.spans[slot] = reuse_[s].Texels(
-                x, y, count, [&]() { return SampleLevel(spans, s, sampler.levels[0], x, y, count, own); });
+            slots.Place(slot, reuse_[s].Texels(x, y, count, [&]() {
+                return SampleLevel(spans, s, sampler.levels[0], x, y, count, own);
+            }));
             continue;
         }
-        spans.spans[slot] = own;
         SampleLevels(spans, s, x, y, count, own);
     }
 }

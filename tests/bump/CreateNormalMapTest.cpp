@@ -1,5 +1,6 @@
 // CreateNormalMap on recording textures: the four texture calls in order, the level it
-// writes, and a failure at each lock or unlock absorbed with NormalMap left as it was.
+// writes, and a failure at each lock or unlock absorbed with NormalMap left as it was and
+// one line saying why the relief could not be made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "bump/NormalMapPasses.h"
 #include "gfx/ResultCodes.h"
+#include "tests/support/ReplacedAllocator.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/frmMainTestAccess.h"
 
@@ -99,12 +101,15 @@ struct FailureCase {
 
 class FailingTextureCall : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailingTextureCall, IsAbsorbedAndEndsTheProcedureThere) {
+TEST_P(FailingTextureCall, IsAbsorbedAndEndsTheProcedureThereWithOneLine) {
     const FailureCase& c = GetParam();
     NormalMapForm scene;
     scene.platform.log().FailOperation(c.operation, D3DERR_INVALIDCALL, c.occurrence);
 
+    testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Access::CreateNormalMap(scene.form));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("quillmere: the relief could not be made: ") +
+                                                          c.operation + " failed: 0x8876086C (D3DERR_INVALIDCALL)\n");
 
     const std::vector<std::string> made(TextureCallSequence.begin(), TextureCallSequence.begin() + c.callsMade);
     EXPECT_EQ(scene.TextureCalls(), made);
@@ -116,20 +121,48 @@ TEST_P(FailingTextureCall, IsAbsorbedAndEndsTheProcedureThere) {
     EXPECT_EQ(scene.heightMap->Texels(), scene.sourceBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CreateNormalMap, FailingTextureCall,
-    testing::Values(FailureCase{"HeightMapLock", "IDirect3DTexture8::LockRect", 1, 1, false},
-                    FailureCase{"HeightMapUnlock", "IDirect3DTexture8::UnlockRect", 1, 2, false},
-                    FailureCase{"NormalMapLock", "IDirect3DTexture8::LockRect", 2, 3, false},
-                    FailureCase{"NormalMapUnlock", "IDirect3DTexture8::UnlockRect", 2, 4, true}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CreateNormalMap, FailingTextureCall,
+                         testing::Values(FailureCase{"HeightMapLock", "IDirect3DTexture8::LockRect", 1, 1, false},
+                                         FailureCase{"HeightMapUnlock", "IDirect3DTexture8::UnlockRect", 1, 2, false},
+                                         FailureCase{"NormalMapLock", "IDirect3DTexture8::LockRect", 2, 3, false},
+                                         FailureCase{"NormalMapUnlock", "IDirect3DTexture8::UnlockRect", 2, 4, true}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(CreateNormalMap, WithoutTexturesReturnsWithoutTouchingAnything) {
+TEST(CreateNormalMap, WithoutTexturesReturnsWithoutTouchingAnythingAndSaysWhy) {
     TestPlatform platform;
     frmMain form{platform.desktop, platform.directX};
     const std::size_t mark = platform.log().Size();
+    testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Access::CreateNormalMap(form));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillmere: the relief could not be made: frmMain::CreateNormalMap failed: 0x8876086C "
+              "(D3DERR_INVALIDCALL): no height map or no normal map\n");
     EXPECT_EQ(platform.log().Size(), mark);
+}
+
+// No memory for the working storage is absorbed like any other failure, with its line;
+// without memory even for the line, it is absorbed without one.
+TEST(CreateNormalMap, NoMemoryIsAbsorbed) {
+    struct Case {
+        std::size_t smallestRefused;
+        const char* line;
+    };
+    const Case cases[] = {
+        {NormalMapLevelBytes,
+         "quillmere: the relief could not be made: std::bad_alloc failed: 0x8007000E "
+         "(E_OUTOFMEMORY)\n"},
+        {1, ""},
+    };
+    for (const Case& c : cases) {
+        NormalMapForm scene;
+        testing::internal::CaptureStderr();
+        {
+            const AllocationRefusal noMemory(c.smallestRefused);
+            Access::CreateNormalMap(scene.form);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_TRUE(scene.NormalMapUntouched());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The capture tool's frames and normal map against the committed golden pictures,
-// compared pixel by pixel after decoding. After an intended change to what the program
-// draws, tests/golden/regenerate.sh writes new ones.
+// compared pixel by pixel after decoding, with the device's fast paths and without.
+// After an intended change to what the program draws, tests/golden/regenerate.sh writes
+// new ones.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -99,17 +100,21 @@ std::string FramePictureName(const GoldenCase& golden) {
     return name;
 }
 
-// Every case under every kernel set: the sets must draw the same pixels.
-class GoldenFrames : public testing::TestWithParam<std::tuple<GoldenCase, KernelSetId>> {
+// The device with its fast paths, or the general way alone (--no-fast-paths).
+enum class DevicePaths { Fast, General };
+
+// Every case under every kernel set, with the fast paths and without: the sets and the
+// paths must draw the same pixels.
+class GoldenFrames : public testing::TestWithParam<std::tuple<GoldenCase, KernelSetId, DevicePaths>> {
 protected:
     void SetUp() override {
         const KernelSetId kernels = std::get<1>(GetParam());
         if (FindKernelSet(kernels) == nullptr) {
             GTEST_SKIP() << "this machine cannot run the " << KernelSetName(kernels) << " kernels";
         }
-        folder_ =
-            std::filesystem::temp_directory_path() / ("quillmere-golden-" + std::to_string(getpid()) + "-" +
-                                                      std::get<0>(GetParam()).name + "-" + KernelSetName(kernels));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quillmere-golden-" + std::to_string(getpid()) + "-" + std::get<0>(GetParam()).name + "-" +
+                   KernelSetName(kernels) + (std::get<2>(GetParam()) == DevicePaths::General ? "-general" : ""));
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {
@@ -126,6 +131,7 @@ TEST_P(GoldenFrames, MatchTheCommittedPictures) {
     std::string command = std::string("'") + QUILLMERE_CAPTURE + "' --frame " + std::to_string(golden.frame) +
                           " --stages " + std::to_string(golden.stages) + " --kernels " +
                           KernelSetName(std::get<1>(GetParam()));
+    if (std::get<2>(GetParam()) == DevicePaths::General) command += " --no-fast-paths";
     if (golden.withNormalMap) command += " --normal-map '" + normalMap + "'";
     command += " '" + frame + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -147,9 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      GoldenCase{"Frame1800OneStage", 1800, 1, false},
                                      GoldenCase{"Frame3600OneStage", 3600, 1, false},
                                      GoldenCase{"Frame5400OneStage", 5400, 1, false}),
-                     testing::Values(KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2)),
-    [](const testing::TestParamInfo<std::tuple<GoldenCase, KernelSetId>>& info) {
+                     testing::Values(KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2),
+                     testing::Values(DevicePaths::Fast, DevicePaths::General)),
+    [](const testing::TestParamInfo<std::tuple<GoldenCase, KernelSetId, DevicePaths>>& info) {
         std::string name = std::string(std::get<0>(info.param).name) + "_" + KernelSetName(std::get<1>(info.param));
+        if (std::get<2>(info.param) == DevicePaths::General) name += "_general";
         for (char& c : name) {
             if (c == '-') c = '_';
         }

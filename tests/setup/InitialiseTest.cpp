@@ -250,6 +250,28 @@ TEST_F(InitialiseTest, AnImageInTheCurrentDirectoryIsNotFound) {
     EXPECT_FALSE(frmMainTestAccess::HeightMap(form));
 }
 
+// The Direct3D object's and the device's words for a refusal follow the code of the call
+// that met it.
+TEST_F(InitialiseTest, TheWordsForARefusalFollowItsCode) {
+    platform.state.direct3DFailureCause = "a windowed device, which is not offered";
+    log().FailOperation("IDirect3D8::CreateDevice", D3DERR_NOTAVAILABLE);
+    EXPECT_FALSE(Initialise());
+    EXPECT_EQ(standardError,
+              "quillmere: set-up failed: IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE): a windowed "
+              "device, which is not offered\n");
+
+    TestPlatform refusingDevice;
+    refusingDevice.ProvideImages();
+    refusingDevice.state.deviceFailureCause = "an unknown render state";
+    refusingDevice.log().FailOperation("IDirect3DDevice8::SetRenderState", D3DERR_INVALIDCALL, 2);
+    frmMain other(refusingDevice.desktop, refusingDevice.directX);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(other.Initialise());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillmere: set-up failed: IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL): an "
+              "unknown render state\n");
+}
+
 // The desktop's words for its latest failure follow the code of an error that has no
 // cause of its own; a picture's cause, the texture tool's, is never overruled by them.
 TEST_F(InitialiseTest, TheDesktopsWordsFollowTheCodeOfAnErrorWithoutACause) {
@@ -321,10 +343,12 @@ TEST_P(FailingStepTest, ReturnsFalseAtOnceWithOneLineNamingTheStep) {
     EXPECT_EQ(log().CountOf("IDesktop::MessageBox"), 0u);
 }
 
-TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUp) {
+TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUpButSaysWhy) {
     log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL);
     EXPECT_TRUE(Initialise());
-    EXPECT_EQ(standardError, "");
+    EXPECT_EQ(standardError,
+              "quillmere: the relief could not be made: IDirect3DTexture8::LockRect failed: 0x8876086C "
+              "(D3DERR_INVALIDCALL)\n");
     EXPECT_EQ(log().Calls().back().name, "IDirect3DDevice8::GetDeviceCaps");
 }
 

@@ -317,6 +317,12 @@ HRESULT Direct3DDouble::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND h
     return D3D_OK;
 }
 
+HRESULT Direct3DDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = state_.direct3DFailureCause;
+    return D3D_OK;
+}
+
 DirectX8Double::DirectX8Double(DoubleState& state) : CountedDouble(state, "IDirectX8", "dxroot") {
     NameAddress(static_cast<IDirectX8*>(this));
 }

@@ -38,8 +38,10 @@ struct DoubleState {
     CallLog log;
     DeviceCapabilities caps;
     std::map<std::string, std::vector<std::uint8_t>> images;
-    // The device's words for a failure, which a test sets beside an injected one.
+    // The device's and the Direct3D object's words for a failure, which a test sets
+    // beside an injected one.
     std::string deviceFailureCause;
+    std::string direct3DFailureCause;
 };
 
 // The counting and the logged AddRef/Release that every double shares. Release of the
@@ -156,6 +158,9 @@ public:
     HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                          IDirect3DDevice8** ppReturnedDeviceInterface) override;
+    // Gives the state's direct3DFailureCause, whatever the latest call was; the call is
+    // not logged.
+    HRESULT GetFailureCause(std::string* pCause) override;
 };
 
 class DirectX8Double final : public IDirectX8, public CountedDouble {

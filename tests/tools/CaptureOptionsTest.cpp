@@ -1,4 +1,6 @@
-// The capture tool's command line: defaults, every option, and the usage errors.
+// The capture tool's command line: defaults, every option, the kinds of output and the
+// count's bounds, the names of numbered pictures, and the usage errors, among them an
+// output over the frame's or the pictures the capture reads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,12 +24,14 @@ TEST(CaptureOptions, OutputAloneTakesTheDefaults) {
     EXPECT_EQ(options->stages, CaptureOptions{}.stages);
     EXPECT_TRUE(options->assetsFolder.empty());
     EXPECT_TRUE(options->normalMapPath.empty());
+    EXPECT_TRUE(options->fastPaths);
 }
 
 TEST(CaptureOptions, EveryOptionInAnyOrder) {
-    const std::optional<CaptureOptions> options =
-        Parse({"--stages", "1", "frame.png", "--normal-map", "normals.png", "--frame", "5400", "--assets", "/a b"});
+    const std::optional<CaptureOptions> options = Parse({"--stages", "1", "frame.png", "--normal-map", "normals.png",
+                                                         "--no-fast-paths", "--frame", "5400", "--assets", "/a b"});
     ASSERT_TRUE(options);
+    EXPECT_FALSE(options->fastPaths);
     EXPECT_EQ(options->outputPath, "frame.png");
     EXPECT_EQ(options->frame, 5400);
     EXPECT_EQ(options->stages, 1);
@@ -42,6 +46,96 @@ TEST(CaptureOptions, BoundsAreAccepted) {
     ASSERT_TRUE(options);
     EXPECT_EQ(options->frame, LargestCaptureFrame);
     EXPECT_EQ(options->stages, LargestStageCount);
+}
+
+TEST(CaptureOptions, TheOutputsNameSaysWhatTheRunWrites) {
+    const struct {
+        std::vector<std::string> arguments;
+        OutputKind kind;
+        int frame;
+        int count;
+    } cases[] = {
+        {{"frame.png"}, OutputKind::Picture, 1, 1},
+        {{"--frame", "600", "frame-%d.png"}, OutputKind::NumberedPictures, 600, 1},
+        {{"--count", "7200", "orbit-%05d.png"}, OutputKind::NumberedPictures, 1, 7200},
+        {{"--count", "3", "100%%-%-4i.png"}, OutputKind::NumberedPictures, 1, 3},
+        {{"--count", "3", "--frame", "9", "%u"}, OutputKind::NumberedPictures, 9, 3},
+        {{"--count", "7200", "-"}, OutputKind::Stream, 1, 7200},
+        {{"--count", "2", "orbit.y4m"}, OutputKind::Stream, 1, 2},
+        {{"frame.y4m"}, OutputKind::Stream, 1, 1},
+        {{"-"}, OutputKind::Stream, 1, 1},
+        // Without one whole field the name is a plain name, as a single picture's.
+        {{"100%.png"}, OutputKind::Picture, 1, 1},
+        {{"%d-%d.png"}, OutputKind::Picture, 1, 1},
+        {{"%s.png"}, OutputKind::Picture, 1, 1},
+        {{"%99d.png"}, OutputKind::Picture, 1, 1},
+        // The last frame of a run may be the last frame of all.
+        {{"--frame", "999999", "--count", "2", "-"}, OutputKind::Stream, 999999, 2},
+        {{"--count", std::to_string(LargestCaptureFrame), "-"}, OutputKind::Stream, 1, LargestCaptureFrame},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.arguments.back());
+        std::string error;
+        const std::optional<CaptureOptions> options = Parse(sample.arguments, &error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->outputKind, sample.kind);
+        EXPECT_EQ(options->frame, sample.frame);
+        EXPECT_EQ(options->count, sample.count);
+    }
+}
+
+TEST(CaptureOptions, ACountOutOfBoundsOrWithoutAPlaceForItsFramesIsAUsageError) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } cases[] = {
+        {{"--count", "0", "-"}, "--count takes a whole number from 1 to 1000000"},
+        {{"--count", "-1", "-"}, "--count takes a whole number from 1 to 1000000"},
+        {{"--count", "2.5", "-"}, "--count takes a whole number from 1 to 1000000"},
+        {{"--count", "1000001", "-"}, "--count takes a whole number from 1 to 1000000"},
+        {{"--count", "5"}, "no output file named"},
+        {{"--frame", "999999", "--count", "3", "-"},
+         "--count takes a whole number from 1 to 2 from frame 999999, the frames up to 1000000"},
+        {{"--count", "2", "--frame", "1000000", "-"},
+         "--count takes a whole number from 1 to 1 from frame 1000000, the frames up to 1000000"},
+        {{"--count", "2", "frame.png"},
+         "--count 2 needs an OUT with one integer field for the frame number (orbit-%05d.png), or - or a name "
+         "ending .y4m for a stream"},
+        {{"--count", "2", "%d-%d.png"},
+         "--count 2 needs an OUT with one integer field for the frame number (orbit-%05d.png), or - or a name "
+         "ending .y4m for a stream"},
+        {{"--count", "3", "--normal-map", "frame-2.png", "frame-%d.png"},
+         "--normal-map names the file of a frame, frame-2.png"},
+        {{"--normal-map", "-", "-"}, "--normal-map names standard output, where the stream goes"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.reason);
+        std::string error;
+        EXPECT_FALSE(Parse(sample.arguments, &error));
+        EXPECT_EQ(error, sample.reason);
+    }
+}
+
+TEST(CaptureOptions, NumberedPicturesAreNamedByTheirFrames) {
+    const struct {
+        const char* pattern;
+        int frame;
+        const char* name;
+    } cases[] = {
+        {"orbit-%05d.png", 42, "orbit-00042.png"},
+        {"orbit-%05d.png", 123456, "orbit-123456.png"},
+        {"%d", 7, "7"},
+        {"f%-4i.png", 7, "f7   .png"},
+        {"100%%/%u%%.png", 3, "100%/3%.png"},
+        {"plain.png", 3, "plain.png"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.pattern);
+        EXPECT_EQ(NumberedPictureName(sample.pattern, sample.frame), sample.name);
+    }
+    CaptureOptions run = *Parse({"--frame", "9", "--count", "3", "--normal-map", "n.png", "f%d.png"});
+    EXPECT_EQ(OutputNames(run), (std::vector<std::string>{"f9.png", "f10.png", "f11.png", "n.png"}));
+    EXPECT_TRUE(OutputNames(*Parse({"-"})).empty());
 }
 
 TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
@@ -61,6 +155,7 @@ TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
         {"--assets", "", "o.png"},
         {"--normal-map", "o.png"},
         {"--verbose", "o.png"},
+        {"--no-fast-paths=1", "o.png"},
         {""},
     };
     for (const auto& arguments : cases) {
@@ -125,6 +220,38 @@ TEST_F(SameFileTest, ANormalMapNamingTheFramesFileByAnyPathIsAUsageError) {
         EXPECT_NE(error.find("--normal-map"), std::string::npos) << error;
     }
     EXPECT_FALSE(std::filesystem::exists(relativeNew));
+}
+
+// The pictures the capture reads, in a folder of their own, and names that reach them
+// through "..", a symbolic link and a hard link.
+TEST_F(SameFileTest, AnOutputOverAnInputPictureIsRefused) {
+    std::filesystem::create_directories(folder_ / "assets");
+    std::ofstream(folder_ / "assets" / "heightmap.bmp") << "height";
+    std::ofstream(folder_ / "assets" / "texturemap.bmp") << "colour";
+    std::filesystem::create_symlink(folder_ / "assets" / "texturemap.bmp", folder_ / "colour-link.png");
+    std::filesystem::create_hard_link(folder_ / "assets" / "heightmap.bmp", folder_ / "height-7.png");
+    std::filesystem::create_symlink("assets/../assets/heightmap.bmp", folder_ / "link-2.png");
+    const std::string assets = In("assets");
+    const std::vector<std::string> overInputs[] = {
+        {In("assets/heightmap.bmp")},
+        {In("sub/../assets/texturemap.bmp")},
+        {In("colour-link.png")},
+        {"--count", "10", In("height-%d.png")},
+        {"--normal-map", In("assets/./heightmap.bmp"), In("frame.png")},
+        {"--count", "3", "--frame", "2", In("assets/../link-%d.png")},
+    };
+    for (const std::vector<std::string>& arguments : overInputs) {
+        SCOPED_TRACE(arguments.back());
+        std::string error;
+        const std::optional<CaptureOptions> options = Parse(arguments, &error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_NE(OutputOverInput(*options, assets).find("a picture the capture reads"), std::string::npos);
+    }
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {In("frame.png")}, {"--count", "10", In("frame-%d.png")}, {In("assets/heightmap.png")}, {"-"}}) {
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(OutputOverInput(*Parse(arguments), assets), "");
+    }
 }
 
 TEST_F(SameFileTest, ANormalMapInAFileOfItsOwnIsAccepted) {

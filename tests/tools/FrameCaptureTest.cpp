@@ -1,6 +1,7 @@
 // The capture run over the real program and platform, with the pictures the build drew:
 // the frame and the normal map it keeps, a late frame reached without drawing the ones
-// before it, the one-stage set-up, and a failed set-up.
+// before it, a run of frames and a run its visitor ends, the one-stage set-up, and a
+// failed set-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,38 @@ TEST(FrameCapture, ALateFrameIsTheOneTheFullLoopPresents) {
     }
 }
 
+TEST(FrameCapture, ARunHandsOverItsFramesInOrderEachAsCapturedAlone) {
+    CaptureOptions options = OptionsFor(1799, 8);
+    options.count = 3;
+    std::vector<int> numbers;
+    std::map<int, std::vector<std::uint8_t>> frames;
+    const CaptureRun run = RunCapture(options, [&](const FrameView& frame, int number) {
+        numbers.push_back(number);
+        FrameRgb(frame, frames[number]);
+        return std::string();
+    });
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    EXPECT_EQ(numbers, (std::vector<int>{1799, 1800, 1801}));
+    for (const int number : numbers) {
+        const CapturedPictures alone = CapturePictures(OptionsFor(number, 8));
+        ASSERT_TRUE(alone.error.empty()) << alone.error;
+        EXPECT_TRUE(alone.frameRgb == frames[number]) << "frame " << number;
+    }
+}
+
+TEST(FrameCapture, AVisitorsReasonEndsTheRunAtThatFrame) {
+    CaptureOptions options = OptionsFor(1, 8);
+    options.count = 1000;
+    std::vector<int> numbers;
+    const CaptureRun run = RunCapture(options, [&](const FrameView&, int number) {
+        numbers.push_back(number);
+        return number == 3 ? std::string("the disk is full") : std::string();
+    });
+    EXPECT_EQ(run.error, "the disk is full");
+    EXPECT_FALSE(run.programReported);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(FrameCapture, OneStageSetUpShowsTheReliefInGrey) {
     const CapturedPictures pictures = CapturePictures(OptionsFor(1, 1));
     ASSERT_TRUE(pictures.error.empty()) << pictures.error;
@@ -152,6 +185,18 @@ TEST(FrameCapture, OutOfRangeRequestsAreRefusedBeforeTheProgramRuns) {
         EXPECT_FALSE(pictures.error.empty());
         EXPECT_FALSE(pictures.programReported);
         EXPECT_TRUE(pictures.frameRgb.empty());
+    }
+    for (const auto& [frame, count] : {std::pair{1, 0}, std::pair{LargestCaptureFrame, 2}, std::pair{2, -5}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ", count " << count);
+        CaptureOptions options = OptionsFor(frame, 8);
+        options.count = count;
+        bool visited = false;
+        const CaptureRun run = RunCapture(options, [&](const FrameView&, int) {
+            visited = true;
+            return std::string();
+        });
+        EXPECT_FALSE(run.error.empty());
+        EXPECT_FALSE(visited);
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(PngWriterTest, AFailedWriteGivesOneLineWithTheReasonAndPrintsNothing) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(WritePng(broken.Path(), side, side, PngLayout::Rgb, noise, &error));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(error, broken.Path() + ": the file could not be written (" + std::strerror(EPIPE) + ")");
+        EXPECT_EQ(error, broken.Path() + ": the file could not be written (its reader has gone)");
     }
 }
 

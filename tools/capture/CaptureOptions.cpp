@@ -1,11 +1,63 @@
 // Reading the capture tool's command line. Every value is checked; nothing is guessed.
 #include "tools/capture/CaptureOptions.h"
 
+#include "tools/capture/OutputFile.h"
+
+#include <sys/stat.h>
+
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 namespace {
+
+// The pictures the demonstration reads from its folder.
+constexpr const char* InputPictureNames[] = {"heightmap.bmp", "texturemap.bmp"};
+// A stream's file name ends so.
+constexpr const char* StreamSuffix = ".y4m";
+// A number field's width: enough for any frame number and a margin, no more.
+constexpr int WidestNumberField = 20;
+
+// Where a printf integer field lies in a name: "%d", "%05d", "%-8i", "%u".
+struct NumberField {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
+// The name's one integer field, or nothing when it holds none, more than one, or a '%'
+// that starts no field and is no "%%".
+std::optional<NumberField> FindNumberField(const std::string& name) {
+    std::optional<NumberField> found;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (name[at] != '%') continue;
+        if (at + 1 < name.size() && name[at + 1] == '%') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < name.size() && (name[end] == '0' || name[end] == '-')) ++end;
+        int width = 0;
+        while (end < name.size() && name[end] >= '0' && name[end] <= '9' && width <= WidestNumberField) {
+            width = width * 10 + (name[end++] - '0');
+        }
+        const bool widthFits = width <= WidestNumberField;
+        const bool integer = end < name.size() && (name[end] == 'd' || name[end] == 'i' || name[end] == 'u');
+        if (!integer || !widthFits || found) return std::nullopt;
+        found = NumberField{at, end + 1 - at};
+        at = end;
+    }
+    return found;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string LastPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // A whole decimal number in first..last, nothing before or after it.
 std::optional<int> ParseCount(const std::string& text, int first, int last) {
@@ -33,16 +85,97 @@ std::filesystem::path WrittenPath(const std::string& name) {
     return error ? std::filesystem::path() : path;
 }
 
-// True when both names lead to one file: the same written path, or, for files that
-// exist, one file under two names of any kind.
-bool NameTheSameFile(const std::string& first, const std::string& second) {
-    std::error_code error;
-    if (first == second || std::filesystem::equivalent(first, second, error)) return true;
-    const std::filesystem::path firstPath = WrittenPath(first);
-    return !firstPath.empty() && firstPath == WrittenPath(second);
+}  // namespace
+
+NamedFile::NamedFile(std::string name) : name_(std::move(name)), status_(StatusOf(name_)) {}
+
+bool NamedFile::NamesTheFileOf(const std::string& other) const {
+    if (other == name_) return true;
+    const Status otherStatus = StatusOf(other);
+    // Two files that exist are one when they are one inode; a file that exists is never
+    // one that does not.
+    if (status_.exists || otherStatus.exists) {
+        return status_.exists && otherStatus.exists && status_.device == otherStatus.device &&
+               status_.inode == otherStatus.inode;
+    }
+    // Two names of files to come: unless one is a link, the file each would make bears
+    // its name's last part, and a run checks many such names, so that part is compared
+    // before the whole path is worked out.
+    if (!status_.isLink && !otherStatus.isLink && LastPart(other) != LastPart(name_)) return false;
+    if (!writtenPathKnown_) {
+        writtenPath_ = WrittenPath(name_);
+        writtenPathKnown_ = true;
+    }
+    return !writtenPath_.empty() && writtenPath_ == WrittenPath(other);
 }
 
-}  // namespace
+NamedFile::Status NamedFile::StatusOf(const std::string& name) {
+    // One call for a name that is no link, which most names a run checks are not.
+    struct stat status {};
+    Status known;
+    if (lstat(name.c_str(), &status) != 0) return known;
+    known.isLink = S_ISLNK(status.st_mode);
+    known.exists = !known.isLink || stat(name.c_str(), &status) == 0;
+    known.device = status.st_dev;
+    known.inode = status.st_ino;
+    return known;
+}
+
+bool NameTheSameFile(const std::string& first, const std::string& second) {
+    return NamedFile(second).NamesTheFileOf(first);
+}
+
+std::string NumberedPictureName(const std::string& pattern, int frame) {
+    const std::optional<NumberField> field = FindNumberField(pattern);
+    if (!field) return pattern;
+    // The field alone goes to snprintf; the rest of the name is copied, "%%" as "%".
+    const std::string format = pattern.substr(field->start, field->length);
+    char number[WidestNumberField + 16];
+    std::snprintf(number, sizeof number, format.c_str(), frame);
+    std::string name;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (at == field->start) {
+            name += number;
+            at += field->length - 1;
+        } else {
+            name += pattern[at];
+            if (pattern[at] == '%') ++at;
+        }
+    }
+    return name;
+}
+
+std::vector<std::string> OutputNames(const CaptureOptions& options) {
+    std::vector<std::string> names;
+    if (options.outputKind == OutputKind::NumberedPictures) {
+        names.reserve(static_cast<std::size_t>(options.count) + 1);
+        for (int frame = options.frame; frame < options.frame + options.count; ++frame) {
+            names.push_back(NumberedPictureName(options.outputPath, frame));
+        }
+    } else if (options.outputPath != StandardOutputName) {
+        names.push_back(options.outputPath);
+    }
+    if (!options.normalMapPath.empty()) names.push_back(options.normalMapPath);
+    return names;
+}
+
+std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder) {
+    const std::vector<std::string> outputs = OutputNames(options);
+    // The folder as its user wrote it, less its trailing separators, names the pictures.
+    std::string folder = inputFolder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    for (const char* input : InputPictureNames) {
+        const NamedFile inputPicture(folder + "/" + input);
+        // A picture that is not there cannot be overwritten; the run fails when it reads it.
+        if (!inputPicture.Exists()) continue;
+        for (const std::string& name : outputs) {
+            if (inputPicture.NamesTheFileOf(name)) {
+                return name + " would overwrite " + inputPicture.Name() + ", a picture the capture reads";
+            }
+        }
+    }
+    return {};
+}
 
 std::string CaptureHelp() {
     const CaptureOptions defaults;
@@ -50,17 +183,28 @@ std::string CaptureHelp() {
     const std::string stages = std::to_string(LargestStageCount);
     std::string help =
         "Runs the demonstration without a display and writes the frame that loop iteration N\n"
-        "presented as a 640 x 480 RGB PNG.\n"
+        "presented as a 640 x 480 RGB PNG, or K frames from N on: as numbered PNGs when OUT holds\n"
+        "one printf integer field (orbit-%05d.png), as a YUV4MPEG2 stream (640 x 480, 60 frames a\n"
+        "second, 4:2:0) when OUT is - (standard output) or ends .y4m. Each file is written beside\n"
+        "its target and put in place when whole.\n"
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
-    help += "  --frame N          the loop iteration whose frame is kept, 1 to " + frames + " (default " +
+    help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";
+    help += "  --count K          keep K consecutive frames from N on, 1 to " + std::to_string(LargestCaptureFrame + 1) +
+            " - N (default " + std::to_string(defaults.count) + ")\n";
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
         "  --kernels SET      the device's span kernels: portable, sse2, avx2 or wasm-simd (default: the fastest\n"
         "                     the machine runs)\n"
-        "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT.png\n"
+        "  --no-fast-paths    draw without the device's fast paths (the same pixels, more slowly)\n"
+        "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT\n"
         "  --help             print this and end\n"
+        "Examples:\n"
+        "  quillmere-capture --frame 600 frame.png\n"
+        "  quillmere-capture --count 7200 orbit-%05d.png\n"
+        "  quillmere-capture --count 7200 - | ffmpeg -i - orbit.webm\n"
+        "  quillmere-capture --normal-map normal-map.png frame.png\n"
         "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
     return help;
 }
@@ -75,8 +219,12 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
             help.helpWanted = true;
             return help;
         }
-        const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--stages" ||
-                                argument == "--kernels" || argument == "--normal-map";
+        if (argument == "--no-fast-paths") {
+            options.fastPaths = false;
+            continue;
+        }
+        const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--count" ||
+                                argument == "--stages" || argument == "--kernels" || argument == "--normal-map";
         if (takesValue) {
             if (at + 1 >= arguments.size() || arguments[at + 1].empty()) {
                 *pError = argument + " needs a value";
@@ -94,6 +242,14 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                     return std::nullopt;
                 }
                 options.frame = *frame;
+            } else if (argument == "--count") {
+                // The bound that holds with the frame is checked once both are known.
+                const std::optional<int> count = ParseCount(value, 1, LargestCaptureFrame);
+                if (!count) {
+                    *pError = "--count takes a whole number from 1 to " + std::to_string(LargestCaptureFrame);
+                    return std::nullopt;
+                }
+                options.count = *count;
             } else if (argument == "--kernels") {
                 const KernelSetId* named = nullptr;
                 for (const KernelSetId& id : EveryKernelSet) {
@@ -130,9 +286,39 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
         *pError = "no output file named";
         return std::nullopt;
     }
-    if (!options.normalMapPath.empty() && NameTheSameFile(options.outputPath, options.normalMapPath)) {
-        *pError = "--normal-map names the frame's own file, " + options.outputPath;
+    const int framesLeft = LargestCaptureFrame - options.frame + 1;
+    if (options.count > framesLeft) {
+        *pError = "--count takes a whole number from 1 to " + std::to_string(framesLeft) + " from frame " +
+                  std::to_string(options.frame) + ", the frames up to " + std::to_string(LargestCaptureFrame);
         return std::nullopt;
+    }
+    if (options.outputPath == StandardOutputName || EndsWith(options.outputPath, StreamSuffix)) {
+        options.outputKind = OutputKind::Stream;
+    } else if (FindNumberField(options.outputPath)) {
+        options.outputKind = OutputKind::NumberedPictures;
+    } else if (options.count > 1) {
+        *pError = "--count " + std::to_string(options.count) +
+                  " needs an OUT with one integer field for the frame number (orbit-%05d.png), or - or a name "
+                  "ending .y4m for a stream";
+        return std::nullopt;
+    }
+    if (options.normalMapPath == StandardOutputName && options.outputPath == StandardOutputName) {
+        *pError = "--normal-map names standard output, where the stream goes";
+        return std::nullopt;
+    }
+    if (!options.normalMapPath.empty()) {
+        const std::vector<std::string> outputs = [&] {
+            CaptureOptions withoutNormalMap = options;
+            withoutNormalMap.normalMapPath.clear();
+            return OutputNames(withoutNormalMap);
+        }();
+        const NamedFile normalMap(options.normalMapPath);
+        for (const std::string& output : outputs) {
+            if (normalMap.NamesTheFileOf(output)) {
+                *pError = "--normal-map names the file of a frame, " + output;
+                return std::nullopt;
+            }
+        }
     }
     return options;
 }

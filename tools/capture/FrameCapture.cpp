@@ -47,24 +47,9 @@ private:
     CountedRef<RecordingTextureTool> tool_;
 };
 
-void CopyFrame(const FrameView& frame, CapturedPictures& pictures) {
-    pictures.frameWidth = static_cast<int>(frame.width);
-    pictures.frameHeight = static_cast<int>(frame.height);
-    pictures.frameRgb.clear();
-    pictures.frameRgb.reserve(static_cast<std::size_t>(frame.width) * frame.height * 3);
-    for (UINT row = 0; row < frame.height; ++row) {
-        const std::uint32_t* pixel = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
-        for (UINT column = 0; column < frame.width; ++column, ++pixel) {
-            pictures.frameRgb.push_back(static_cast<std::uint8_t>(*pixel >> 16));
-            pictures.frameRgb.push_back(static_cast<std::uint8_t>(*pixel >> 8));
-            pictures.frameRgb.push_back(static_cast<std::uint8_t>(*pixel));
-        }
-    }
-}
-
 // Reads level 0 of the normal map into red, green, blue, alpha bytes. An empty string on
 // success, the reason otherwise.
-std::string CopyNormalMap(IDirect3DTexture8* normalMap, CapturedPictures& pictures) {
+std::string CopyNormalMap(IDirect3DTexture8* normalMap, CaptureRun& pictures) {
     if (normalMap == nullptr) return "the program made no normal map";
     D3DSURFACE_DESC description{};
     if (FAILED(normalMap->GetLevelDesc(0, &description))) return "the normal map's size could not be read";
@@ -100,16 +85,30 @@ std::string WithoutTrailingSeparators(std::string folder) {
 
 }  // namespace
 
-CapturedPictures CapturePictures(const CaptureOptions& options) {
-    CapturedPictures pictures;
-    if (options.frame < 1 || options.frame > LargestCaptureFrame || options.stages < 1 ||
+void FrameRgb(const FrameView& frame, std::vector<std::uint8_t>& rgb) {
+    rgb.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
+    std::uint8_t* out = rgb.data();
+    for (UINT row = 0; row < frame.height; ++row) {
+        const std::uint32_t* pixel = frame.pixels + static_cast<std::size_t>(row) * frame.pitchInPixels;
+        for (UINT column = 0; column < frame.width; ++column, ++pixel, out += 3) {
+            out[0] = static_cast<std::uint8_t>(*pixel >> 16);
+            out[1] = static_cast<std::uint8_t>(*pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(*pixel);
+        }
+    }
+}
+
+CaptureRun RunCapture(const CaptureOptions& options, const FrameVisitor& visitor) {
+    CaptureRun run;
+    if (options.frame < 1 || options.frame > LargestCaptureFrame || options.count < 1 ||
+        options.count > LargestCaptureFrame - options.frame + 1 || options.stages < 1 ||
         options.stages > LargestStageCount) {
-        pictures.error = "the frame number or the stage count is out of range";
-        return pictures;
+        run.error = "the frame number, the count or the stage count is out of range";
+        return run;
     }
     if (FindKernelSet(options.kernels) == nullptr) {
-        pictures.error = std::string("this machine cannot run the ") + KernelSetName(options.kernels) + " kernels";
-        return pictures;
+        run.error = std::string("this machine cannot run the ") + KernelSetName(options.kernels) + " kernels";
+        return run;
     }
     HeadlessDesktop desktop;
     desktop.SetExitBehaviour(HeadlessDesktop::ExitBehaviour::Throw);
@@ -118,31 +117,44 @@ CapturedPictures CapturePictures(const CaptureOptions& options) {
     SoftDeviceOptions deviceOptions;
     deviceOptions.maxTextureBlendStages = static_cast<UINT>(options.stages);
     deviceOptions.kernels = options.kernels;
-    // The frames before the wanted one run the whole loop, the light's steps among them,
-    // but draw nothing: the wanted frame is drawn on a device that has drawn nothing
-    // before, which the changed regions and clears make no different.
+    deviceOptions.fastPaths = options.fastPaths;
+    // The frames before the first wanted one run the whole loop, the light's steps among
+    // them, but draw nothing: the wanted frame is drawn on a device that has drawn
+    // nothing before, which the changed regions and clears make no different.
     deviceOptions.firstDrawnPresent = static_cast<UINT>(options.frame);
     PlatformDirectXFactory platform(desktop, deviceOptions);
     CaptureFactory factory(platform);
 
     // Loop iteration N presents frame N, then pumps for the N-th time: the click waits for
-    // N - 1 pumps to pass, so the loop ends after the wanted frame.
-    const auto wanted = static_cast<unsigned>(options.frame);
-    desktop.QueueClick(wanted - 1);
-    bool captured = false;
+    // the pumps before the last wanted frame's to pass, so the loop ends after it.
+    const auto first = static_cast<unsigned>(options.frame);
+    const auto last = static_cast<unsigned>(options.frame + options.count - 1);
+    desktop.QueueClick(last - 1);
+    unsigned visited = 0;
+    bool stopped = false;
     std::string captureError;
     desktop.OnPresent([&](const FrameView& frame, unsigned presentNumber) {
-        if (presentNumber != wanted) return;
+        if (stopped || presentNumber < first || presentNumber > last) return;
         // Nothing may be thrown back through the device's Present.
         try {
-            CopyFrame(frame, pictures);
-            if (!options.normalMapPath.empty()) {
+            if (presentNumber == first && !options.normalMapPath.empty()) {
                 RecordingTextureTool* tool = factory.Tool();
-                captureError = CopyNormalMap(tool != nullptr ? tool->LastBlankTexture() : nullptr, pictures);
+                captureError = CopyNormalMap(tool != nullptr ? tool->LastBlankTexture() : nullptr, run);
             }
-            captured = captureError.empty();
+            if (captureError.empty()) captureError = visitor(frame, static_cast<int>(presentNumber));
         } catch (const std::bad_alloc&) {
-            captureError = "out of memory while copying the frame";
+            captureError = "out of memory while taking frame " + std::to_string(presentNumber);
+        }
+        if (captureError.empty()) {
+            ++visited;
+            return;
+        }
+        stopped = true;
+        // A click at the coming pump ends the loop after this frame. Without the memory
+        // to queue it, the loop runs its remaining frames unseen and ends as planned.
+        try {
+            desktop.QueueClick(desktop.PumpCount());
+        } catch (const std::bad_alloc&) {
         }
     });
 
@@ -152,21 +164,40 @@ CapturedPictures CapturePictures(const CaptureOptions& options) {
     } catch (const ProcessExit& exit) {
         status = exit.status;
     } catch (const std::exception& error) {
-        pictures.error = std::string("the demonstration failed: ") + error.what();
-        return pictures;
+        run.error = std::string("the demonstration failed: ") + error.what();
+        return run;
     }
     if (!captureError.empty()) {
-        pictures.error = captureError;
+        run.error = captureError;
     } else if (status != ExitNormal) {
-        pictures.programReported = true;
-        pictures.error = "the demonstration ended with status " + std::to_string(status) + " before frame " +
-                         std::to_string(options.frame);
-    } else if (!captured) {
-        pictures.error = "the demonstration ended before frame " + std::to_string(options.frame);
+        run.programReported = true;
+        run.error = "the demonstration ended with status " + std::to_string(status) + " before frame " +
+                    std::to_string(last);
+    } else if (visited != static_cast<unsigned>(options.count)) {
+        run.error = "the demonstration ended before frame " + std::to_string(last);
     }
+    if (!run.error.empty()) run.normalMapRgba.clear();
+    return run;
+}
+
+CapturedPictures CapturePictures(const CaptureOptions& options) {
+    CaptureOptions single = options;
+    single.count = 1;
+    CapturedPictures pictures;
+    CaptureRun run = RunCapture(single, [&](const FrameView& frame, int) {
+        pictures.frameWidth = static_cast<int>(frame.width);
+        pictures.frameHeight = static_cast<int>(frame.height);
+        FrameRgb(frame, pictures.frameRgb);
+        return std::string();
+    });
+    pictures.error = std::move(run.error);
+    pictures.programReported = run.programReported;
     if (!pictures.error.empty()) {
         pictures.frameRgb.clear();
-        pictures.normalMapRgba.clear();
+        return pictures;
     }
+    pictures.normalMapWidth = run.normalMapWidth;
+    pictures.normalMapHeight = run.normalMapHeight;
+    pictures.normalMapRgba = std::move(run.normalMapRgba);
     return pictures;
 }

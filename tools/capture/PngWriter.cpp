@@ -7,9 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -59,12 +56,12 @@ bool EncodeRows(std::FILE* file, int width, int height, int colourType, const pn
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, PngLayout layout, const std::vector<std::uint8_t>& bytes,
-              std::string* pError) {
+bool EncodePng(OutputFile& file, int width, int height, PngLayout layout, const std::vector<std::uint8_t>& bytes,
+               std::string* pError) {
     const int channels = layout == PngLayout::Rgb ? 3 : 4;
     if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
         bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels) {
-        *pError = path + ": the picture's size does not match its pixels";
+        *pError = file.Name() + ": the picture's size does not match its pixels";
         return false;
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
@@ -72,33 +69,22 @@ bool WritePng(const std::string& path, int width, int height, PngLayout layout, 
         rows[static_cast<std::size_t>(row)] =
             const_cast<png_bytep>(bytes.data() + static_cast<std::size_t>(row) * width * channels);
     }
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *pError = path + ": " + std::strerror(errno);
-        return false;
-    }
     // A failed write leaves its reason in errno; libpng's own text says less ("Write Error").
     EncodeError encodeError{"out of memory"};
     errno = 0;
     const bool encoded =
-        EncodeRows(file, width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+        EncodeRows(file.Stream(), width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                    rows.data(), &encodeError);
-    int writeError = errno;
-    // Closing flushes; a full disk may show up only here.
-    const bool closed = std::fclose(file) == 0;
-    if (encoded && !closed) writeError = errno;
-    if (!encoded || !closed) {
-        *pError = path + ": the file could not be written (" +
-                  (writeError != 0 ? std::strerror(writeError) : encodeError.text) + ")";
-        RemoveWrittenPng(path);
+    if (!encoded) {
+        *pError = errno != 0 ? file.WriteFailure(errno)
+                             : file.Name() + ": the picture could not be encoded (" + encodeError.text + ")";
         return false;
     }
-    return true;
+    return file.Finish(pError);
 }
 
-void RemoveWrittenPng(const std::string& path) {
-    // Only a file of its own is removed: the name may stand for a device or a pipe.
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
+bool WritePng(const std::string& path, int width, int height, PngLayout layout, const std::vector<std::uint8_t>& bytes,
+              std::string* pError) {
+    const std::unique_ptr<OutputFile> file = OutputFile::Create(path, pError);
+    return file != nullptr && EncodePng(*file, width, height, layout, bytes, pError) && file->Commit(pError);
 }

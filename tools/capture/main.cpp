@@ -1,58 +1,127 @@
-// quillmere-capture [--assets DIR] [--frame N] [--stages K] [--kernels SET] [--normal-map FILE] OUT.png
-// Runs the demonstration headless and writes the frame that loop iteration N presented
-// as a PNG. Exit status 0 on success (and after --help), 1 when set-up or writing fails,
-// 2 on a usage error.
+// quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
+//                   [--no-fast-paths] [--normal-map FILE] OUT
+// Runs the demonstration headless and writes the frames that loop iterations N to
+// N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
+// place only when it is whole, and a failed run takes back those it made. Exit status 0
+// on success (and after --help), 1 when set-up or writing fails, 2 on a usage error; an
+// interrupt or a terminate signal ends it by that signal, after it took back what it
+// had made.
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/StandardErrorLines.h"
+#include "platform/process/EndSignals.h"
+#include "platform/process/ProgramFolder.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
+#include "tools/capture/FrameWriters.h"
+#include "tools/capture/OutputFile.h"
 #include "tools/capture/PngWriter.h"
+#include "tools/capture/ProgressLine.h"
 
 namespace {
 
+constexpr const char* ToolName = "quillmere-capture";
 constexpr int ExitSucceeded = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "quillmere-capture: %s\n", reason.c_str());
+    (void)WriteStandardErrorLine(ToolName, reason);
     return ExitFailed;
+}
+
+int UsageError(const std::string& reason) {
+    (void)WriteStandardErrorLine(ToolName, reason);
+    (void)WriteStandardErrorLine(ToolName, CaptureUsage);
+    return ExitUsage;
+}
+
+// The run: each file is put in place through `placed` when it is whole, the pictures
+// as they come, the stream and the normal map at the end.
+int Capture(const CaptureOptions& options, PlacedFiles& placed) {
+    std::string error;
+    std::unique_ptr<FrameWriter> writer;
+    if (options.outputKind == OutputKind::Stream) {
+        std::unique_ptr<OutputFile> stream = OutputFile::Create(options.outputPath, &error);
+        if (stream == nullptr) return Fail(error);
+        writer = MakeStreamWriter(std::move(stream), placed);
+    } else {
+        // Encoding a picture takes longer than drawing it: a run keeps every core busy.
+        writer = MakePictureWriter(options.outputPath, options.count > 1 ? std::thread::hardware_concurrency() : 1,
+                                   placed);
+    }
+
+    ProgressLine progress(options.count, options.count > 1 && ProgressLine::StandardErrorIsTerminal());
+    const CaptureRun run = RunCapture(options, [&](const FrameView& frame, int frameNumber) {
+        if (ReceivedEndSignal() != 0) return std::string("stopped by signal ") + std::to_string(ReceivedEndSignal());
+        std::string taken = writer->Take(frame, frameNumber);
+        if (taken.empty()) progress.FrameDone();
+        return taken;
+    });
+    progress.End();
+    // The encoders finish before anything is reported, so that no file is left half
+    // made; a stream cut short never takes the place of the file it was to replace.
+    if (ReceivedEndSignal() != 0 || !run.error.empty()) {
+        writer->Abandon();
+        if (ReceivedEndSignal() != 0) return ExitFailed;
+        // A program that failed has said why in its own line; the tool adds none.
+        return run.programReported ? ExitFailed : Fail(run.error);
+    }
+    const std::string written = writer->Finish();
+    if (ReceivedEndSignal() != 0) return ExitFailed;
+    if (!written.empty()) return Fail(written);
+
+    if (!options.normalMapPath.empty()) {
+        std::unique_ptr<OutputFile> normalMap = OutputFile::Create(options.normalMapPath, &error);
+        if (normalMap == nullptr ||
+            !EncodePng(*normalMap, run.normalMapWidth, run.normalMapHeight, PngLayout::Rgba, run.normalMapRgba,
+                       &error) ||
+            !placed.Place(std::move(normalMap), &error)) {
+            return Fail(error);
+        }
+    }
+    return ExitSucceeded;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The demonstration's own lines, a set-up failure's among them, speak for the tool.
+    HeadEveryLineWith(ToolName);
+    // A reader that has gone and a file past the size limit are failures with a reason,
+    // not signals that end the tool where it stands.
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+        return Fail("the broken-pipe and file-size signals could not be ignored");
+    }
+
     std::string error;
     const std::optional<CaptureOptions> options =
         ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options) {
-        std::fprintf(stderr, "quillmere-capture: %s\n%s\n", error.c_str(), CaptureUsage);
-        return ExitUsage;
-    }
+    if (!options) return UsageError(error);
     if (options->helpWanted) {
         if (std::printf("%s\n%s\n", CaptureUsage, CaptureHelp().c_str()) < 0 || std::fflush(stdout) != 0) {
             return Fail("the help could not be written to standard output");
         }
         return ExitSucceeded;
     }
+    std::string inputFolder = options->assetsFolder;
+    if (inputFolder.empty() && FAILED(ExecutableFolder(&inputFolder))) {
+        return Fail("the tool's own folder, where the pictures lie, could not be found");
+    }
+    const std::string overInput = OutputOverInput(*options, inputFolder);
+    if (!overInput.empty()) return UsageError(overInput);
+    if (!CatchEndSignals()) return Fail("the interrupt and terminate signals could not be caught");
 
-    const CapturedPictures pictures = CapturePictures(*options);
-    // A program that failed has said why in its own line; the tool adds none.
-    if (pictures.programReported) return ExitFailed;
-    if (!pictures.error.empty()) return Fail(pictures.error);
-    // A failed run leaves neither file: the normal map goes first, and is taken back
-    // when the frame then cannot be written. A write that fails removes its own file.
-    const bool normalMapWanted = !options->normalMapPath.empty();
-    if (normalMapWanted && !WritePng(options->normalMapPath, pictures.normalMapWidth, pictures.normalMapHeight,
-                                     PngLayout::Rgba, pictures.normalMapRgba, &error)) {
-        return Fail(error);
-    }
-    if (!WritePng(options->outputPath, pictures.frameWidth, pictures.frameHeight, PngLayout::Rgb, pictures.frameRgb,
-                  &error)) {
-        if (normalMapWanted) RemoveWrittenPng(options->normalMapPath);
-        return Fail(error);
-    }
-    return ExitSucceeded;
+    PlacedFiles placed;
+    const int status = Capture(*options, placed);
+    // A failed or interrupted run takes back the files it made; one interrupted then
+    // ends as the signal asked.
+    if (status != ExitSucceeded || ReceivedEndSignal() != 0) placed.TakeBack();
+    if (ReceivedEndSignal() != 0) EndProcessBySignal(ReceivedEndSignal());
+    return status;
 }

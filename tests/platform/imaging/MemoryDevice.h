@@ -1,12 +1,13 @@
 // A device double for the texture tool's tests: CreateTexture makes textures of real
 // memory whose rows lie a padded pitch apart; everything else is E_NOTIMPL. It counts
 // the textures still alive, records the last creation request, and can be told to
-// refuse a creation or the lock of one level.
+// refuse a creation (with its words) or the lock of one level.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/CountedObject.h"
@@ -95,7 +96,12 @@ public:
     // Textures of this device still alive.
     int AliveTextures() const { return *alive_; }
     const Request& LastRequest() const { return lastRequest_; }
-    void RefuseCreation(HRESULT code) { creationResult_ = code; }
+    // Creations fail with code from now on, the device's words for it given by
+    // GetFailureCause.
+    void RefuseCreation(HRESULT code, std::string words = std::string()) {
+        creationResult_ = code;
+        creationWords_ = std::move(words);
+    }
     void RefuseLockOfLevel(UINT level) { failingLockLevel_ = level; }
 
     ULONG AddRef() override { return 1; }
@@ -127,10 +133,11 @@ public:
     HRESULT EndScene() override { return E_NOTIMPL; }
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return E_NOTIMPL; }
     HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return E_NOTIMPL; }
-    // Its refusals keep no words: their codes say all the texture tool's tests need.
+    // The words given with RefusedCreation, whatever the latest call was; the other
+    // refusals keep none.
     HRESULT GetFailureCause(std::string* pCause) override {
         if (pCause == nullptr) return E_INVALIDARG;
-        pCause->clear();
+        *pCause = creationWords_;
         return D3D_OK;
     }
 
@@ -138,5 +145,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Request lastRequest_;
     HRESULT creationResult_ = D3D_OK;
+    std::string creationWords_;
     UINT failingLockLevel_ = ~0u;
 };

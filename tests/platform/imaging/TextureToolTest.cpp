@@ -235,14 +235,62 @@ TEST_F(TextureTool, CreateTextureForwardsTheRequest) {
               D3DERR_INVALIDCALL);
 }
 
+// Every refusal, the tool's own and the device's, says why beside its code.
+TEST_F(TextureTool, EveryRefusalGivesItsWords) {
+    const auto causeAfter = [this](HRESULT expected, HRESULT result) {
+        EXPECT_EQ(result, expected);
+        std::string cause = "stale";
+        EXPECT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    };
+    IDirect3DTexture8* texture = NotYetSet;
+    EXPECT_EQ(causeAfter(D3DERR_INVALIDCALL, Load(picture_, nullptr)), "no place for the texture");
+    EXPECT_EQ(
+        causeAfter(D3DERR_INVALIDCALL, tool_->CreateTextureFromFileEx(
+                                           nullptr, picture_.c_str(), 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture)),
+        "no device");
+    EXPECT_EQ(
+        causeAfter(D3DERR_INVALIDCALL, tool_->CreateTextureFromFileEx(
+                                           &device_, nullptr, 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture)),
+        "no file name");
+    EXPECT_EQ(
+        causeAfter(D3DERR_INVALIDCALL, tool_->CreateTextureFromFileEx(
+                                           &device_, picture_.c_str(), 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           D3DX_FILTER_TRIANGLE, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture)),
+        "a resize filter the tool does not offer");
+    EXPECT_EQ(causeAfter(D3DERR_INVALIDCALL, Load(picture_, &texture, D3DFMT_A8R8G8B8, 0, D3DX_FILTER_NONE)),
+              "a mip filter the tool does not offer");
+    EXPECT_EQ(causeAfter(D3DERR_INVALIDCALL,
+                         tool_->CreateTextureFromFileEx(&device_, picture_.c_str(), MaxImageSide + 1, 1, 0, 0,
+                                                        D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR,
+                                                        D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture)),
+              "a texture larger than the image limits");
+    EXPECT_EQ(causeAfter(D3DERR_INVALIDCALL,
+                         tool_->CreateTexture(nullptr, 1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)),
+              "no device");
+
+    device_.RefuseLockOfLevel(4);
+    EXPECT_EQ(causeAfter(D3DERR_INVALIDCALL, Load(picture_, &texture)), "the device's texture did not lock a level");
+    EXPECT_EQ(device_.AliveTextures(), 0);
+
+    // The device's own words for a texture it would not make are the tool's.
+    device_.RefuseCreation(D3DERR_OUTOFVIDEOMEMORY, "no room for the texels");
+    EXPECT_EQ(causeAfter(D3DERR_OUTOFVIDEOMEMORY, Load(picture_, &texture)), "no room for the texels");
+    EXPECT_EQ(causeAfter(D3DERR_OUTOFVIDEOMEMORY,
+                         tool_->CreateTexture(&device_, 256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)),
+              "no room for the texels");
+    EXPECT_EQ(texture, nullptr);
+}
+
 TEST_F(TextureTool, IsCounted) {
     EXPECT_EQ(tool_->AddRef(), 2u);
     EXPECT_EQ(tool_->Release(), 1u);
     EXPECT_EQ(CreateTextureTool(nullptr), D3DERR_INVALIDCALL);
 }
 
-// The cause stands beside the code until the next call; a call that succeeds, or fails
-// for a reason its code gives alone, leaves none.
+// The cause stands beside the code until the next call; a call that succeeds leaves none.
 TEST_F(TextureTool, TheLatestFailureOnTheFileGivesItsCause) {
     IDirect3DTexture8* texture = NotYetSet;
     std::string cause = "stale";
@@ -256,7 +304,7 @@ TEST_F(TextureTool, TheLatestFailureOnTheFileGivesItsCause) {
 
     EXPECT_EQ(Load(picture_, &texture, D3DFMT_R5G6B5), D3DERR_INVALIDCALL);
     ASSERT_EQ(tool_->GetFailureCause(&cause), D3D_OK);
-    EXPECT_EQ(cause, "");
+    EXPECT_EQ(cause, "a texture format other than A8R8G8B8 and X8R8G8B8");
 
     EXPECT_EQ(Load((folder_ / "missing.bmp").string(), &texture), D3DXERR_INVALIDDATA);
     ASSERT_EQ(Load(picture_, &texture), D3D_OK);

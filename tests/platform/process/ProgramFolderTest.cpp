@@ -28,7 +28,7 @@ TEST(ExecutableFolderTest, IsTheFolderThatHoldsThisTest) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.front(), '/');
     EXPECT_NE(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/desktop_headless_tests"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/process_tests"));
 }
 
 TEST(ExecutableFolderTest, RefusesANullOutput) {

@@ -336,7 +336,9 @@ TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourAndEveryRegionHoldsTheC
     source.presenter = &regions;
     CountedRef<IDirectX8> root;
     CountedRef<IDirect3D8> direct3D;
-    ASSERT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, root.Receive()), D3D_OK);
+    ASSERT_EQ(
+        CreateSoftDirectX8(&source, SoftDeviceOptions{8, ChosenKernelSet(), 1, FastPathsChosen()}, root.Receive()),
+        D3D_OK);
     ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
     D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
     parameters.SwapEffect = GetParam();
@@ -377,8 +379,9 @@ TEST_P(WholeClearTest, EveryWholeClearLeavesOnlyItsColourAndEveryRegionHoldsTheC
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00102030, 1.0f, 0), D3D_OK);
     expectOnly(0x00102030, "a clear with another colour");
     EXPECT_EQ(regions.presentsWithStalePixels, 0);
-    // Only the first frame and the one after the colour changed come whole.
-    EXPECT_EQ(regions.partialPresents, 6);
+    // Only the first frame and the one after the colour changed come whole; without the
+    // fast paths, every frame.
+    EXPECT_EQ(regions.partialPresents, FastPathsChosen() ? 6 : 0);
     // The device goes before the presenter it was made with.
     device_.Clear();
 }

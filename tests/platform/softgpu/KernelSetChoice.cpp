@@ -1,4 +1,5 @@
-// The device tests' entry: takes --kernels=NAME before handing the rest to GoogleTest.
+// The device tests' entry: takes --kernels=NAME and --no-fast-paths before handing the
+// rest to GoogleTest.
 #include "tests/platform/softgpu/KernelSetChoice.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 namespace {
 
 KernelSetId chosen = KernelSetId::Fastest;
+bool fastPaths = true;
 
 }  // namespace
 
@@ -16,10 +18,18 @@ KernelSetId ChosenKernelSet() {
     return chosen;
 }
 
+bool FastPathsChosen() {
+    return fastPaths;
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     constexpr const char* flag = "--kernels=";
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-fast-paths") == 0) {
+            fastPaths = false;
+            continue;
+        }
         if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
         const char* name = argv[i] + std::strlen(flag);
         bool known = false;

@@ -1,5 +1,6 @@
-// A 640 x 480 software device presenting to memory and running the chosen kernel set,
-// with helpers to make textures and draw the small primitives the tests look at.
+// A 640 x 480 software device presenting to memory, running the chosen kernel set with
+// or without its fast paths, with helpers to make textures and draw the small
+// primitives the tests look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ protected:
         if (FindKernelSet(ChosenKernelSet()) == nullptr) {
             GTEST_SKIP() << "this machine cannot run the " << KernelSetName(ChosenKernelSet()) << " kernels";
         }
-        ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{stages_, ChosenKernelSet()}, root_.Receive()), D3D_OK);
+        ASSERT_EQ(CreateSoftDirectX8(&source_, SoftDeviceOptions{stages_, ChosenKernelSet(), 1, FastPathsChosen()},
+                                     root_.Receive()),
+                  D3D_OK);
         ASSERT_EQ(root_->Direct3DCreate8(direct3D_.Receive()), D3D_OK);
         D3DPRESENT_PARAMETERS parameters = FullScreenParameters();
         ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, TestWindow(),

@@ -40,29 +40,36 @@ TEST_F(TextureTest, FullChainAndLevelLayout) {
     ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
 }
 
-TEST_F(TextureTest, RefusesWhatItCannotMake) {
+TEST_F(TextureTest, RefusesWhatItCannotMakeAndSaysWhy) {
     struct Case {
         UINT width, height, levels;
         DWORD usage;
         D3DFORMAT format;
         D3DPOOL pool;
+        const char* words;
     };
     const Case refused[] = {
-        {0, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-        {256, 4097, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-        {256, 256, 10, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-        {256, 256, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED},
-        {256, 256, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED},
-        {256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-        {256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH},
+        {0, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, "a texture of no size"},
+        {256, 4097, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, "a texture wider or taller than 4096 texels"},
+        {256, 256, 10, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, "more levels than the texture's full chain"},
+        {256, 256, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, "a texture format other than A8R8G8B8 and X8R8G8B8"},
+        {256, 256, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED, "a texture format other than A8R8G8B8 and X8R8G8B8"},
+        {256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+         "a texture usage, which the device takes none of"},
+        {256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, "a memory pool the device does not keep textures in"},
     };
+    std::string cause;
     for (const Case& c : refused) {
         IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
         EXPECT_EQ(device_->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture),
                   D3DERR_INVALIDCALL);
         EXPECT_EQ(texture, nullptr);
+        ASSERT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+        EXPECT_EQ(cause, c.words);
     }
     EXPECT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "no place for the texture");
     CountedRef<IDirect3DTexture8> odd;
     ASSERT_EQ(device_->CreateTexture(3, 17, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, odd.Receive()), D3D_OK);
     EXPECT_EQ(odd->GetLevelCount(), 5u);

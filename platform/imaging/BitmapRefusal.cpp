@@ -1,0 +1,80 @@
+// The words of the BMP decoder's refusals: one table for the decoder's own, one for the
+// system errors it names in its own words.
+#include "platform/imaging/BitmapRefusal.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct RefusalWords {
+    BitmapRefusal refusal;
+    const char* words;
+};
+
+constexpr RefusalWords RefusalTable[] = {
+    {BitmapRefusal::Directory, "a directory"},
+    {BitmapRefusal::Fifo, "a FIFO"},
+    {BitmapRefusal::NotRegularFile, "not a regular file"},
+    {BitmapRefusal::EmptyFile, "empty file"},
+    {BitmapRefusal::TooLargeFile, "file too large"},
+    {BitmapRefusal::NotBitmap, "not a BMP picture"},
+    {BitmapRefusal::Truncated, "truncated"},
+    {BitmapRefusal::UnsupportedHeader, "unsupported BMP header"},
+    {BitmapRefusal::UnsupportedFormat, "unsupported BMP pixel format"},
+    {BitmapRefusal::DamagedHeader, "damaged BMP header"},
+    {BitmapRefusal::SidesTooLong, "image larger than 16384 × 16384"},
+    {BitmapRefusal::TooManyTexels, "image larger than 256 MiB of texels"},
+    {BitmapRefusal::OffsetPastEnd, "pixel data offset past the end of the file"},
+    {BitmapRefusal::DamagedPixels, "damaged pixel data"},
+    {BitmapRefusal::LongerThanStated, "pixel data longer than its stated size"},
+    // A file cut short while it was read is as short as one cut short before.
+    {BitmapRefusal::ShrankWhileRead, "truncated"},
+};
+
+// Every refusal after SystemRefused, whose words come from the system, has its own.
+constexpr bool EveryRefusalHasWords() {
+    for (auto value = static_cast<int>(BitmapRefusal::SystemRefused) + 1;
+         value <= static_cast<int>(BitmapRefusal::ShrankWhileRead); ++value) {
+        bool found = false;
+        for (const RefusalWords& entry : RefusalTable) found = found || static_cast<int>(entry.refusal) == value;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(EveryRefusalHasWords(), "a refusal without words in RefusalTable");
+
+struct SystemErrorWords {
+    int error;
+    const char* words;
+};
+
+constexpr SystemErrorWords SystemErrorTable[] = {
+    {ENOENT, "no such file"},
+    {EACCES, "permission denied"},
+    {EPERM, "permission denied"},
+    {ENOTDIR, "a folder on its path is not a folder"},
+    {ENAMETOOLONG, "path too long"},
+};
+
+// The system's reason for a failed open, fstat, seek or read, in the tool's words where
+// it has its own; otherwise the system's, starting in lower case.
+std::string SystemCause(int error) {
+    for (const SystemErrorWords& entry : SystemErrorTable) {
+        if (entry.error == error) return entry.words;
+    }
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
+std::string BitmapRefusalWords(BitmapRefusal refusal, int systemError) {
+    if (refusal == BitmapRefusal::SystemRefused) return SystemCause(systemError);
+    for (const RefusalWords& entry : RefusalTable) {
+        if (entry.refusal == refusal) return entry.words;
+    }
+    return std::string();
+}

@@ -1,0 +1,204 @@
+// The PNG writer's pool of encoders and the stream writer's conversion to 4:2:0.
+#include "tools/capture/FrameWriters.h"
+
+#include <fcntl.h>
+#include <libyuv/convert.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "tools/capture/CaptureOptions.h"
+#include "tools/capture/FrameCapture.h"
+#include "tools/capture/PngWriter.h"
+
+namespace {
+
+// Frames copied out and waiting for an encoder, per encoder: enough that none waits
+// for the device, few enough that a run's memory stays a few frames.
+constexpr std::size_t WaitingFramesPerEncoder = 2;
+// A pipe's buffer for the stream: two frames, within what the system lets any process
+// ask for (/proc/sys/fs/pipe-max-size, 1 MiB by default).
+constexpr int LargePipeBytes = 1 << 20;
+
+class PictureWriter final : public FrameWriter {
+public:
+    PictureWriter(std::string pattern, unsigned threads, PlacedFiles& placed)
+        : pattern_(std::move(pattern)), placed_(placed) {
+        for (unsigned thread = 0; thread < threads; ++thread) encoders_.emplace_back([this] { Encode(); });
+    }
+
+    ~PictureWriter() override { Stop(); }
+
+    std::string Take(const FrameView& frame, int frameNumber) override {
+        Picture picture{frameNumber, static_cast<int>(frame.width), static_cast<int>(frame.height), {}};
+        FrameRgb(frame, picture.rgb);
+        std::unique_lock<std::mutex> lock(mutex_);
+        spaceFreed_.wait(lock, [this] {
+            return !error_.empty() || waiting_.size() < WaitingFramesPerEncoder * encoders_.size();
+        });
+        if (!error_.empty()) return error_;
+        waiting_.push_back(std::move(picture));
+        pictureWaiting_.notify_one();
+        return {};
+    }
+
+    std::string Finish() override {
+        Stop();
+        return error_;
+    }
+
+    void Abandon() override {
+        {
+            // The pictures still waiting are never encoded; those under way are whole.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.clear();
+        }
+        Stop();
+    }
+
+private:
+    struct Picture {
+        int frameNumber;
+        int width;
+        int height;
+        std::vector<std::uint8_t> rgb;
+    };
+
+    // Each encoder takes the next waiting picture until the writer stops or a picture fails.
+    void Encode() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            pictureWaiting_.wait(lock, [this] { return stopping_ || !error_.empty() || !waiting_.empty(); });
+            if (!error_.empty() || waiting_.empty()) return;
+            Picture picture = std::move(waiting_.front());
+            waiting_.pop_front();
+            spaceFreed_.notify_one();
+            lock.unlock();
+            std::string error;
+            try {
+                // Each step that fails gives its reason in `error`.
+                std::unique_ptr<OutputFile> file =
+                    OutputFile::Create(NumberedPictureName(pattern_, picture.frameNumber), &error);
+                if (file != nullptr &&
+                    EncodePng(*file, picture.width, picture.height, PngLayout::Rgb, picture.rgb, &error)) {
+                    placed_.Place(std::move(file), &error);
+                }
+            } catch (const std::bad_alloc&) {
+                error = "out of memory while writing frame " + std::to_string(picture.frameNumber);
+            }
+            lock.lock();
+            if (!error.empty()) {
+                if (error_.empty()) error_ = error;
+                // The others stop at their next picture, and Take at its next frame.
+                pictureWaiting_.notify_all();
+                spaceFreed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        pictureWaiting_.notify_all();
+        for (std::thread& encoder : encoders_) {
+            if (encoder.joinable()) encoder.join();
+        }
+    }
+
+    const std::string pattern_;
+    PlacedFiles& placed_;
+    std::mutex mutex_;
+    std::condition_variable pictureWaiting_;
+    std::condition_variable spaceFreed_;
+    std::deque<Picture> waiting_;
+    std::string error_;
+    bool stopping_ = false;
+    std::vector<std::thread> encoders_;
+};
+
+class StreamWriter final : public FrameWriter {
+public:
+    StreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) : file_(std::move(file)), placed_(placed) {
+        // A pipe holds 64 KiB by default, a seventh of a frame: a larger one lets the
+        // reader and the tool each run for whole frames between switches (a whole orbit
+        // into ffmpeg took five times as long without).
+        struct stat status {};
+        const int descriptor = fileno(file_->Stream());
+        if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+            // A refusal leaves the pipe as it was: the stream is the same, only slower.
+            (void)fcntl(descriptor, F_SETPIPE_SZ, LargePipeBytes);
+        }
+    }
+
+    std::string Take(const FrameView& frame, int) override {
+        std::string error;
+        if (!headerWritten_) {
+            // 4:2:0 with each chroma sample between its four luma samples (C420jpeg), which
+            // is how libyuv averages them, and studio range, which its BT.601 conversion
+            // gives.
+            const std::string header = "YUV4MPEG2 W" + std::to_string(frame.width) + " H" +
+                                       std::to_string(frame.height) + " F" +
+                                       std::to_string(StreamFramesPerSecond) +
+                                       ":1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
+            if (!file_->Write(header.data(), header.size(), &error)) return error;
+            width_ = frame.width;
+            height_ = frame.height;
+            headerWritten_ = true;
+        }
+        if (frame.width != width_ || frame.height != height_) return file_->Name() + ": the frame changed its size";
+        const std::size_t lumaSize = static_cast<std::size_t>(width_) * height_;
+        const UINT chromaWidth = (width_ + 1) / 2;
+        const std::size_t chromaSize = static_cast<std::size_t>(chromaWidth) * ((height_ + 1) / 2);
+        static constexpr char FrameHeader[] = "FRAME\n";
+        constexpr std::size_t FrameHeaderSize = sizeof FrameHeader - 1;
+        frameBytes_.resize(FrameHeaderSize + lumaSize + 2 * chromaSize);
+        std::copy(FrameHeader, FrameHeader + FrameHeaderSize, frameBytes_.begin());
+        std::uint8_t* luma = frameBytes_.data() + FrameHeaderSize;
+        std::uint8_t* blueDifference = luma + lumaSize;
+        std::uint8_t* redDifference = blueDifference + chromaSize;
+        // The device's pixels lie in memory as blue, green, red, unused: libyuv's ARGB.
+        if (libyuv::ARGBToI420(reinterpret_cast<const std::uint8_t*>(frame.pixels),
+                               static_cast<int>(frame.pitchInPixels * 4), luma, static_cast<int>(width_),
+                               blueDifference, static_cast<int>(chromaWidth), redDifference,
+                               static_cast<int>(chromaWidth), static_cast<int>(width_),
+                               static_cast<int>(height_)) != 0) {
+            return file_->Name() + ": the frame could not be converted to 4:2:0";
+        }
+        if (!file_->Write(frameBytes_.data(), frameBytes_.size(), &error)) return error;
+        return {};
+    }
+
+    std::string Finish() override {
+        std::string error;
+        if (!file_->Finish(&error) || !placed_.Place(std::move(file_), &error)) return error;
+        return {};
+    }
+
+    void Abandon() override { file_.reset(); }
+
+private:
+    std::unique_ptr<OutputFile> file_;
+    PlacedFiles& placed_;
+    bool headerWritten_ = false;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    std::vector<std::uint8_t> frameBytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads, PlacedFiles& placed) {
+    return std::make_unique<PictureWriter>(pattern, threads == 0 ? 1 : threads, placed);
+}
+
+std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) {
+    return std::make_unique<StreamWriter>(std::move(file), placed);
+}
