@@ -228,7 +228,14 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
         if (pWhy != nullptr) *pWhy = std::string("cannot keep the session bus from starting: ") + std::strerror(errno);
         return E_FAIL;
     }
-    if (!StartVideo(pWhy)) return E_FAIL;
+    // The trial connections and the lines that give a cause need memory of their own;
+    // the video is ended again when they find none once it started.
+    try {
+        if (!StartVideo(pWhy)) return E_FAIL;
+    } catch (const std::bad_alloc&) {
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) StopVideo();
+        return E_OUTOFMEMORY;
+    }
     // Where the window system has a surface of its own, the software renderer draws
     // into it and the window system shows it as it is. SDL would otherwise put that
     // surface through an OpenGL texture, which without a graphics device is OpenGL on
