@@ -44,11 +44,15 @@ done
 refused='quillmere: cannot reach the display: X display'
 no_window='which shows no window; the program needs a display'
 # Each case: the shell command that runs the program ($program), and the line expected.
+# A limit on descriptors counts the ones the test's runner left open, which are closed
+# first ($close_inherited).
+close_inherited='for fd in $(ls /proc/$$/fd); do [ "$fd" -le 2 ] || eval "exec $fd>&-"; done'
+export close_inherited
 cases=(
   "XAUTHORITY=/nonexistent/authority DISPLAY=$guarded \$program|$refused \"$guarded\": the server refused the connection: Authorization required, but no authorization protocol specified"
   "XAUTHORITY=$work_dir/not-authority DISPLAY=$guarded \$program|$refused \"$guarded\": the server refused the connection: Authorization required, but no authorization protocol specified"
   "DISPLAY=$full \$program|$refused \"$full\": the server refused the connection: Maximum number of clients reached"
-  "ulimit -n 4; DISPLAY=$two_screens \$program|$refused \"$two_screens\": Too many open files"
+  "eval \"\$close_inherited\"; ulimit -n 4; DISPLAY=$two_screens \$program|$refused \"$two_screens\": Too many open files"
   "DISPLAY=$two_screens.7 \$program|$refused \"$two_screens.7\": the server has no screen 7"
   "ulimit -v 30000; DISPLAY=$two_screens \$program|$refused \"$two_screens\": cannot start the trial connection: out of memory"
   "DISPLAY=$two_screens.1 \$program|quillmere: cannot show the window on the screen named: SDL 2 would show the window on screen 0 of the X display \"$two_screens.1\", not on screen 1, which DISPLAY names"
