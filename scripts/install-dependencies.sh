@@ -3,8 +3,10 @@
 # Usage: scripts/install-dependencies.sh run|web|test|package
 set -euo pipefail
 
-# The desktop services use Xlib beside SDL, so the build finds it itself.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev)
+# The desktop services use Xlib beside SDL, so the build finds it itself, and the
+# Wayland client library with the viewporter protocol's description and its scanner.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev
+                libwayland-dev libwayland-bin wayland-protocols)
 # On Wayland, SDL draws the window's frame through libdecor, whose drawing comes in a
 # plugin that apt leaves out without the recommended packages.
 run_packages=(libdecor-0-plugin-1-cairo)

@@ -3,10 +3,12 @@
 // frame full screen through SDL's software renderer at 60 frames a second:
 //  - CPU: the processor time of the program and of the X server together, per frame at
 //    60 frames a second, at three display sizes; and on Wayland (Weston nested on Xvfb),
-//    of the program, the compositor and the X server together;
+//    of the program, the compositor and the X server together, also against the plain
+//    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
+//    only the square damaged;
 //  - StartUp: from starting the program to its first frame on the screen.
-// Both programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or either
-// program the benchmarks skip.
+// The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
+// the programs the benchmarks skip.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -157,23 +160,33 @@ public:
     }
 
 private:
-    // The middle of the screen, which both programs fill with their square.
-    unsigned long CentrePixel() {
-        XImage* image =
-            XGetImage(connection_, DefaultRootWindow(connection_), width_ / 2, height_ / 2, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return 0;
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
+    // Points inside the square that every program fills, off its middle: Xvfb starts
+    // the pointer in the middle of the screen, and a nested compositor draws its
+    // pointer there. The frame's points are scaled to the screen as the frame is.
+    bool AnyPointLit() {
+        constexpr int FramePoints[][2] = {{240, 160}, {400, 160}, {240, 320}, {400, 320}};
+        const double scale = std::min(width_ / 640.0, height_ / 480.0);
+        const double left = (width_ - 640 * scale) / 2;
+        const double top = (height_ - 480 * scale) / 2;
+        for (const auto& point : FramePoints) {
+            const int x = static_cast<int>(left + point[0] * scale);
+            const int y = static_cast<int>(top + point[1] * scale);
+            XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), x, y, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            if (pixel != 0) return true;
+        }
+        return false;
     }
 
-    bool FrameShows() { return CentrePixel() != 0; }
+    bool FrameShows() { return AnyPointLit(); }
 
     // The last program's window may take a moment to go, and a compositor's shell to
     // paint its black background on a loaded machine.
     bool ScreenIsBlack(std::string* pWhy) {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-        while (CentrePixel() != 0) {
+        while (AnyPointLit()) {
             if (Clock::now() > deadline) {
                 *pWhy = "the screen is not black before the start";
                 return false;
@@ -243,6 +256,9 @@ void BareCpuWayland(benchmark::State& state) {
 void ProgramCpuWayland(benchmark::State& state) {
     ProcessorTimePerFrame(state, "quillmere", WindowSystem::Wayland);
 }
+void PlainCpuWayland(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere-plain-wayland-client", WindowSystem::Wayland);
+}
 void BareStartUp(benchmark::State& state) {
     StartUpTime(state, "quillmere-bare-presenter");
 }
@@ -267,8 +283,24 @@ BENCHMARK(ProgramCpu)
     ->Iterations(CpuSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProgramCpuWayland)->Args({1280, 800})->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareCpuWayland)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProgramCpuWayland)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainCpuWayland)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -279,6 +311,9 @@ int main(int argc, char** argv) {
                                    {{"ProgramCpu/1280/800", "BareCpu/1280/800", " (target: at most 0.25)"},
                                     {"ProgramCpu/1920/1080", "BareCpu/1920/1080", " (target: at most 0.25)"},
                                     {"ProgramCpu/3840/2160", "BareCpu/3840/2160", " (target: at most 0.25)"},
-                                    {"ProgramCpuWayland/1280/800", "BareCpuWayland/1280/800", ""},
+                                    {"ProgramCpuWayland/1280/800", "BareCpuWayland/1280/800", " (target: at most 0.25)"},
+                                    {"ProgramCpuWayland/1920/1080", "BareCpuWayland/1920/1080", " (target: at most 0.25)"},
+                                    {"ProgramCpuWayland/1280/800", "PlainCpuWayland/1280/800", " (target: at most 1.5)"},
+                                    {"ProgramCpuWayland/1920/1080", "PlainCpuWayland/1920/1080", " (target: at most 1.5)"},
                                     {"ProgramStartUp", "BareStartUp", ""}});
 }

@@ -12,17 +12,17 @@ bin_dir="$1"
 skip_unless_installed xauth mcookie python3
 
 # A server of two screens; one that takes only the clients with its cookie; one full.
-start_display 640 480 -screen 1 320x240x24
+start_display 640 480 24 -screen 1 320x240x24
 two_screens="$DISPLAY"
 export XAUTHORITY="$work_dir/xauthority"
 touch "$XAUTHORITY" "$work_dir/server-cookie"
 display_cookie="$(mcookie)"
 xauth -q -f "$work_dir/server-cookie" add :0 . "$display_cookie"
-start_display 640 480 -auth "$work_dir/server-cookie"
+start_display 640 480 24 -auth "$work_dir/server-cookie"
 guarded="$DISPLAY"
 unset display_cookie
 printf 'not an authority file' >"$work_dir/not-authority"
-start_display 640 480 -maxclients 64
+start_display 640 480 24 -maxclients 64
 full="$DISPLAY"
 # Clients that connect and never finish, until the server takes no more.
 python3 -c '

@@ -1,5 +1,5 @@
-// The X side of SDL's windows: the window under one, the window-manager check and the
-// watch for the manager's end, and Xlib's handlers for a broken connection and for
+// The X side of SDL's windows: the window under one, its depth and the image of its
+// pixels, the window-manager check and the watch for the manager's end, and Xlib's handlers for a broken connection and for
 // protocol errors, set so that the loss is recorded and the program goes on to report it.
 #include "platform/desktop/sdl/X11Window.h"
 
@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/sdl/WindowSystemWatch.h"
@@ -163,6 +165,76 @@ Window RunningManagerWindow(Display* display) {
 
 XWindowId XWindowUnder(SDL_Window* window) {
     return XWindowOf(window).window;
+}
+
+struct XWindowImage::Parts {
+    Display* display;
+    ::Window window;
+    Visual* visual;
+    int depth;
+    GC context;
+
+    ~Parts() { XFreeGC(display, context); }
+};
+
+std::unique_ptr<XWindowImage> XWindowImage::Create(SDL_Window* window) {
+    const XWindowOfSdl x = XWindowOf(window);
+    XWindowAttributes attributes;
+    if (x.display == nullptr || XGetWindowAttributes(x.display, x.window, &attributes) == 0 ||
+        attributes.visual == nullptr) {
+        return nullptr;
+    }
+    // The bits a pixel of the window's depth take in an image; only 32 fit the device's.
+    int formatCount = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(x.display, &formatCount);
+    int bitsPerPixel = 0;
+    for (int index = 0; formats != nullptr && index < formatCount; ++index) {
+        if (formats[index].depth == attributes.depth) bitsPerPixel = formats[index].bits_per_pixel;
+    }
+    if (formats != nullptr) XFree(formats);
+    const std::uint32_t one = 1;
+    const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&one) == 1;
+    if (bitsPerPixel != 32 || (ImageByteOrder(x.display) == LSBFirst) != littleEndian) return nullptr;
+    const GC context = XCreateGC(x.display, x.window, 0, nullptr);
+    if (context == nullptr) return nullptr;
+    std::unique_ptr<Parts> parts(new (std::nothrow) Parts{x.display, x.window, attributes.visual, attributes.depth, context});
+    if (!parts) {
+        XFreeGC(x.display, context);
+        return nullptr;
+    }
+    const SurfacePixelLayout layout{4, static_cast<std::uint32_t>(attributes.visual->red_mask),
+                                    static_cast<std::uint32_t>(attributes.visual->green_mask),
+                                    static_cast<std::uint32_t>(attributes.visual->blue_mask)};
+    std::unique_ptr<XWindowImage> made(new (std::nothrow) XWindowImage(std::move(parts), layout));
+    return made;
+}
+
+XWindowImage::XWindowImage(std::unique_ptr<Parts> parts, const SurfacePixelLayout& layout)
+    : parts_(std::move(parts)), layout_(layout) {}
+
+XWindowImage::~XWindowImage() = default;
+
+bool XWindowImage::Put(std::uint32_t* pixels, int width, int height, const FitRectangle& area) {
+    if (area.width <= 0 || area.height <= 0) return true;
+    // The image only names the pixels; they stay the caller's.
+    XImage* image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, width * 4);
+    if (image == nullptr) return false;
+    XPutImage(parts_->display, parts_->window, parts_->context, image, area.x, area.y, area.x, area.y,
+              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
+    image->data = nullptr;
+    XDestroyImage(image);
+    return true;
+}
+
+void XWindowImage::Flush() { XFlush(parts_->display); }
+
+int XWindowDepth(SDL_Window* window) {
+    const XWindowOfSdl x = XWindowOf(window);
+    XWindowAttributes attributes;
+    if (x.display == nullptr || XGetWindowAttributes(x.display, x.window, &attributes) == 0) return 0;
+    return attributes.depth;
 }
 
 bool WindowManagerRuns(SDL_Window* window) {
