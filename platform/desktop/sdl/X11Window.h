@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/sdl/SurfaceConversion.h"
@@ -88,6 +89,14 @@ bool WatchXWindow(SDL_Window* window);
 // aborts on. The box opens a connection of its own. False when that fails; true, with
 // nothing done, where no window is on an X display.
 bool LeaveInheritedXConnection();
+
+// SDL 2 makes its windows on its first display, which on an X server of several screens
+// is a screen other than the one DISPLAY names (":0.1") unless that screen has the
+// server's primary output. Where DISPLAY names a screen other than the first, a hidden
+// window of trial tells: false, with the screens in *pWhy, where SDL would show the
+// program's window on another screen. True where the trial window cannot be made: the
+// program's own window then reports why.
+bool WindowGoesToNamedXScreen(std::string* pWhy);
 
 // Whether the connection to the X server broke.
 bool XDisplayLost();
