@@ -3,10 +3,12 @@
 // frame full screen through SDL's software renderer at 60 frames a second:
 //  - CPU: the processor time of the program and of the X server together, per frame at
 //    60 frames a second, at three display sizes; and on Wayland (Weston nested on Xvfb),
-//    of the program, the compositor and the X server together;
+//    of the program, the compositor and the X server together, also against the plain
+//    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
+//    only the square damaged;
 //  - StartUp: from starting the program to its first frame on the screen.
-// Both programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or either
-// program the benchmarks skip.
+// The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
+// the programs the benchmarks skip.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -163,23 +166,33 @@ public:
     }
 
 private:
-    // The middle of the screen, which both programs fill with their square.
-    unsigned long CentrePixel() {
-        XImage* image =
-            XGetImage(connection_, DefaultRootWindow(connection_), width_ / 2, height_ / 2, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return 0;
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
+    // Points inside the square that every program fills, off its middle: Xvfb starts
+    // the pointer in the middle of the screen, and a nested compositor draws its
+    // pointer there. The frame's points are scaled to the screen as the frame is.
+    bool AnyPointLit() {
+        constexpr int FramePoints[][2] = {{240, 160}, {400, 160}, {240, 320}, {400, 320}};
+        const double scale = std::min(width_ / 640.0, height_ / 480.0);
+        const double left = (width_ - 640 * scale) / 2;
+        const double top = (height_ - 480 * scale) / 2;
+        for (const auto& point : FramePoints) {
+            const int x = static_cast<int>(left + point[0] * scale);
+            const int y = static_cast<int>(top + point[1] * scale);
+            XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), x, y, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            if (pixel != 0) return true;
+        }
+        return false;
     }
 
-    bool FrameShows() { return CentrePixel() != 0; }
+    bool FrameShows() { return AnyPointLit(); }
 
     // The last program's window may take a moment to go, and a compositor's shell to
     // paint its black background on a loaded machine.
     bool ScreenIsBlack(std::string* pWhy) {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-        while (CentrePixel() != 0) {
+        while (AnyPointLit()) {
             if (Clock::now() > deadline) {
                 *pWhy = "the screen is not black before the start";
                 return false;
@@ -243,10 +256,12 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
 
 constexpr const char* Program = "quillmere";
 constexpr const char* Bare = "quillmere-bare-presenter";
+constexpr const char* PlainWayland = "quillmere-plain-wayland-client";
 
-// The processor time of the program against the bare presenter's on one window system
-// at one display size.
-Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, const std::string& note) {
+// The processor time of the program against a baseline's (the bare presenter, or on
+// Wayland the plain client) on one window system at one display size.
+Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, const char* baseline,
+                                   const std::string& baselineName, const std::string& note) {
     const std::string suffix = std::string(system == WindowSystem::Wayland ? "Wayland" : "") + "/" +
                                std::to_string(width) + "/" + std::to_string(height);
     const auto run = [system, width, height](const char* program) {
@@ -257,25 +272,30 @@ Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, c
     const auto settings = [](benchmark::internal::Benchmark* registered) {
         registered->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
     };
-    return {{"ProgramCpu" + suffix, run(Program)}, {"BareCpu" + suffix, run(Bare)}, note, "", settings};
+    return {{"ProgramCpu" + suffix, run(Program)}, {baselineName + suffix, run(baseline)}, note, "", settings};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string target = " (target: at most 0.25)";
+    const std::string plainTarget = " (target: at most 1.5)";
     const auto startUpSettings = [](benchmark::internal::Benchmark* registered) {
         registered->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
-    return RunComparisons(argc, argv,
-                          {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, target),
-                           ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, target),
-                           ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, target),
-                           ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, ""),
-                           {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program); }},
-                            {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare); }},
-                            "",
-                            "",
-                            startUpSettings}},
-                          Rounds);
+    return RunComparisons(
+        argc, argv,
+        {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, Bare, "BareCpu", target),
+         ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, Bare, "BareCpu", target),
+         ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, Bare, "BareCpu", target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, Bare, "BareCpu", target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, Bare, "BareCpu", target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, PlainWayland, "PlainCpu", plainTarget),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, PlainWayland, "PlainCpu", plainTarget),
+         {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program); }},
+          {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare); }},
+          "",
+          "",
+          startUpSettings}},
+        Rounds);
 }

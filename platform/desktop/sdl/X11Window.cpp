@@ -1,5 +1,5 @@
-// The X side of SDL's windows: the window under one, the window-manager check and the
-// watch for the manager's end, and Xlib's handlers for a broken connection and for
+// The X side of SDL's windows: the window under one, its depth and the image of its
+// pixels, the window-manager check and the watch for the manager's end, and Xlib's handlers for a broken connection and for
 // protocol errors, set so that the loss is recorded and the program goes on to report it.
 #include "platform/desktop/sdl/X11Window.h"
 
@@ -7,14 +7,22 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "platform/desktop/sdl/WindowSystemWatch.h"
 
 static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
 
@@ -63,19 +71,27 @@ WatchedWindow* FindWatched(Window window) {
 }
 
 // Called once the connection broke; its result is not used. The words are the ones
-// Xlib's own handler would write before ending the process.
+// Xlib's own handler would write before ending the process, or say that the watch cut a
+// server that stopped answering. Where Xlib's call would go on waiting on the dead
+// connection for ever, the watch ends the process from here.
 int RecordBrokenConnection(Display* display) {
     const int reason = errno;
     connectionBroken = true;
     const char* name = DisplayString(display);
     if (name == nullptr) name = "";
-    if (reason == EPIPE) {
+    if (WindowSystemStoppedAnswering()) {
+        std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "the X server \"%s\" did not answer for %d s",
+                      name, static_cast<int>(WindowSystemAnswerLimit.count()));
+    } else if (reason == EPIPE || reason == ECONNRESET || reason == EAGAIN || reason == EINTR) {
+        // xcb leaves the errno of its last wait behind once the server's end closed the
+        // connection; the end itself is what happened.
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords,
                       "X connection to %s broken (explicit kill or server shutdown)", name);
     } else {
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "fatal IO error %d (%s) on X server \"%s\"",
                       reason, std::strerror(reason), name);
     }
+    WindowSystemConnectionBroke(brokenConnectionWords);
     return 0;
 }
 
@@ -153,6 +169,76 @@ XWindowId XWindowUnder(SDL_Window* window) {
     return XWindowOf(window).window;
 }
 
+struct XWindowImage::Parts {
+    Display* display;
+    ::Window window;
+    Visual* visual;
+    int depth;
+    GC context;
+
+    ~Parts() { XFreeGC(display, context); }
+};
+
+std::unique_ptr<XWindowImage> XWindowImage::Create(SDL_Window* window) {
+    const XWindowOfSdl x = XWindowOf(window);
+    XWindowAttributes attributes;
+    if (x.display == nullptr || XGetWindowAttributes(x.display, x.window, &attributes) == 0 ||
+        attributes.visual == nullptr) {
+        return nullptr;
+    }
+    // The bits a pixel of the window's depth take in an image; only 32 fit the device's.
+    int formatCount = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(x.display, &formatCount);
+    int bitsPerPixel = 0;
+    for (int index = 0; formats != nullptr && index < formatCount; ++index) {
+        if (formats[index].depth == attributes.depth) bitsPerPixel = formats[index].bits_per_pixel;
+    }
+    if (formats != nullptr) XFree(formats);
+    const std::uint32_t one = 1;
+    const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&one) == 1;
+    if (bitsPerPixel != 32 || (ImageByteOrder(x.display) == LSBFirst) != littleEndian) return nullptr;
+    const GC context = XCreateGC(x.display, x.window, 0, nullptr);
+    if (context == nullptr) return nullptr;
+    std::unique_ptr<Parts> parts(new (std::nothrow) Parts{x.display, x.window, attributes.visual, attributes.depth, context});
+    if (!parts) {
+        XFreeGC(x.display, context);
+        return nullptr;
+    }
+    const SurfacePixelLayout layout{4, static_cast<std::uint32_t>(attributes.visual->red_mask),
+                                    static_cast<std::uint32_t>(attributes.visual->green_mask),
+                                    static_cast<std::uint32_t>(attributes.visual->blue_mask)};
+    std::unique_ptr<XWindowImage> made(new (std::nothrow) XWindowImage(std::move(parts), layout));
+    return made;
+}
+
+XWindowImage::XWindowImage(std::unique_ptr<Parts> parts, const SurfacePixelLayout& layout)
+    : parts_(std::move(parts)), layout_(layout) {}
+
+XWindowImage::~XWindowImage() = default;
+
+bool XWindowImage::Put(std::uint32_t* pixels, int width, int height, const FitRectangle& area) {
+    if (area.width <= 0 || area.height <= 0) return true;
+    // The image only names the pixels; they stay the caller's.
+    XImage* image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, width * 4);
+    if (image == nullptr) return false;
+    XPutImage(parts_->display, parts_->window, parts_->context, image, area.x, area.y, area.x, area.y,
+              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
+    image->data = nullptr;
+    XDestroyImage(image);
+    return true;
+}
+
+void XWindowImage::Flush() { XFlush(parts_->display); }
+
+int XWindowDepth(SDL_Window* window) {
+    const XWindowOfSdl x = XWindowOf(window);
+    XWindowAttributes attributes;
+    if (x.display == nullptr || XGetWindowAttributes(x.display, x.window, &attributes) == 0) return 0;
+    return attributes.depth;
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
     Display* display = XWindowOf(window).display;
     return display == nullptr || RunningManagerWindow(display) != 0;
@@ -191,6 +277,7 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
         connectionBroken = false;
         brokenConnectionWords[0] = '\0';
         watchedWindows.clear();
+        WatchWindowSystemConnection(ConnectionNumber(display));
     }
     if (FindWatched(window) == nullptr) {
         try {
@@ -206,6 +293,45 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
     const XErrorHandler before = XSetErrorHandler(RecordLostWindow);
     if (before != RecordLostWindow) earlierErrorHandler = before;
     return true;
+}
+
+bool LeaveInheritedXConnection() {
+    if (watchedDisplay == nullptr) return true;
+    // The number stays taken, so the box's own connection cannot come to have it; Xlib
+    // writes into the null device unheard and, waiting for a reply, reads the end of a
+    // connection, which the handlers above record in this process alone.
+    const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0) return false;
+    const bool replaced = dup2(nowhere, ConnectionNumber(watchedDisplay)) >= 0;
+    close(nowhere);
+    return replaced;
+}
+
+bool WindowGoesToNamedXScreen(std::string* pWhy) {
+    const char* name = std::getenv("DISPLAY");
+    const char* colon = name != nullptr ? std::strrchr(name, ':') : nullptr;
+    const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+    if (dot == nullptr || std::strtol(dot + 1, nullptr, 10) == 0) return true;
+    // Made as the program's window is made, so that SDL picks the same display for it.
+    SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (trial == nullptr) return true;
+    const XWindowOfSdl xWindow = XWindowOf(trial);
+    bool named = true;
+    XWindowAttributes attributes;
+    if (xWindow.display != nullptr && XGetWindowAttributes(xWindow.display, xWindow.window, &attributes) != 0 &&
+        attributes.screen != nullptr) {
+        const int shownOn = XScreenNumberOfScreen(attributes.screen);
+        const int namedScreen = DefaultScreen(xWindow.display);
+        named = shownOn == namedScreen;
+        if (!named && pWhy != nullptr) {
+            *pWhy = "SDL 2 would show the window on screen " + std::to_string(shownOn) + " of the X display \"" +
+                    DisplayString(xWindow.display) + "\", not on screen " + std::to_string(namedScreen) +
+                    ", which DISPLAY names";
+        }
+    }
+    SDL_DestroyWindow(trial);
+    return named;
 }
 
 bool XDisplayLost() {

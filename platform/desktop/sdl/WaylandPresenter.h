@@ -1,0 +1,85 @@
+// The Wayland presenter: the compositor scales the frame. The frame goes whole-sized into
+// shared-memory buffers on a subsurface of the window, whose viewport the compositor
+// scales to the fitted rectangle; only the changed region is copied and damaged, and the
+// compositor's frame callback releases the next frame.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/D3D8Types.h"
+#include "platform/desktop/FrameFit.h"
+#include "platform/present/Presenter.h"
+
+struct wl_display;
+struct wl_surface;
+
+class WaylandPresenter {
+public:
+    // The subsurface of `window` (the window's own surface), with its objects on an
+    // event queue of their own, so that the window's events stay SDL's. Null, with one
+    // line in *pWhy, when the compositor offers no viewporter or subcompositor or does
+    // not answer within moments: the window's frames then take another path.
+    static std::unique_ptr<WaylandPresenter> Create(wl_display* display, wl_surface* window, std::string* pWhy);
+
+    WaylandPresenter(const WaylandPresenter&) = delete;
+    WaylandPresenter& operator=(const WaylandPresenter&) = delete;
+    ~WaylandPresenter();
+
+    // Puts the subsurface over `fit` (window coordinates), scaled there and opaque; the
+    // window's next commit moves it, and the next frame comes whole. False when `fit` is
+    // empty or its region cannot be made.
+    bool Place(const FitRectangle& fit);
+
+    // Shows the frame at the place given. With waitForRefresh the compositor's frame
+    // callback for the frame before is awaited first (up to a second; then a round trip
+    // of up to five tells a compositor that holds frames of a hidden window from one
+    // that is gone). An end signal ends the wait at once and the frame is dropped.
+    // D3DERR_DEVICELOST once the compositor is gone; E_OUTOFMEMORY when no buffer can be
+    // made (with *pWhy).
+    HRESULT PresentFrame(const FrameView& frame, bool waitForRefresh, std::string* pWhy);
+
+    // The compositor's connection broke or stopped answering.
+    bool Lost() const { return lost_; }
+
+    // The next frame is sent and damaged whole.
+    void ShowWholeNext() { shownWhole_ = false; }
+
+    // The objects on the presenter's queue, and a buffer of the frames; public for the
+    // compositor's callbacks.
+    struct Globals;
+    struct Buffer;
+
+private:
+    enum class Waited { Done, Interrupted, TimedOut, Lost };
+
+    WaylandPresenter(wl_display* display);
+    // Dispatches this queue's events until *done or the deadline passes, an end signal
+    // comes or the connection breaks.
+    Waited WaitFor(const bool& done, int milliseconds);
+    // A round trip to the compositor, up to the deadline of an answer.
+    Waited RoundTrip();
+    // Reads what the compositor sent so far, without waiting.
+    void ReadWithoutWaiting();
+    // Awaits the frame callback of the frame before, as PresentFrame describes.
+    Waited AwaitFrameCallback();
+    // A buffer the compositor does not hold, made or awaited as needed; null when none.
+    Buffer* FreeBuffer(UINT width, UINT height, std::string* pWhy);
+    bool MakeBuffers(UINT width, UINT height, std::string* pWhy);
+    void ReleaseBuffers();
+    // Marks the compositor lost and gives D3DERR_DEVICELOST.
+    HRESULT LostDevice();
+
+    wl_display* const display_;
+    std::unique_ptr<Globals> globals_;
+    std::unique_ptr<Buffer[]> buffers_;
+    int bufferCount_ = 0;
+    int madeBuffers_ = 0;
+    UINT bufferWidth_ = 0;
+    UINT bufferHeight_ = 0;
+    FitRectangle placed_{};
+    // Whether the compositor shows the last frame whole; the next then brings only what
+    // changed.
+    bool shownWhole_ = false;
+    bool lost_ = false;
+};
