@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     // shows nothing and would run it unseen. A driver the user names is used as named.
     const char* namedDriver = SDL_getenv("SDL_VIDEODRIVER");
     if (namedDriver == nullptr || namedDriver[0] == '\0') {
-        const std::string drivers = ReachableVideoDrivers(&why);
+        const std::string drivers = ReachableVideoDrivers(TriedVideoDrivers, &why);
         if (drivers.empty()) {
             std::fprintf(stderr, "%s: %s\n", ToolName,
                          why.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
