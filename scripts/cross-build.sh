@@ -11,6 +11,8 @@
 # not run as root). Where that cannot be done, those tests are left out and the script
 # says so; with QUILLMERE_E2E_TESTS_REQUIRED=1 (continuous integration) it fails instead.
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
 case "${1:-}" in
   arm64) ;;
