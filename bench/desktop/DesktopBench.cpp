@@ -5,7 +5,7 @@
 //    60 frames a second, at three display sizes; and on Wayland (Weston nested on Xvfb),
 //    of the program, the compositor and the X server together, also against the plain
 //    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
-//    only the square damaged;
+//    only the square damaged, on its toplevel and, as the program's, on a subsurface;
 //  - StartUp: from starting the program to its first frame on the screen.
 // The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
 // the programs the benchmarks skip.
@@ -106,9 +106,10 @@ public:
         return true;
     }
 
-    // Starts the program (a file beside this one) and waits until its frame shows.
-    // False, with the reason, when it does not start or shows nothing in time.
-    bool Launch(const std::string& name, std::chrono::nanoseconds* pToFirstFrame, std::string* pWhy) {
+    // Starts the program (a file beside this one) with its arguments and waits until its
+    // frame shows. False, with the reason, when it does not start or shows nothing in time.
+    bool Launch(const std::string& name, const std::vector<std::string>& arguments,
+                std::chrono::nanoseconds* pToFirstFrame, std::string* pWhy) {
         std::string folder;
         if (FAILED(ExecutableFolder(&folder))) {
             *pWhy = "the benchmark's folder is unknown";
@@ -120,7 +121,9 @@ public:
             return false;
         }
         if (!ScreenIsBlack(pWhy)) return false;
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         std::vector<std::string> environment = ProgramEnvironment(system_, display_.CompositorSocket());
         std::vector<char*> envp;
         for (std::string& variable : environment) envp.push_back(variable.data());
@@ -130,7 +133,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const Clock::time_point started = Clock::now();
-        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!spawned) {
             program_ = -1;
@@ -207,12 +210,13 @@ private:
 // Each iteration is one second of the program running after a warm-up; its time is the
 // processor time used meanwhile by the program and the X server, per frame at 60 frames
 // a second.
-void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system) {
+void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system,
+                           const std::vector<std::string>& arguments = {}) {
     Stage stage;
     std::string why;
     std::chrono::nanoseconds toFirstFrame{};
     if (!stage.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), system, &why) ||
-        !stage.Launch(program, &toFirstFrame, &why)) {
+        !stage.Launch(program, arguments, &toFirstFrame, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -235,7 +239,7 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
     }
     for (auto _ : state) {
         std::chrono::nanoseconds toFirstFrame{};
-        if (!stage.Launch(program, &toFirstFrame, &why)) {
+        if (!stage.Launch(program, {}, &toFirstFrame, &why)) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -258,6 +262,11 @@ void ProgramCpuWayland(benchmark::State& state) {
 }
 void PlainCpuWayland(benchmark::State& state) {
     ProcessorTimePerFrame(state, "quillmere-plain-wayland-client", WindowSystem::Wayland);
+}
+// Weston's pixman renderer filters a subsurface bilinearly and repaints the bounding box
+// of its damage, a toplevel with the nearest pixel: this is the program's own case.
+void PlainSubsurfaceCpuWayland(benchmark::State& state) {
+    ProcessorTimePerFrame(state, "quillmere-plain-wayland-client", WindowSystem::Wayland, {"--subsurface"});
 }
 void BareStartUp(benchmark::State& state) {
     StartUpTime(state, "quillmere-bare-presenter");
@@ -301,6 +310,12 @@ BENCHMARK(PlainCpuWayland)
     ->Iterations(CpuSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainSubsurfaceCpuWayland)
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Iterations(CpuSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgramStartUp)->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -315,5 +330,7 @@ int main(int argc, char** argv) {
                                     {"ProgramCpuWayland/1920/1080", "BareCpuWayland/1920/1080", " (target: at most 0.25)"},
                                     {"ProgramCpuWayland/1280/800", "PlainCpuWayland/1280/800", " (target: at most 1.5)"},
                                     {"ProgramCpuWayland/1920/1080", "PlainCpuWayland/1920/1080", " (target: at most 1.5)"},
+                                    {"ProgramCpuWayland/1280/800", "PlainSubsurfaceCpuWayland/1280/800", ""},
+                                    {"ProgramCpuWayland/1920/1080", "PlainSubsurfaceCpuWayland/1920/1080", ""},
                                     {"ProgramStartUp", "BareStartUp", ""}});
 }
