@@ -8,20 +8,30 @@
 # with a click, have the capture tool on PATH write the frame the build's writes, then
 # remove the package and check that none of its files remain. That changes the system
 # (through sudo when not run as root): continuous integration does it on a fresh machine.
-# Usage: scripts/check-package.sh [--install]
+#
+# With --arch arm64 it checks the arm64 package that scripts/package.sh --arch arm64
+# cross-builds the same way; that one is not installed here.
+# Usage: scripts/check-package.sh [--install | --arch arm64]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_wanted=false
+package_dir=build-package
+package_options=()
+architecture="$(dpkg-architecture -qDEB_HOST_ARCH)"
 case "${1:-}" in
   "") ;;
   --install) install_wanted=true ;;
-  *) echo "usage: $0 [--install]" >&2; exit 2 ;;
+  --arch)
+    [ "${2:-}" = arm64 ] || { echo "usage: $0 [--install | --arch arm64]" >&2; exit 2; }
+    architecture=arm64
+    package_dir=build-package-arm64
+    package_options=(--arch arm64)
+    ;;
+  *) echo "usage: $0 [--install | --arch arm64]" >&2; exit 2 ;;
 esac
 
-package_dir=build-package
-scripts/package.sh "$package_dir"
+scripts/package.sh "${package_options[@]}" "$package_dir"
 version="$(dpkg-parsechangelog --show-field Version)"
-architecture="$(dpkg-architecture -qDEB_HOST_ARCH)"
 package="$package_dir/quillmere_${version}_${architecture}.deb"
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-package.XXXXXX")"
 trap 'rm -rf "$work_dir"' EXIT

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillmere needs and that are missing.
-# Usage: scripts/install-dependencies.sh run|web|test|package
+# Usage: scripts/install-dependencies.sh run|web|test|package|arm64|arm64-package
 set -euo pipefail
 
 # The desktop services use Xlib beside SDL, so the build finds it itself, and the
 # Wayland client library with the viewporter protocol's description and its scanner.
 build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev
                 libwayland-dev libwayland-bin wayland-protocols)
+# On arm64 the device's 128-bit kernels are carried out as NEON through SIMDe's headers.
+[ "$(dpkg --print-architecture)" != arm64 ] || build_packages+=(libsimde-dev)
 # On Wayland, SDL draws the window's frame through libdecor, whose drawing comes in a
 # plugin that apt leaves out without the recommended packages.
 run_packages=(libdecor-0-plugin-1-cairo)
@@ -22,13 +24,25 @@ test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev cla
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop
 # entry and its AppStream metadata.
 package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
+# The arm64 build beside this machine's own: the cross compilers, the user-mode emulator
+# that runs its programs (binfmt-support lets the kernel hand them to it), SIMDe for the
+# 128-bit kernels as NEON, and the arm64 libraries from the arm64 architecture that dpkg
+# is told of first. The tests run arm64 programs on this machine's tools (Xvfb, bash).
+arm64_build_packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support libsimde-dev
+                      libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64 libwayland-dev:arm64
+                      pkg-config:arm64)
+arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libxfixes-dev:arm64
+                     libdecor-0-plugin-1-cairo:arm64)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
   web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
-  *) echo "usage: $0 run|web|test|package" >&2; exit 2 ;;
+  arm64) wanted=("${build_packages[@]}" "${test_packages[@]}" "${arm64_build_packages[@]}"
+                 "${arm64_test_packages[@]}") ;;
+  arm64-package) wanted=("${build_packages[@]}" "${package_packages[@]}" "${arm64_build_packages[@]}") ;;
+  *) echo "usage: $0 run|web|test|package|arm64|arm64-package" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -50,5 +64,17 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+case "${1}" in
+  arm64*)
+    # Multi-Arch packages keep one version across architectures, so adding arm64 may
+    # upgrade some of this machine's own packages to the release's current versions.
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      "${sudo_cmd[@]}" dpkg --add-architecture arm64
+    fi
+    ;;
+esac
+# Another install on the machine may hold dpkg's lock; this one waits for it a while.
+apt_options=(-o DPkg::Lock::Timeout=300)
+"${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_options[@]}" install -y -qq --no-install-recommends \
+  "${missing[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus: one tiny BMP of every variant the decoder accepts.
+"""Writes the fuzzer's seed corpus: one tiny BMP of every variant the decoder accepts,
+and one whose pixels run past the file reader's first piece.
 
 Usage: fuzz/imaging/make-corpus.py   (writes fuzz/imaging/corpus/*.bmp)
 """
@@ -84,6 +85,8 @@ SEEDS = {
     "os2-v2-header.bmp": bitmap(5, 3, 24, texels(5, 3, 3), header_bytes=64),
     "core-header-8bit.bmp": bitmap(5, 3, 8, indices(5, 3, 8), palette=PALETTE * 16, header_bytes=12),
     "core-header-24bit.bmp": bitmap(5, 3, 24, texels(5, 3, 3), header_bytes=12),
+    # The file reader takes 64 KiB at a time: rows that run on into the second piece.
+    "rgb888-past-first-piece.bmp": bitmap(152, 150, 24, texels(152, 150, 3)),
 }
 
 os.makedirs(CORPUS, exist_ok=True)

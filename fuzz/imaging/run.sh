@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the BMP-loading fuzzer with clang in build-fuzz and runs it for SECONDS
-# (default 60) on a copy of the seed corpus. A finding, undefined behaviour included,
-# stops the run with a non-zero status and leaves the input in build-fuzz/imaging-findings/.
+# (default 60) on a copy of the seed corpus, with inputs up to 96 KiB. A finding,
+# undefined behaviour included, stops the run with a non-zero status and leaves the
+# input in build-fuzz/imaging-findings/.
 # Before fuzzing, a canary built with the same options must stop at its undefined
 # behaviour; if it runs on, the fuzzer would forgive such a finding, and this fails.
 # Usage: fuzz/imaging/run.sh [SECONDS]
@@ -26,5 +27,6 @@ fi
 
 mkdir -p "$work/corpus" "$build/imaging-findings"
 cp "$root/fuzz/imaging/corpus/"*.bmp "$work/corpus/"
-"$build/bin/imaging_fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+# Inputs reach past the file reader's first 64 KiB piece (the largest seed is one such).
+"$build/bin/imaging_fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=98304 -timeout=20 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$build/imaging-findings/"

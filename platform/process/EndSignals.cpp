@@ -16,16 +16,19 @@ constexpr int EndSignalNumbers[] = {SIGINT, SIGTERM};
 
 // Written by the handler only, read by the pump: the one state a handler may share.
 volatile std::sig_atomic_t receivedSignal = 0;
+// How many EndSignalEndsAtOnce scopes are open: written by the program, read by the
+// handler.
+volatile std::sig_atomic_t endAtOnceDepth = 0;
 
 extern "C" void RecordEndSignal(int number) {
-    if (receivedSignal != 0) {
-        // The second request: end now, by the signal's own action. Both calls are
-        // safe in a handler.
+    const bool second = receivedSignal != 0;
+    if (!second) receivedSignal = number;
+    if (second || endAtOnceDepth > 0) {
+        // End now, by the signal's own action: the signal is let through once the
+        // handler returns. Both calls are safe in a handler.
         std::signal(number, SIG_DFL);
         std::raise(number);
-        return;
     }
-    receivedSignal = number;
 }
 
 }  // namespace
@@ -66,4 +69,14 @@ void EndProcessBySignal(int number) {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     std::raise(number);
     std::_Exit(128 + number);
+}
+
+EndSignalEndsAtOnce::EndSignalEndsAtOnce() {
+    endAtOnceDepth = endAtOnceDepth + 1;
+    const int received = receivedSignal;
+    if (received != 0) EndProcessBySignal(received);
+}
+
+EndSignalEndsAtOnce::~EndSignalEndsAtOnce() {
+    endAtOnceDepth = endAtOnceDepth - 1;
 }

@@ -75,9 +75,9 @@ DotWithColourTerms TermsOfDotWith(std::uint32_t colour) {
 #if defined(QUILLMERE_VECTOR128)
 // Four pixels at a time; the last few go through the portable loop.
 template <class Operation, __m128i (*Vector)(__m128i, __m128i)>
-void PerChannelFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+void PerChannelVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
     int i = 0;
-    for (; i + 4 <= count; i += 4) StoreFour(out + i, Vector(LoadFour(a + i), LoadFour(b + i)));
+    for (; i + 4 <= count; i += 4) StoreVector128(out + i, Vector(LoadVector128(a + i), LoadVector128(b + i)));
     PerChannel<Operation>(a + i, b + i, out + i, count - i);
 }
 
@@ -189,23 +189,23 @@ void Lerp(const std::uint32_t* x, const std::uint32_t* y, const std::uint32_t* z
 }
 
 #if defined(QUILLMERE_VECTOR128)
-void SelectArg1Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
-    PerChannelFour<SelectFirst, SelectFirstLanes>(a, b, out, count);
+void SelectArg1Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    PerChannelVector128<SelectFirst, SelectFirstLanes>(a, b, out, count);
 }
-void SelectArg2Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
-    PerChannelFour<SelectSecond, SelectSecondLanes>(a, b, out, count);
+void SelectArg2Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    PerChannelVector128<SelectSecond, SelectSecondLanes>(a, b, out, count);
 }
-void ModulateFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
-    PerChannelFour<Modulate, ModulateLanes>(a, b, out, count);
+void ModulateVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    PerChannelVector128<Modulate, ModulateLanes>(a, b, out, count);
 }
-void AddFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
-    PerChannelFour<Add, AddLanes>(a, b, out, count);
+void AddVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    PerChannelVector128<Add, AddLanes>(a, b, out, count);
 }
-void SubtractFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
-    PerChannelFour<Subtract, SubtractLanes>(a, b, out, count);
+void SubtractVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    PerChannelVector128<Subtract, SubtractLanes>(a, b, out, count);
 }
 
-void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+void DotProduct3Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     // Alpha lanes out, so each pixel's multiply-add pairs sum blue + green and red.
@@ -215,8 +215,8 @@ void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32
     const auto centred = [&](__m128i bytes) { return _mm_sub_epi16(_mm_slli_epi16(bytes, 1), full); };
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i va = LoadFour(a + i);
-        const __m128i vb = LoadFour(b + i);
+        const __m128i va = LoadVector128(a + i);
+        const __m128i vb = LoadVector128(b + i);
         const __m128i sums01 = _mm_madd_epi16(centred(_mm_unpacklo_epi8(va, zero)),
                                               _mm_and_si128(centred(_mm_unpacklo_epi8(vb, zero)), colourLanes));
         const __m128i sums23 = _mm_madd_epi16(centred(_mm_unpackhi_epi8(va, zero)),
@@ -229,12 +229,12 @@ void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32
         const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), byOneOver255), half));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), zero);
         const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
-        StoreFour(out + i, _mm_unpacklo_epi16(pairs, pairs));
+        StoreVector128(out + i, _mm_unpacklo_epi16(pairs, pairs));
     }
     DotProduct3Portable(a + i, b + i, out + i, count - i);
 }
 
-void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
+void DotProduct3WithColourVector128(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count) {
     const DotWithColourTerms terms = TermsOfDotWith(colour);
     const std::int16_t* weight = terms.weight;
     const __m128i zero = _mm_setzero_si128();
@@ -244,7 +244,7 @@ void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std
     const __m128 half = _mm_set1_ps(0.5f);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i va = LoadFour(a + i);
+        const __m128i va = LoadVector128(a + i);
         const __m128i sums01 = _mm_madd_epi16(_mm_unpacklo_epi8(va, zero), weights);
         const __m128i sums23 = _mm_madd_epi16(_mm_unpackhi_epi8(va, zero), weights);
         const __m128 even = _mm_shuffle_ps(_mm_castsi128_ps(sums01), _mm_castsi128_ps(sums23), _MM_SHUFFLE(2, 0, 2, 0));
@@ -253,14 +253,14 @@ void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std
         const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), byOneOver255), half));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), zero);
         const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
-        StoreFour(out + i, _mm_unpacklo_epi16(pairs, pairs));
+        StoreVector128(out + i, _mm_unpacklo_epi16(pairs, pairs));
     }
     DotProduct3WithColourPortable(a + i, colour, out + i, count - i);
 }
 #endif
 
 #if defined(QUILLMERE_VECTOR256)
-QUILLMERE_AVX2 void ModulateEight(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+QUILLMERE_VECTOR256_CODE void ModulateVector256(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi16(128);
     int i = 0;
@@ -275,12 +275,12 @@ QUILLMERE_AVX2 void ModulateEight(const std::uint32_t* a, const std::uint32_t* b
         high = _mm256_srli_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), 8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
     }
-    // The SSE2 code that finishes the span must not find the upper halves in use.
+    // The 128-bit code that finishes the span must not find the upper halves in use.
     _mm256_zeroupper();
-    ModulateFour(a + i, b + i, out + i, count - i);
+    ModulateVector128(a + i, b + i, out + i, count - i);
 }
 
-QUILLMERE_AVX2 void DotProduct3WithColourEight(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out,
+QUILLMERE_VECTOR256_CODE void DotProduct3WithColourVector256(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out,
                                                int count) {
     const DotWithColourTerms terms = TermsOfDotWith(colour);
     const std::int16_t* weight = terms.weight;
@@ -307,9 +307,9 @@ QUILLMERE_AVX2 void DotProduct3WithColourEight(const std::uint32_t* a, std::uint
         const __m256i pairs = _mm256_unpacklo_epi8(bytes, bytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_unpacklo_epi16(pairs, pairs));
     }
-    // The SSE2 code that finishes the span must not find the upper halves in use.
+    // The 128-bit code that finishes the span must not find the upper halves in use.
     _mm256_zeroupper();
-    DotProduct3WithColourFour(a + i, colour, out + i, count - i);
+    DotProduct3WithColourVector128(a + i, colour, out + i, count - i);
 }
 #endif
 
@@ -337,13 +337,13 @@ void MergeAlphaPortable(const std::uint32_t* alphaSource, std::uint32_t* out, in
 }
 
 #if defined(QUILLMERE_VECTOR128)
-void MergeAlphaFour(const std::uint32_t* alphaSource, std::uint32_t* out, int count) {
+void MergeAlphaVector128(const std::uint32_t* alphaSource, std::uint32_t* out, int count) {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i merged =
-            _mm_or_si128(_mm_andnot_si128(alpha, LoadFour(out + i)), _mm_and_si128(alpha, LoadFour(alphaSource + i)));
-        StoreFour(out + i, merged);
+            _mm_or_si128(_mm_andnot_si128(alpha, LoadVector128(out + i)), _mm_and_si128(alpha, LoadVector128(alphaSource + i)));
+        StoreVector128(out + i, merged);
     }
     MergeAlphaPortable(alphaSource + i, out + i, count - i);
 }

@@ -41,30 +41,30 @@ void MergeAlphaPortable(const std::uint32_t* alphaSource, std::uint32_t* out, in
 
 // The vector forms; null in a build without them.
 #if defined(QUILLMERE_VECTOR128)
-void SelectArg1Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void SelectArg2Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void ModulateFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void AddFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void SubtractFour(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void DotProduct3Four(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void DotProduct3WithColourFour(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
-void MergeAlphaFour(const std::uint32_t* alphaSource, std::uint32_t* out, int count);
+void SelectArg1Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void SelectArg2Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void ModulateVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void AddVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void SubtractVector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void DotProduct3Vector128(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void DotProduct3WithColourVector128(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
+void MergeAlphaVector128(const std::uint32_t* alphaSource, std::uint32_t* out, int count);
 #else
-inline constexpr CombineFunction SelectArg1Four = nullptr;
-inline constexpr CombineFunction SelectArg2Four = nullptr;
-inline constexpr CombineFunction ModulateFour = nullptr;
-inline constexpr CombineFunction AddFour = nullptr;
-inline constexpr CombineFunction SubtractFour = nullptr;
-inline constexpr CombineFunction DotProduct3Four = nullptr;
-inline constexpr DotWithColourFunction DotProduct3WithColourFour = nullptr;
-inline constexpr MergeAlphaFunction MergeAlphaFour = nullptr;
+inline constexpr CombineFunction SelectArg1Vector128 = nullptr;
+inline constexpr CombineFunction SelectArg2Vector128 = nullptr;
+inline constexpr CombineFunction ModulateVector128 = nullptr;
+inline constexpr CombineFunction AddVector128 = nullptr;
+inline constexpr CombineFunction SubtractVector128 = nullptr;
+inline constexpr CombineFunction DotProduct3Vector128 = nullptr;
+inline constexpr DotWithColourFunction DotProduct3WithColourVector128 = nullptr;
+inline constexpr MergeAlphaFunction MergeAlphaVector128 = nullptr;
 #endif
 #if defined(QUILLMERE_VECTOR256)
-void ModulateEight(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
-void DotProduct3WithColourEight(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
+void ModulateVector256(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count);
+void DotProduct3WithColourVector256(const std::uint32_t* a, std::uint32_t colour, std::uint32_t* out, int count);
 #else
-inline constexpr CombineFunction ModulateEight = nullptr;
-inline constexpr DotWithColourFunction DotProduct3WithColourEight = nullptr;
+inline constexpr CombineFunction ModulateVector256 = nullptr;
+inline constexpr DotWithColourFunction DotProduct3WithColourVector256 = nullptr;
 #endif
 
 // The argument modifiers: COMPLEMENT, ALPHAREPLICATE and both.

@@ -10,7 +10,7 @@ Function Widest(int width, Function portable, Function vector128, Function vecto
     return portable;
 }
 
-bool ProcessorHasAvx2() {
+bool ProcessorRunsVector256() {
 #if defined(QUILLMERE_VECTOR256)
     return __builtin_cpu_supports("avx2");
 #else
@@ -18,22 +18,16 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
-#if defined(QUILLMERE_VECTOR128) && defined(__EMSCRIPTEN__)
-constexpr KernelSetId Vector128Set = KernelSetId::WasmSimd;
-#else
-constexpr KernelSetId Vector128Set = KernelSetId::Sse2;
-#endif
-
 constexpr KernelSet PortableSet{KernelSetId::Portable, PortableSamplerFor, BlendBilinearPortable,
                                 MergeAlphaPortable,    FillPixelsPortable, 0};
-constexpr KernelSet Vector128KernelSet{Vector128Set,   Vector128SamplerFor, BlendBilinearFour,
-                                       MergeAlphaFour, FillPixelsFour,      128};
-constexpr KernelSet Vector256KernelSet{KernelSetId::Avx2, Vector256SamplerFor, BlendBilinearFour,
-                                       MergeAlphaFour,    FillPixelsFour,      256};
+constexpr KernelSet Vector128KernelSet{KernelSetId::Vector128, Vector128SamplerFor, BlendBilinearVector128,
+                                       MergeAlphaVector128, FillPixelsVector128,      128};
+constexpr KernelSet Vector256KernelSet{KernelSetId::Vector256, Vector256SamplerFor, BlendBilinearVector128,
+                                       MergeAlphaVector128,    FillPixelsVector128,      256};
 
 bool Runs(const KernelSet& set) {
     if (set.samplerFor == nullptr) return false;
-    return set.width < 256 || ProcessorHasAvx2();
+    return set.width < 256 || ProcessorRunsVector256();
 }
 
 }  // namespace
@@ -56,24 +50,24 @@ const KernelSet* FindKernelSet(KernelSetId id) {
         }
         case KernelSetId::Portable:
             return &PortableSet;
-        case KernelSetId::Avx2:
+        case KernelSetId::Vector128:
+            return Runs(Vector128KernelSet) ? &Vector128KernelSet : nullptr;
+        case KernelSetId::Vector256:
             return Runs(Vector256KernelSet) ? &Vector256KernelSet : nullptr;
-        default:
-            return id == Vector128Set && Runs(Vector128KernelSet) ? &Vector128KernelSet : nullptr;
     }
+    return nullptr;
 }
 
 const char* KernelSetName(KernelSetId id) {
     switch (id) {
         case KernelSetId::Portable:
             return "portable";
-        case KernelSetId::Sse2:
-            return "sse2";
-        case KernelSetId::Avx2:
-            return "avx2";
-        case KernelSetId::WasmSimd:
-            return "wasm-simd";
-        default:
+        case KernelSetId::Vector128:
+            return "vector128";
+        case KernelSetId::Vector256:
+            return "vector256";
+        case KernelSetId::Fastest:
             return nullptr;
     }
+    return nullptr;
 }

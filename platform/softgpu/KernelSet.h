@@ -9,11 +9,12 @@
 #include "platform/softgpu/SamplingKernels.h"
 #include "platform/softgpu/TextureOperations.h"
 
-// Sse2 and Avx2 are the x86-64 sets; WasmSimd is the web build's, the 128-bit forms
-// carried out with WebAssembly SIMD. Fastest names whichever the machine runs fastest.
-enum class KernelSetId { Fastest, Portable, Sse2, Avx2, WasmSimd };
-inline constexpr KernelSetId EveryKernelSet[] = {KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2,
-                                                 KernelSetId::WasmSimd};
+// A vector set is named by its width. Vector128 is SSE2 code on x86-64, carried out with
+// NEON on arm64 and with WebAssembly SIMD in the web build; Vector256 is AVX2 code, on
+// x86-64 alone. Fastest names whichever set the machine runs fastest.
+enum class KernelSetId { Fastest, Portable, Vector128, Vector256 };
+inline constexpr KernelSetId EveryKernelSet[] = {KernelSetId::Portable, KernelSetId::Vector128,
+                                                 KernelSetId::Vector256};
 
 class KernelSet {
 public:
@@ -35,5 +36,5 @@ public:
 // The set, or null when this build or this processor cannot run it. Fastest is always
 // there.
 const KernelSet* FindKernelSet(KernelSetId id);
-// "portable", "sse2", "avx2", "wasm-simd"; null for Fastest.
+// "portable", "vector128", "vector256"; null for Fastest.
 const char* KernelSetName(KernelSetId id);

@@ -142,14 +142,14 @@ void FillPixelsPortable(std::uint32_t* pixels, std::size_t count, std::uint32_t 
 }
 
 #if defined(QUILLMERE_VECTOR128)
-void FillPixelsFour(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {
+void FillPixelsVector128(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {
     if (IsByteFill(value)) {
         std::memset(pixels, static_cast<int>(value & 0xFFu), count * sizeof *pixels);
         return;
     }
     std::size_t i = 0;
     const __m128i four = _mm_set1_epi32(static_cast<int>(value));
-    for (; i + 4 <= count; i += 4) StoreFour(pixels + i, four);
+    for (; i + 4 <= count; i += 4) StoreVector128(pixels + i, four);
     for (; i < count; ++i) pixels[i] = value;
 }
 #endif

@@ -29,7 +29,7 @@ void StoreMaskedColours(const std::uint32_t* colour, std::uint32_t* row, int cou
 using FillFunction = void (*)(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
 void FillPixelsPortable(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
 #if defined(QUILLMERE_VECTOR128)
-void FillPixelsFour(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
+void FillPixelsVector128(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
 #else
-inline constexpr FillFunction FillPixelsFour = nullptr;
+inline constexpr FillFunction FillPixelsVector128 = nullptr;
 #endif

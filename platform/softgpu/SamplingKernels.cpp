@@ -105,7 +105,7 @@ std::uint32_t LowerWeights(std::uint32_t a, std::uint32_t b) {
 }
 // Four pixels at a time: each texel is paired with its right neighbour channel by
 // channel, and one multiply-add weighs a pair.
-void BlendRowsFour(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
+void BlendRowsVector128(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a, std::uint32_t b,
                    std::uint32_t alphaFill, std::uint32_t* out, int count) {
     const __m128i upperPair = _mm_set1_epi32(static_cast<int>(UpperWeights(a, b)));
     const __m128i lowerPair = _mm_set1_epi32(static_cast<int>(LowerWeights(a, b)));
@@ -114,10 +114,10 @@ void BlendRowsFour(const std::uint32_t* row0, const std::uint32_t* row1, std::ui
     const __m128i zero = _mm_setzero_si128();
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const __m128i upperLeft = LoadFour(row0 + k);
-        const __m128i upperRight = LoadFour(row0 + k + 1);
-        const __m128i lowerLeft = LoadFour(row1 + k);
-        const __m128i lowerRight = LoadFour(row1 + k + 1);
+        const __m128i upperLeft = LoadVector128(row0 + k);
+        const __m128i upperRight = LoadVector128(row0 + k + 1);
+        const __m128i lowerLeft = LoadVector128(row1 + k);
+        const __m128i lowerRight = LoadVector128(row1 + k + 1);
         const __m128i upper01 = _mm_unpacklo_epi8(upperLeft, upperRight);
         const __m128i upper23 = _mm_unpackhi_epi8(upperLeft, upperRight);
         const __m128i lower01 = _mm_unpacklo_epi8(lowerLeft, lowerRight);
@@ -131,16 +131,16 @@ void BlendRowsFour(const std::uint32_t* row0, const std::uint32_t* row1, std::ui
         const __m128i p2 = weigh(_mm_unpacklo_epi8(upper23, zero), _mm_unpacklo_epi8(lower23, zero));
         const __m128i p3 = weigh(_mm_unpackhi_epi8(upper23, zero), _mm_unpackhi_epi8(lower23, zero));
         const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-        StoreFour(out + k, _mm_or_si128(packed, fill));
+        StoreVector128(out + k, _mm_or_si128(packed, fill));
     }
-    BlendRowsOneByOne<BlendBilinearFour>(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
+    BlendRowsOneByOne<BlendBilinearVector128>(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
 }
 #endif
 
 #if defined(QUILLMERE_VECTOR256)
 // The same eight pixels at a time where the processor has AVX2. Its byte and word
 // interleaves work within 128-bit halves, and the packs put the pixels back in order.
-QUILLMERE_AVX2 void BlendRowsEight(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a,
+QUILLMERE_VECTOR256_CODE void BlendRowsVector256(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t a,
                                    std::uint32_t b, std::uint32_t alphaFill, std::uint32_t* out, int count) {
     const __m256i upperPair = _mm256_set1_epi32(static_cast<int>(UpperWeights(a, b)));
     const __m256i lowerPair = _mm256_set1_epi32(static_cast<int>(LowerWeights(a, b)));
@@ -173,9 +173,9 @@ QUILLMERE_AVX2 void BlendRowsEight(const std::uint32_t* row0, const std::uint32_
                                                    _mm256_srli_epi32(_mm256_add_epi32(p3, half), shift)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(packed, fill));
     }
-    // The SSE2 code that finishes the span must not find the upper halves in use.
+    // The 128-bit code that finishes the span must not find the upper halves in use.
     _mm256_zeroupper();
-    BlendRowsFour(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
+    BlendRowsVector128(row0 + k, row1 + k, a, b, alphaFill, out + k, count - k);
 }
 #endif
 
@@ -315,18 +315,18 @@ struct PortableBlend {
 struct Vector128Blend {
     static std::uint32_t Texel(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                                std::uint32_t a, std::uint32_t b) {
-        return BlendBilinearFour(t00, t10, t01, t11, a, b);
+        return BlendBilinearVector128(t00, t10, t01, t11, a, b);
     }
-    static constexpr auto Rows = BlendRowsFour;
+    static constexpr auto Rows = BlendRowsVector128;
 };
 #endif
 #if defined(QUILLMERE_VECTOR256)
 struct Vector256Blend {
     static std::uint32_t Texel(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                                std::uint32_t a, std::uint32_t b) {
-        return BlendBilinearFour(t00, t10, t01, t11, a, b);
+        return BlendBilinearVector128(t00, t10, t01, t11, a, b);
     }
-    static constexpr auto Rows = BlendRowsEight;
+    static constexpr auto Rows = BlendRowsVector256;
 };
 #endif
 
@@ -369,7 +369,7 @@ SampleFunction PortableSamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS
 }
 
 #if defined(QUILLMERE_VECTOR128)
-std::uint32_t BlendBilinearFour(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
+std::uint32_t BlendBilinearVector128(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                                 std::uint32_t a, std::uint32_t b) {
     // Channels widen to 16 bits with each upper texel beside its right neighbour (and
     // likewise the lower pair), so one multiply-add weighs a pair into 32-bit sums.

@@ -20,12 +20,12 @@ SampleFunction PortableSamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS
 
 // The vector forms; null in a build without them.
 #if defined(QUILLMERE_VECTOR128)
-std::uint32_t BlendBilinearFour(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
+std::uint32_t BlendBilinearVector128(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                                 std::uint32_t a, std::uint32_t b);
 SampleFunction Vector128SamplerFor(D3DTEXTUREFILTERTYPE filter, D3DTEXTUREADDRESS addressU, D3DTEXTUREADDRESS addressV,
                                    const SamplerSource& source);
 #else
-inline constexpr BlendBilinearFunction BlendBilinearFour = nullptr;
+inline constexpr BlendBilinearFunction BlendBilinearVector128 = nullptr;
 inline constexpr SamplerPickFunction Vector128SamplerFor = nullptr;
 #endif
 #if defined(QUILLMERE_VECTOR256)

@@ -42,7 +42,7 @@ constexpr TextureOperation Ternary(D3DTEXTUREOP op, OperationShape shape, bool a
                             kernel, nullptr, nullptr,        nullptr};
 }
 
-constexpr TextureOperation SelectArg1 = Channels(D3DTOP_SELECTARG1, SelectArg1Portable, SelectArg1Four);
+constexpr TextureOperation SelectArg1 = Channels(D3DTOP_SELECTARG1, SelectArg1Portable, SelectArg1Vector128);
 
 constexpr TextureOperation Operations[] = {
     {D3DTOP_DISABLE,
@@ -67,7 +67,7 @@ constexpr TextureOperation Operations[] = {
      false,
      false,
      SelectArg1Portable,
-     SelectArg1Four,
+     SelectArg1Vector128,
      nullptr,
      nullptr,
      nullptr,
@@ -81,19 +81,19 @@ constexpr TextureOperation Operations[] = {
      false,
      false,
      SelectArg2Portable,
-     SelectArg2Four,
+     SelectArg2Vector128,
      nullptr,
      nullptr,
      nullptr,
      nullptr,
      nullptr},
-    Channels(D3DTOP_MODULATE, ModulatePortable, ModulateFour, ModulateEight),
+    Channels(D3DTOP_MODULATE, ModulatePortable, ModulateVector128, ModulateVector256),
     Channels(D3DTOP_MODULATE2X, Modulate2xPortable),
     Channels(D3DTOP_MODULATE4X, Modulate4xPortable),
-    Channels(D3DTOP_ADD, AddPortable, AddFour),
+    Channels(D3DTOP_ADD, AddPortable, AddVector128),
     Channels(D3DTOP_ADDSIGNED, AddSignedPortable),
     Channels(D3DTOP_ADDSIGNED2X, AddSigned2xPortable),
-    Channels(D3DTOP_SUBTRACT, SubtractPortable, SubtractFour),
+    Channels(D3DTOP_SUBTRACT, SubtractPortable, SubtractVector128),
     // arg1 + arg2 - arg1 * arg2 = arg1 + (1 - arg1) * arg2
     Ternary(D3DTOP_ADDSMOOTH, OperationShape::MultiplyAdd, true, Arg(1), Arg(1, 0, Inverse), Arg(2)),
     // arg1 * a + arg2 * (1 - a), a the alpha of the named source
@@ -136,12 +136,12 @@ constexpr TextureOperation Operations[] = {
      false,
      true,
      DotProduct3Portable,
-     DotProduct3Four,
+     DotProduct3Vector128,
      nullptr,
      nullptr,
      DotProduct3WithColourPortable,
-     DotProduct3WithColourFour,
-     DotProduct3WithColourEight},
+     DotProduct3WithColourVector128,
+     DotProduct3WithColourVector256},
     // arg0 + arg1 * arg2
     Ternary(D3DTOP_MULTIPLYADD, OperationShape::MultiplyAdd, true, Arg(0), Arg(1), Arg(2)),
     // arg0 * arg1 + (1 - arg0) * arg2

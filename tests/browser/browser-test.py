@@ -8,6 +8,9 @@ on the loopback address, loads it in a fresh browser and checks one behaviour:
               the full-screen button does not; starting again runs it anew
   missing     without heightmap.bmp the page shows the program's one-line report and
               no frame
+  fetch       a picture request that fails (a 500, a body cut off, no answer) ends the
+              page within moments of the 10 s limit with its own line that gives the
+              cause, and the program never starts
 
 Exits 77 (skipped) when Chromium or the built page is missing, or fails then when
 QUILLMERE_BROWSER_TESTS_REQUIRED is 1 (continuous integration sets it).
@@ -22,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 # The source folder stays clean of compiled modules.
 sys.dont_write_bytecode = True
@@ -62,12 +66,12 @@ def fail(message):
     sys.exit(1)
 
 
-def open_page(page_folder):
+def open_page(page_folder, faults=None):
     chromium = Chromium(find_chromium(), WINDOW_WIDTH, WINDOW_HEIGHT)
     chromium.call("Emulation.setDeviceMetricsOverride", {"width": WINDOW_WIDTH, "height": WINDOW_HEIGHT,
                                                          "deviceScaleFactor": 1, "mobile": False})
     chromium.call("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_WATCH})
-    server = FolderServer(page_folder)
+    server = FolderServer(page_folder, faults)
     chromium.call("Page.navigate", {"url": server.url})
     return chromium, server
 
@@ -208,7 +212,40 @@ def check_missing(chromium, arguments):
     print("missing: the page says %r and drew no frame" % said)
 
 
-CASES = {"frames": check_frames, "screenshot": check_screenshot, "click": check_click, "missing": check_missing}
+# Each failed request: how the server fails heightmap.bmp, the cause the page must give,
+# and the most seconds from the page's load to its line.
+FETCH_FAILURES = (
+    ("error", r"the server answered 500 Internal Server Error", 8),
+    ("cut", r"its body was cut off( at 102 of 4096 bytes| \(.+\))", 8),
+    ("silent", r"no answer within 10 s", 14),
+)
+
+
+def check_fetch(chromium, arguments):
+    """Its own pages, one per failure: `chromium` is the page opened for the first."""
+    for index, (fault, cause, most_seconds) in enumerate(FETCH_FAILURES):
+        if index > 0:
+            chromium, server = open_page(arguments.page, {"heightmap.bmp": fault})
+        started = time.monotonic()
+        try:
+            status = chromium.wait_for(ENDED_STATUS, timeout=30, what="the page's end (%s)" % fault)
+            seconds = time.monotonic() - started
+            said = chromium.evaluate("document.getElementById('report').textContent")
+            frames = chromium.evaluate("window.quillmereWatch.frames.length")
+        finally:
+            if index > 0:
+                chromium.close()
+                server.close()
+        expected = r"^quillmere: heightmap\.bmp could not be fetched: %s$" % cause
+        if status != "1" or not re.match(expected, said) or frames != 0:
+            fail("%s: status %s, the page says %r after %d frames" % (fault, status, said, frames))
+        if seconds > most_seconds:
+            fail("%s: the page said it after %.1f s, expected within %d s" % (fault, seconds, most_seconds))
+        print("fetch, %s: after %.1f s the page says %r" % (fault, seconds, said))
+
+
+CASES = {"frames": check_frames, "screenshot": check_screenshot, "click": check_click, "missing": check_missing,
+         "fetch": check_fetch}
 
 
 def main():
@@ -238,7 +275,7 @@ def main():
             if name != "heightmap.bmp":
                 shutil.copy(os.path.join(arguments.page, name), scratch)
         served = scratch
-    chromium, server = open_page(served)
+    chromium, server = open_page(served, {"heightmap.bmp": FETCH_FAILURES[0][0]} if arguments.case == "fetch" else None)
     try:
         CASES[arguments.case](chromium, arguments)
         if arguments.case == "frames":

@@ -171,11 +171,36 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class FolderServer:
-    """Serves a folder on 127.0.0.1 at a port the system picks, until closed."""
+class FaultyHandler(QuietHandler):
+    """Serves the folder, but answers the files named in `faults` as a failing server
+    would: "error" a 500, "cut" a body that ends early, "silent" never."""
 
-    def __init__(self, folder):
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(QuietHandler, directory=folder))
+    faults = {}
+
+    def do_GET(self):
+        fault = self.faults.get(self.path.lstrip("/"))
+        if fault == "error":
+            self.send_error(500)
+        elif fault == "cut":
+            self.send_response(200)
+            self.send_header("Content-Length", "4096")
+            self.end_headers()
+            self.wfile.write(b"BM" + b"\0" * 100)
+            self.wfile.flush()
+            self.close_connection = True
+        elif fault == "silent":
+            time.sleep(30)
+        else:
+            super().do_GET()
+
+
+class FolderServer:
+    """Serves a folder on 127.0.0.1 at a port the system picks, until closed; the files
+    named in `faults` fail as FaultyHandler says."""
+
+    def __init__(self, folder, faults=None):
+        handler = type("Handler", (FaultyHandler,), {"faults": dict(faults or {})})
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(handler, directory=folder))
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]

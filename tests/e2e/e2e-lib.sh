@@ -53,18 +53,22 @@ skip_unless_installed() {
 # Starts Xvfb on a display number it picks itself (so parallel tests never collide),
 # waits until it answers and exports DISPLAY. Without -noreset the server would reset
 # each time its last client lets go, and a connection made during the reset fails.
-# Arguments: width height [depth in bits, 24 when not given].
+# Arguments: width height [depth in bits, 24 when not given], then any further arguments
+# for Xvfb. With display_cookie set (the server given "-auth FILE" holding it), the cookie
+# goes into $XAUTHORITY for the display once its number is known.
 start_display() {
   skip_unless_installed Xvfb xprop
   local width="$1" height="$2" depth="${3:-24}" number_file="$work_dir/display-number"
+  shift $(($# < 3 ? $# : 3))
   : >"$number_file"
-  Xvfb -displayfd 9 -screen 0 "${width}x${height}x${depth}" -nolisten tcp -noreset 9>"$number_file" \
+  Xvfb -displayfd 9 -screen 0 "${width}x${height}x${depth}" -nolisten tcp -noreset "$@" 9>"$number_file" \
     >"$work_dir/xvfb.log" 2>&1 &
   started_pids+=("$!")
   local tries
   for ((tries = 0; tries < 100; tries++)); do
     if [ -s "$number_file" ]; then
       export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+      if [ -n "${display_cookie:-}" ]; then xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$display_cookie"; fi
       break
     fi
     sleep 0.1

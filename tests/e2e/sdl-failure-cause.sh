@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# A failure inside SDL reaches the program's report line in SDL's own words: SDL's
-# display-less driver has no OpenGL, so a window for the OpenGL renderer the user names
-# cannot be made, and the program ends with status 3 and one line that says why.
+# A failure inside SDL reaches the program's report line in SDL's own words: with an EGL
+# library that does not exist, a window for the OpenGL ES renderer the user names cannot
+# be made, and the program reports it in one line; once its box is closed, it ends with
+# status 3.
 # Usage: sdl-failure-cause.sh BIN_DIR
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
+skip_unless_installed xdotool xwininfo
 
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=opengl "$bin_dir/quillmere" \
-  2>"$work_dir/stderr" || status=$?
-[ "$status" -eq 3 ] || fail "status $status, expected 3: $(cat "$work_dir/stderr")"
+start_display 1024 768
+start_program "$work_dir/stderr" env SDL_VIDEO_X11_FORCE_EGL=1 SDL_VIDEO_EGL_DRIVER="$work_dir/no-such-egl.so" \
+  SDL_RENDER_DRIVER=opengles2 "$bin_dir/quillmere"
+box=""
+for ((tries = 0; tries < 100; tries++)); do
+  # The box's title is UTF-8 only, which xdotool's name search does not read.
+  box="$(xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }')"
+  [ -z "$box" ] || break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "no message box within 5 s: $(cat "$work_dir/stderr")"
+xdotool windowfocus --sync "$box" key Return
+wait_for_exit 5
+[ "$program_status" -eq 3 ] || fail "status $program_status, expected 3: $(cat "$work_dir/stderr")"
 lines="$(wc -l <"$work_dir/stderr")"
-[ "$lines" -eq 1 ] || fail "expected one line on standard error, got $lines: $(cat "$work_dir/stderr")"
-grep -qE '^quillmere: IDesktop::CreateMainWindow failed: 0x80004005 \(E_FAIL\): .*OpenGL' "$work_dir/stderr" ||
+[ "$lines" -le 1 ] && [ -s "$work_dir/stderr" ] ||
+  fail "expected one line on standard error, got $lines: $(cat "$work_dir/stderr")"
+grep -qE '^quillmere: IDesktop::CreateMainWindow failed: 0x80004005 \(E_FAIL\): .*EGL' "$work_dir/stderr" ||
   fail "the line does not carry SDL's words: $(cat "$work_dir/stderr")"
 echo "standard error: $(cat "$work_dir/stderr")"

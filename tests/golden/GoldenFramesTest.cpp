@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      GoldenCase{"Frame1800OneStage", 1800, 1, false},
                                      GoldenCase{"Frame3600OneStage", 3600, 1, false},
                                      GoldenCase{"Frame5400OneStage", 5400, 1, false}),
-                     testing::Values(KernelSetId::Portable, KernelSetId::Sse2, KernelSetId::Avx2),
+                     testing::Values(KernelSetId::Portable, KernelSetId::Vector128, KernelSetId::Vector256),
                      testing::Values(DevicePaths::Fast, DevicePaths::General)),
     [](const testing::TestParamInfo<std::tuple<GoldenCase, KernelSetId, DevicePaths>>& info) {
         std::string name = std::string(std::get<0>(info.param).name) + "_" + KernelSetName(std::get<1>(info.param));

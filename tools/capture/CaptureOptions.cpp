@@ -195,7 +195,7 @@ std::string CaptureHelp() {
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
-        "  --kernels SET      the device's span kernels: portable, sse2, avx2 or wasm-simd (default: the fastest\n"
+        "  --kernels SET      the device's span kernels: portable, vector128 or vector256 (default: the fastest\n"
         "                     the machine runs)\n"
         "  --no-fast-paths    draw without the device's fast paths (the same pixels, more slowly)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT\n"
@@ -256,7 +256,7 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                     if (value == KernelSetName(id)) named = &id;
                 }
                 if (named == nullptr) {
-                    *pError = "--kernels takes portable, sse2, avx2 or wasm-simd";
+                    *pError = "--kernels takes portable, vector128 or vector256";
                     return std::nullopt;
                 }
                 options.kernels = *named;

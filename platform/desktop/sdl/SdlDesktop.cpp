@@ -4,10 +4,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -19,6 +22,7 @@
 #include "platform/desktop/sdl/RendererChoice.h"
 #include "platform/desktop/sdl/SdlPresenter.h"
 #include "platform/process/StandardStreams.h"
+#include "platform/desktop/sdl/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/sdl/X11Window.h"
 
@@ -34,21 +38,57 @@ bool EnvironmentHas(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
+// SDL asks the session's message bus about the screen saver and input methods. Without
+// an address for the session bus, libdbus would start a bus of its own (dbus-launch),
+// which outlives the program. An address the user gave stands; without one, the
+// session's own socket in XDG_RUNTIME_DIR serves where it exists, and no bus otherwise
+// ("disabled:" names no transport, so that libdbus neither connects nor starts one).
+bool KeepSessionBusFromStarting() {
+    if (EnvironmentHas("DBUS_SESSION_BUS_ADDRESS")) return true;
+    std::string address = "disabled:";
+    const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeFolder != nullptr && runtimeFolder[0] != '\0') {
+        const std::string socketPath = std::string(runtimeFolder) + "/bus";
+        struct stat found {};
+        if (stat(socketPath.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) address = "unix:path=" + socketPath;
+    }
+    return setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1) == 0;
+}
+
+// SDL's video drivers that show nothing on any screen: the driver's name, or null for a
+// driver with a display behind it.
+const char* ShowsNoWindow(const char* driver) {
+    if (driver == nullptr) return nullptr;
+    for (const char* withoutScreen : {"dummy", "evdev", "offscreen"}) {
+        if (std::strcmp(driver, withoutScreen) == 0) return withoutScreen;
+    }
+    return nullptr;
+}
+
 // Ends the video subsystem, and all of SDL when nothing else in the process uses it,
 // so that what SDL took from the system goes back.
 void StopVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEnds);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    WatchWindowSystemConnection(-1);
 }
 
 bool StartVideo(std::string* pWhy) {
     // Only the window systems that answer may serve the program; SDL would otherwise
-    // fall back to a driver that shows nothing. A driver the user names is used as
-    // named, even one that needs no display.
-    if (!EnvironmentHas("SDL_VIDEODRIVER")) {
+    // fall back to a driver that shows nothing, or wait on a server that does not
+    // answer. Drivers the user names are used as named; where they are all window
+    // systems tried here, one of them must answer as well.
+    const char* usersDrivers = std::getenv("SDL_VIDEODRIVER");
+    const bool usersChoice = usersDrivers != nullptr && usersDrivers[0] != '\0';
+    if (!usersChoice || DriversAmong(usersDrivers, TriedVideoDrivers) == usersDrivers) {
         std::string unreachable;
-        const std::string drivers = ReachableVideoDrivers(&unreachable);
-        if (drivers.empty()) {
+        const std::string drivers = ReachableVideoDrivers(usersChoice ? usersDrivers : TriedVideoDrivers, &unreachable);
+        // Where the environment names none of the user's window systems, SDL looks for
+        // them by its own rules, and says why it found none.
+        if (drivers.empty() && !(usersChoice && unreachable.empty())) {
             // No reason at all: the environment names no display to try.
             if (pWhy != nullptr) {
                 *pWhy = unreachable.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
@@ -56,10 +96,33 @@ bool StartVideo(std::string* pWhy) {
             }
             return false;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if (!usersChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    KeepWaylandLinesFromStandardError();
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (pWhy != nullptr) *pWhy = std::string("cannot reach the display: ") + SDL_GetError();
+        if (pWhy != nullptr) {
+            // SDL's words name the driver; libwayland's, where it tried, say why.
+            const std::string waylandWords = LastWaylandWords();
+            *pWhy = std::string("cannot reach the display: ") + SDL_GetError() +
+                    (waylandWords.empty() ? "" : ": " + waylandWords);
+        }
+        StopVideo();
+        return false;
+    }
+    // A driver that puts its windows nowhere (kept in memory, or on no screen at all)
+    // would run the program for ever with nothing to see or click.
+    if (const char* driver = ShowsNoWindow(SDL_GetCurrentVideoDriver())) {
+        if (pWhy != nullptr) {
+            *pWhy = std::string("SDL_VIDEODRIVER names the video driver \"") + driver +
+                    "\", which shows no window; the program needs a display";
+        }
+        StopVideo();
+        return false;
+    }
+    std::string otherScreen;
+    if (VideoDriverIs("x11") && !WindowGoesToNamedXScreen(&otherScreen)) {
+        if (pWhy != nullptr) *pWhy = "cannot show the window on the screen named: " + otherScreen;
         StopVideo();
         return false;
     }
@@ -115,8 +178,14 @@ public:
         : window(window), id(SDL_GetWindowID(window)), events(events), presenter(presenter) {}
     // The renderer goes before its window. SDL waits for the window system to confirm
     // that a window went, which a lost display never does; a lost window is left to the
-    // end of the process.
+    // end of the process, and so is the window after an end signal, so that nothing
+    // after it waits on the window system.
     void Close() noexcept {
+        if (presenter->Lost() || ReceivedEndSignal() != 0) {
+            presenter->Forget();
+            return;
+        }
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEnds);
         presenter->Detach();
         if (!presenter->Lost()) SDL_DestroyWindow(window);
     }
@@ -134,8 +203,9 @@ SdlDesktop::SdlDesktop() : windows_(cause_) {}
 SdlDesktop::~SdlDesktop() {
     const bool lost = DisplayLost();
     windows_.CloseAll();
-    // Ending the video destroys SDL's windows, which waits as above.
-    if (!lost) StopVideo();
+    // Ending the video destroys SDL's windows, which waits as above; after an end
+    // signal nothing waits on the window system.
+    if (!lost && ReceivedEndSignal() == 0) StopVideo();
 }
 
 HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy) {
@@ -154,7 +224,18 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
         if (pWhy != nullptr) *pWhy = "cannot catch the interrupt and terminate signals";
         return E_FAIL;
     }
-    if (!StartVideo(pWhy)) return E_FAIL;
+    if (!KeepSessionBusFromStarting()) {
+        if (pWhy != nullptr) *pWhy = std::string("cannot keep the session bus from starting: ") + std::strerror(errno);
+        return E_FAIL;
+    }
+    // The trial connections and the lines that give a cause need memory of their own;
+    // the video is ended again when they find none once it started.
+    try {
+        if (!StartVideo(pWhy)) return E_FAIL;
+    } catch (const std::bad_alloc&) {
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) StopVideo();
+        return E_OUTOFMEMORY;
+    }
     // Where the window system has a surface of its own, the software renderer draws
     // into it and the window system shows it as it is. SDL would otherwise put that
     // surface through an OpenGL texture, which without a graphics device is OpenGL on
@@ -193,6 +274,8 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     // Room first, so that once the window exists nothing can fail but the two objects
     // that take it.
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
+    // Making the window and asking about the window manager wait on the server.
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     // The window carries a full-screen device: it is made full screen at once, at the
     // desktop's own mode, so that a window manager maps it that way and no change of
     // size is waited for later.
@@ -251,6 +334,9 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
     cause_.Clear();
     Window* found = windows_.FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
+    if (found->presenter->Lost()) return found->presenter->LostFailure();
+    // SDL waits for the window system to confirm that the window is shown.
+    const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
     SDL_ShowWindow(found->window);
     // The window covers the display, and a full-screen program shows no pointer unless
     // it sets one. A pointer left showing is no failure of the window.
@@ -271,9 +357,12 @@ HRESULT SdlDesktop::PumpMessages() {
     if (!endSignalDispatched_ && ReceivedEndSignal() != 0 && first != nullptr) {
         endSignalDispatched_ = true;
         first->events->Click();
+        // The program ends now; the window system has nothing more to tell it.
+        return D3D_OK;
     }
     // Nothing more comes from an X server whose connection broke.
     if (XDisplayLost()) return D3D_OK;
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     SDL_Event event;
     // Each handler runs last in its case: a handler may destroy the window it ran for.
     while (SDL_PollEvent(&event) != 0) {
@@ -355,12 +444,15 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     // No information, warning or error flag: the box has no icon.
     const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
+    // A server that stopped answering would hold the box's own connection for ever.
+    if (WindowSystemStoppedAnswering()) return D3DERR_DEVICELOST;
     int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
     // Shown from a process of its own, so that the box ends with the program and an end
-    // signal can close it.
-    const BoxOutcome outcome = ShowInBoxProcess([&] { return SDL_ShowMessageBox(&box, &pressedButton) == 0; });
+    // signal can close it; that process leaves the program's X connection to the program.
+    const BoxOutcome outcome =
+        ShowInBoxProcess([&] { return LeaveInheritedXConnection() && SDL_ShowMessageBox(&box, &pressedButton) == 0; });
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
     if (outcome != BoxOutcome::NotShown) return D3D_OK;
     // The program that lost its display says so on standard error itself; the text
@@ -380,8 +472,13 @@ HRESULT SdlDesktop::GetFailureCause(std::string* pCause) {
 
 void SdlDesktop::ExitProcess(int status) {
     // SDL's end would wait for a lost display's answers for ever; the process ends
-    // without it.
-    if (!DisplayLost()) SDL_Quit();
+    // without it, and without it after an end signal, which asked for the end now. A
+    // display lost during it leaves the status as it is.
+    SetEndingStatus(status);
+    if (!DisplayLost() && ReceivedEndSignal() == 0) {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEnds);
+        SDL_Quit();
+    }
     // The orderly end an end signal asked for ends by that signal; a failure's status
     // stands, unless the signal came while its box was open and closed it.
     const int endSignal = ReceivedEndSignal();

@@ -19,7 +19,9 @@ public:
     // unless SDL_VIDEODRIVER names a video driver to use all the same. E_FAIL with one
     // line in *pWhy (when not null) when no display can be reached: without DISPLAY and
     // WAYLAND_DISPLAY there is none, and an unreachable one is named with the system's
-    // reason. E_INVALIDARG for a null pDesktop; E_OUTOFMEMORY when memory runs out.
+    // reason. A driver the user names that shows no window (dummy, evdev, offscreen)
+    // fails the same way, with a line that says so. E_INVALIDARG for a null pDesktop;
+    // E_OUTOFMEMORY when memory runs out.
     static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
 
     SdlDesktop(const SdlDesktop&) = delete;

@@ -7,6 +7,7 @@
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/desktop/sdl/RendererChoice.h"
 #include "platform/desktop/sdl/SurfaceConversion.h"
 #include "platform/desktop/sdl/WaylandPresenter.h"
+#include "platform/desktop/sdl/WindowSystemWatch.h"
 #include "platform/desktop/sdl/X11Window.h"
 
 namespace {
@@ -65,6 +67,11 @@ SdlPresenter::~SdlPresenter() {
 
 HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInterval) {
     cause_.Clear();
+    // Each step may wait on the window system's server; one that stops answering is cut
+    // off, and the loss comes back as a lost device. The watch begins before the loss is
+    // looked at: after an end signal, a display that went meanwhile is no failure to
+    // report, and the process ends by the signal.
+    const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
     if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
@@ -357,6 +364,12 @@ void SdlPresenter::Detach() {
     window_ = nullptr;
 }
 
+void SdlPresenter::Forget() {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
 void SdlPresenter::ReleaseRenderer() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
@@ -369,7 +382,10 @@ void SdlPresenter::ReleaseRenderer() {
 }
 
 HRESULT SdlPresenter::SdlFailure(HRESULT code) {
-    return cause_.Fail(code, SDL_GetError());
+    const char* words = SDL_GetError();
+    // SDL words every failed allocation so (SDL_OutOfMemory).
+    if (std::strcmp(words, "Out of memory") == 0) code = E_OUTOFMEMORY;
+    return cause_.Fail(code, words);
 }
 
 HRESULT SdlPresenter::LostFailure() {
@@ -399,7 +415,14 @@ HRESULT SdlPresenter::PrepareRenderer() {
         const std::string words = "this display depth (" + std::to_string(unsupportedDepth_) + " bits) is not supported";
         return cause_.Fail(E_FAIL, words.c_str());
     }
-    if (renderer_ == nullptr) return SdlFailure(E_FAIL);
+    if (renderer_ == nullptr) {
+        // SDL's software renderer draws on the window's surface. Where that surface
+        // cannot be made (no memory for it), SDL only says that no renderer matched: asked
+        // for the surface itself, SDL puts the surface's own failure in its place, and a
+        // surface that can be made leaves the renderer's words as they are.
+        if (plan_ == RendererPlan::Software) static_cast<void>(SDL_GetWindowSurface(window_));
+        return SdlFailure(E_FAIL);
+    }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) != 0) {
         const HRESULT failed = SdlFailure(E_FAIL);

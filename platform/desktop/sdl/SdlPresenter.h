@@ -63,9 +63,17 @@ public:
 
     // Whether the window, or the display it was on, is gone.
     bool Lost() const;
+    // D3DERR_DEVICELOST for the lost window, with Xlib's words where the X display or
+    // window went; a Wayland compositor that ended leaves none.
+    HRESULT LostFailure();
 
     // The window is about to go: later presents fail with D3DERR_DEVICELOST.
     void Detach();
+
+    // The same where the window system can no longer be asked (its display is lost, or
+    // the program ends by a signal): what SDL holds for the window is left to the end of
+    // the process.
+    void Forget();
 
     // The graphics driver lost the renderer's textures: a new renderer is made at the
     // next present.
@@ -97,9 +105,6 @@ private:
 
     // SDL's words for the failure of the call just made, kept with its code.
     HRESULT SdlFailure(HRESULT code);
-    // D3DERR_DEVICELOST for the lost window, with Xlib's words where the X display or
-    // window went; a Wayland compositor that ended leaves none.
-    HRESULT LostFailure();
 
     // The renderer the plan asks for; SDL itself honours SDL_RENDER_DRIVER where the user
     // set it. An accelerated renderer is asked to wait for the display's refresh.

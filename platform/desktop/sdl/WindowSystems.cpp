@@ -1,23 +1,38 @@
-// Trial connections to the window systems the environment names. They follow the
-// libraries' own rules for the names: an X display "[protocol/][host]:number[.screen]"
+// Trial connections to the window systems the environment names. First the socket, by
+// the libraries' own rules for the names: an X display "[protocol/][host]:number[.screen]"
 // is a local socket for an empty host (then TCP on this machine) and TCP port 6000 +
 // number on any other; a Wayland display is a socket in XDG_RUNTIME_DIR, or the path
-// itself when it starts with '/'.
+// itself when it starts with '/'. Then the libraries' own connection, which must be
+// answered within WindowSystemAnswerLimit: a server that accepts and never answers
+// would otherwise hold the start for ever.
 #include "platform/desktop/sdl/WindowSystems.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "common/ResultError.h"
+#include "platform/desktop/sdl/WindowSystemWatch.h"
+#include "platform/process/DescriptorWait.h"
+#include "platform/process/EndSignals.h"
 
 namespace {
 
@@ -107,7 +122,152 @@ Unreachable ConnectTcp(const std::string& host, long port) {
     return reason;
 }
 
+// Ends the process by the end signal that came while a trial connection was waited for.
+[[noreturn]] void EndByTheSignal() {
+    EndProcessBySignal(ReceivedEndSignal());
+}
+
+std::string NoAnswerWords() {
+    return "the server did not answer within " + std::to_string(WindowSystemAnswerLimit.count()) + " s";
+}
+
+// A pipe whose two ends close with it.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() = default;
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        if (read >= 0) close(read);
+        if (write >= 0) close(write);
+    }
+    bool Open() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+        read = ends[0];
+        write = ends[1];
+        return true;
+    }
+};
+
+// What the X trial connection found, shared between the waiting start and the thread
+// that connects, which a server that never answers may keep for ever.
+struct XTrial {
+    std::string name;
+    Pipe done;
+    int connectionError = 0;
+    int systemError = 0;
+};
+
+// xcb writes the server's reason for a refused connection ("Authorization required,
+// but no authorization protocol specified", "Maximum number of clients reached")
+// straight to standard error. While the trial connects, standard error goes into a pipe,
+// so that the reason joins the program's one line instead.
+class StandardErrorCaught {
+public:
+    bool Catch() {
+        if (!caught_.Open()) return false;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ < 0) return false;
+        return dup2(caught_.write, STDERR_FILENO) == STDERR_FILENO;
+    }
+    // Puts standard error back; the text written meanwhile, line breaks as spaces.
+    std::string Release() {
+        if (saved_ < 0) return "";
+        static_cast<void>(dup2(saved_, STDERR_FILENO));
+        close(saved_);
+        saved_ = -1;
+        std::string text;
+        char piece[512];
+        ssize_t count = 0;
+        while ((count = read(caught_.read, piece, sizeof piece)) > 0) text.append(piece, static_cast<std::size_t>(count));
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        for (char& character : text) {
+            if (character == '\n') character = ' ';
+        }
+        return text;
+    }
+    ~StandardErrorCaught() { static_cast<void>(Release()); }
+
+private:
+    Pipe caught_;
+    int saved_ = -1;
+};
+
+std::string XConnectionWords(int connectionError, int systemError, const std::string& serverWords,
+                             const std::string& name) {
+    switch (connectionError) {
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "out of memory";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "not a display name";
+        case XCB_CONN_CLOSED_INVALID_SCREEN: {
+            const std::size_t dot = name.find('.', name.rfind(':'));
+            return "the server has no screen " + (dot == std::string::npos ? std::string("0") : name.substr(dot + 1));
+        }
+        default:
+            break;
+    }
+    if (!serverWords.empty()) return "the server refused the connection: " + serverWords;
+    if (systemError != 0) return std::strerror(systemError);
+    return "the connection failed";
+}
+
+// The full X connection, as Xlib makes it, on a thread of its own, waited for with the
+// limit and the end signals.
+Unreachable TryXConnection(const std::string& name) {
+    std::shared_ptr<XTrial> trial;
+    try {
+        trial = std::make_shared<XTrial>();
+        trial->name = name;
+    } catch (const std::bad_alloc&) {
+        return std::string("out of memory");
+    }
+    if (!trial->done.Open()) return std::string(std::strerror(errno));
+    StandardErrorCaught serverWords;
+    if (!serverWords.Catch()) return std::string(std::strerror(errno));
+    try {
+        std::thread([trial] {
+            int screen = 0;
+            xcb_connection_t* connection = xcb_connect(trial->name.c_str(), &screen);
+            trial->systemError = errno;
+            trial->connectionError = xcb_connection_has_error(connection);
+            xcb_disconnect(connection);
+            const char finished = 1;
+            static_cast<void>(write(trial->done.write, &finished, 1));
+        }).detach();
+    } catch (const std::system_error& failure) {
+        return "cannot start the trial connection: " + std::string(failure.code() == std::errc::resource_unavailable_try_again
+                                                                       ? "out of memory"
+                                                                       : failure.what());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + WindowSystemAnswerLimit;
+    const DescriptorWaitOutcome outcome = WaitForDescriptor(trial->done.read, POLLIN, deadline);
+    const std::string words = serverWords.Release();
+    switch (outcome) {
+        case DescriptorWaitOutcome::EndSignal:
+            EndByTheSignal();
+        case DescriptorWaitOutcome::TimedOut:
+            return NoAnswerWords();
+        case DescriptorWaitOutcome::Failed:
+            return std::string(std::strerror(errno));
+        case DescriptorWaitOutcome::Ready:
+            break;
+    }
+    if (trial->connectionError == 0) return std::nullopt;
+    return XConnectionWords(trial->connectionError, trial->systemError, words, name);
+}
+
+Unreachable ReachXSocket(const std::string& name);
+
 Unreachable ReachXDisplay(const std::string& name) {
+    const Unreachable socketRefused = ReachXSocket(name);
+    if (socketRefused) return socketRefused;
+    return TryXConnection(name);
+}
+
+Unreachable ReachXSocket(const std::string& name) {
     std::string rest = name;
     std::string protocol;
     const std::size_t slash = rest.find('/');
@@ -137,6 +297,77 @@ Unreachable ReachXDisplay(const std::string& name) {
     return reason;
 }
 
+// libwayland's own lines ("error: XDG_RUNTIME_DIR is invalid or not set in the
+// environment.") are kept from standard error; the last one is the reason for a
+// connection that failed.
+char waylandWords[256] = "";
+
+extern "C" void KeepWaylandWords(const char* format, va_list arguments) {
+    std::vsnprintf(waylandWords, sizeof waylandWords, format, arguments);
+    std::size_t length = std::strlen(waylandWords);
+    while (length > 0 && waylandWords[length - 1] == '\n') waylandWords[--length] = '\0';
+}
+
+// The heading libwayland gives its errors, which the program's line gives its own way.
+constexpr char WaylandErrorHeading[] = "error: ";
+
+// Reads the compositor's events until `answered` is set.
+Unreachable AwaitAnswer(wl_display* display, std::chrono::steady_clock::time_point deadline, const bool& answered) {
+    while (!answered) {
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) return std::string(std::strerror(errno));
+        if (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) return std::string(std::strerror(wl_display_get_error(display)));
+            continue;
+        }
+        const DescriptorWaitOutcome outcome = WaitForDescriptor(wl_display_get_fd(display), POLLIN, deadline);
+        if (outcome != DescriptorWaitOutcome::Ready) wl_display_cancel_read(display);
+        switch (outcome) {
+            case DescriptorWaitOutcome::EndSignal:
+                EndByTheSignal();
+            case DescriptorWaitOutcome::TimedOut:
+                return NoAnswerWords();
+            case DescriptorWaitOutcome::Failed:
+                return std::string(std::strerror(errno));
+            case DescriptorWaitOutcome::Ready:
+                break;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
+            return std::string(std::strerror(wl_display_get_error(display)));
+        }
+    }
+    return std::nullopt;
+}
+
+void MarkAnswered(void* answered, wl_callback*, std::uint32_t) {
+    *static_cast<bool*>(answered) = true;
+}
+
+// The compositor's answer to one round trip, waited for with the limit and the end
+// signals: wl_display_roundtrip in its pieces.
+Unreachable AwaitRoundTrip(wl_display* display) {
+    const auto deadline = std::chrono::steady_clock::now() + WindowSystemAnswerLimit;
+    static const wl_callback_listener listener{MarkAnswered};
+    bool answered = false;
+    wl_callback* sync = wl_display_sync(display);
+    if (sync == nullptr) return std::string(std::strerror(errno));
+    wl_callback_add_listener(sync, &listener, &answered);
+    const Unreachable unanswered = AwaitAnswer(display, deadline, answered);
+    wl_callback_destroy(sync);
+    return unanswered;
+}
+
+Unreachable TryWaylandConnection(const std::string& name) {
+    KeepWaylandLinesFromStandardError();
+    wl_display* display = wl_display_connect(name.c_str());
+    if (display == nullptr) {
+        const std::string words = LastWaylandWords();
+        return words.empty() ? std::string(std::strerror(errno)) : words;
+    }
+    const Unreachable unanswered = AwaitRoundTrip(display);
+    wl_display_disconnect(display);
+    return unanswered;
+}
+
 Unreachable ReachWaylandDisplay(const std::string& name) {
     std::string path = name;
     if (name.front() != '/') {
@@ -145,13 +376,40 @@ Unreachable ReachWaylandDisplay(const std::string& name) {
         path = std::string(runtimeFolder) + "/" + name;
     }
     int error = 0;
-    if (ConnectLocal(path, false, &error)) return std::nullopt;
-    return path + ": " + std::strerror(error);
+    if (!ConnectLocal(path, false, &error)) return path + ": " + std::strerror(error);
+    return TryWaylandConnection(name);
 }
 
+// The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
+// a list of the same kind.
 }  // namespace
 
-std::string ReachableVideoDrivers(std::string* pWhy) {
+void KeepWaylandLinesFromStandardError() {
+    wl_log_set_handler_client(KeepWaylandWords);
+    waylandWords[0] = '\0';
+}
+
+std::string LastWaylandWords() {
+    const std::size_t headingLength = sizeof WaylandErrorHeading - 1;
+    const bool headed = std::strncmp(waylandWords, WaylandErrorHeading, headingLength) == 0;
+    return waylandWords + (headed ? headingLength : 0);
+}
+
+std::string DriversAmong(const std::string& list, const std::string& among) {
+    std::string found;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string driver = list.substr(start, comma - start);
+        if (!driver.empty() && ("," + among + ",").find("," + driver + ",") != std::string::npos) {
+            found += found.empty() ? driver : "," + driver;
+        }
+        start = comma + 1;
+    }
+    return found;
+}
+
+std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy) {
     struct WindowSystem {
         const char* variable;
         const char* kind;
@@ -165,7 +423,7 @@ std::string ReachableVideoDrivers(std::string* pWhy) {
     std::string reasons;
     for (const WindowSystem& system : Systems) {
         const char* name = EnvironmentValue(system.variable);
-        if (name == nullptr) continue;
+        if (name == nullptr || DriversAmong(system.driver, among).empty()) continue;
         const Unreachable unreachable = system.reach(name);
         // Appended piece by piece: g++ 12 warns, wrongly, on a literal added to a temporary string.
         if (!unreachable) {

@@ -6,10 +6,26 @@
 
 #include <string>
 
-// Tries a connection to each window system the environment names and gives the SDL
-// video drivers of those that answer, in SDL's own order, joined for its driver hint
-// ("x11", "x11,wayland"). When none answers: the empty string, and *pWhy (when not
-// null) gets one line that names each display tried and why it could not be reached:
-// `X display ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty
-// string when the environment names none.
-std::string ReachableVideoDrivers(std::string* pWhy);
+// The SDL video drivers of the window systems tried, joined as for SDL's driver hint.
+inline constexpr const char* TriedVideoDrivers = "x11,wayland";
+
+// libwayland writes its errors on standard error, SDL's connection's as well as the
+// trial's; from here on it keeps them, the last one for LastWaylandWords, cleared.
+void KeepWaylandLinesFromStandardError();
+
+// libwayland's last error since KeepWaylandLinesFromStandardError, without its heading
+// ("XDG_RUNTIME_DIR is invalid or not set in the environment."); empty for none.
+std::string LastWaylandWords();
+
+// The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
+// a list of the same kind, in the first list's order.
+std::string DriversAmong(const std::string& list, const std::string& among);
+
+// Tries a connection to each window system of `among` (a list of their drivers, as
+// TriedVideoDrivers) that the environment names and gives the SDL video drivers of
+// those that answer, in SDL's own order, joined for its driver hint ("x11",
+// "x11,wayland"). When none answers: the empty string, and *pWhy (when not null) gets
+// one line that names each display tried and why it could not be reached: `X display
+// ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty string when the
+// environment names none.
+std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy);

@@ -8,15 +8,21 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/desktop/sdl/WindowSystemWatch.h"
 
 static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
 
@@ -65,19 +71,27 @@ WatchedWindow* FindWatched(Window window) {
 }
 
 // Called once the connection broke; its result is not used. The words are the ones
-// Xlib's own handler would write before ending the process.
+// Xlib's own handler would write before ending the process, or say that the watch cut a
+// server that stopped answering. Where Xlib's call would go on waiting on the dead
+// connection for ever, the watch ends the process from here.
 int RecordBrokenConnection(Display* display) {
     const int reason = errno;
     connectionBroken = true;
     const char* name = DisplayString(display);
     if (name == nullptr) name = "";
-    if (reason == EPIPE) {
+    if (WindowSystemStoppedAnswering()) {
+        std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "the X server \"%s\" did not answer for %d s",
+                      name, static_cast<int>(WindowSystemAnswerLimit.count()));
+    } else if (reason == EPIPE || reason == ECONNRESET || reason == EAGAIN || reason == EINTR) {
+        // xcb leaves the errno of its last wait behind once the server's end closed the
+        // connection; the end itself is what happened.
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords,
                       "X connection to %s broken (explicit kill or server shutdown)", name);
     } else {
         std::snprintf(brokenConnectionWords, sizeof brokenConnectionWords, "fatal IO error %d (%s) on X server \"%s\"",
                       reason, std::strerror(reason), name);
     }
+    WindowSystemConnectionBroke(brokenConnectionWords);
     return 0;
 }
 
@@ -263,6 +277,7 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
         connectionBroken = false;
         brokenConnectionWords[0] = '\0';
         watchedWindows.clear();
+        WatchWindowSystemConnection(ConnectionNumber(display));
     }
     if (FindWatched(window) == nullptr) {
         try {
@@ -278,6 +293,45 @@ bool WatchXWindow(SDL_Window* sdlWindow) {
     const XErrorHandler before = XSetErrorHandler(RecordLostWindow);
     if (before != RecordLostWindow) earlierErrorHandler = before;
     return true;
+}
+
+bool LeaveInheritedXConnection() {
+    if (watchedDisplay == nullptr) return true;
+    // The number stays taken, so the box's own connection cannot come to have it; Xlib
+    // writes into the null device unheard and, waiting for a reply, reads the end of a
+    // connection, which the handlers above record in this process alone.
+    const int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0) return false;
+    const bool replaced = dup2(nowhere, ConnectionNumber(watchedDisplay)) >= 0;
+    close(nowhere);
+    return replaced;
+}
+
+bool WindowGoesToNamedXScreen(std::string* pWhy) {
+    const char* name = std::getenv("DISPLAY");
+    const char* colon = name != nullptr ? std::strrchr(name, ':') : nullptr;
+    const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+    if (dot == nullptr || std::strtol(dot + 1, nullptr, 10) == 0) return true;
+    // Made as the program's window is made, so that SDL picks the same display for it.
+    SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (trial == nullptr) return true;
+    const XWindowOfSdl xWindow = XWindowOf(trial);
+    bool named = true;
+    XWindowAttributes attributes;
+    if (xWindow.display != nullptr && XGetWindowAttributes(xWindow.display, xWindow.window, &attributes) != 0 &&
+        attributes.screen != nullptr) {
+        const int shownOn = XScreenNumberOfScreen(attributes.screen);
+        const int namedScreen = DefaultScreen(xWindow.display);
+        named = shownOn == namedScreen;
+        if (!named && pWhy != nullptr) {
+            *pWhy = "SDL 2 would show the window on screen " + std::to_string(shownOn) + " of the X display \"" +
+                    DisplayString(xWindow.display) + "\", not on screen " + std::to_string(namedScreen) +
+                    ", which DISPLAY names";
+        }
+    }
+    SDL_DestroyWindow(trial);
+    return named;
 }
 
 bool XDisplayLost() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/sdl/SurfaceConversion.h"
@@ -79,6 +80,23 @@ bool WindowManagerEnded(const SDL_SysWMmsg& message);
 // about it marks it lost instead of ending the process. True, with nothing done, for a
 // window that is not on an X display; false when there is no memory to count it.
 bool WatchXWindow(SDL_Window* window);
+
+// In a process forked from the program (the message box's): the descriptor of the X
+// connection it shares with the program is made to lead nowhere, so that what SDL does
+// there about the program's windows (showing the pointer, raising the window after the
+// box) sends no request in the program's name, whose replies and errors the program
+// would read later with sequence numbers it never used, which Xlib takes for a fault and
+// aborts on. The box opens a connection of its own. False when that fails; true, with
+// nothing done, where no window is on an X display.
+bool LeaveInheritedXConnection();
+
+// SDL 2 makes its windows on its first display, which on an X server of several screens
+// is a screen other than the one DISPLAY names (":0.1") unless that screen has the
+// server's primary output. Where DISPLAY names a screen other than the first, a hidden
+// window of trial tells: false, with the screens in *pWhy, where SDL would show the
+// program's window on another screen. True where the trial window cannot be made: the
+// program's own window then reports why.
+bool WindowGoesToNamedXScreen(std::string* pWhy);
 
 // Whether the connection to the X server broke.
 bool XDisplayLost();

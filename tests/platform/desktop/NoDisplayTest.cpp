@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,39 +52,21 @@ TEST(NoDisplayTest, WithoutADriverNamedAnUnreachableDisplayIsRefusedAtOnce) {
               "Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such file or directory");
 }
 
-// SDL's display-less driver has no OpenGL, so a window for the OpenGL renderer the user
-// names cannot be made: the failure keeps SDL's own words, and the next call clears them.
-TEST(NoDisplayTest, AWindowSdlCannotMakeFailsWithSdlsOwnWords) {
+// A video driver the user names that shows no window would run the program with nothing
+// to see or click: it is refused at the start with a line that names it.
+TEST(NoDisplayTest, AVideoDriverThatShowsNoWindowIsRefused) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "opengl", 1);
-    const LibraryLeakScope startingSdl;
-    std::unique_ptr<SdlDesktop> desktop;
-    ASSERT_EQ(SdlDesktop::Create(&desktop, nullptr), D3D_OK);
-    std::string cause;
-    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
-    EXPECT_EQ(cause, "");
-
-    WindowDescription description;
-    description.caption = "Corvanti";
-    description.clientWidth = 312;
-    description.clientHeight = 213;
-    HWND window = nullptr;
-    struct NoEvents final : IWindowEvents {
-        void Click() override {}
-        void MouseMove(std::int16_t, std::int16_t, float, float) override {}
-    } events;
-    EXPECT_EQ(desktop->CreateMainWindow(description, &events, &window), E_FAIL);
-    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
-    EXPECT_NE(cause.find("OpenGL"), std::string::npos) << cause;
-
-    EXPECT_EQ(desktop->ShowWindow(nullptr), E_INVALIDARG);
-    ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
-    EXPECT_EQ(cause, "") << "an argument the desktop refuses itself has no words of SDL's";
-    EXPECT_EQ(desktop->GetFailureCause(nullptr), E_INVALIDARG);
-    desktop.reset();
-    unsetenv("SDL_RENDER_DRIVER");
+    for (const char* driver : {"dummy", "offscreen", "evdev"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        const LibraryLeakScope startingSdl;
+        std::string why;
+        std::unique_ptr<SdlDesktop> desktop;
+        EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL) << driver;
+        EXPECT_EQ(desktop, nullptr) << driver;
+        EXPECT_EQ(why, std::string("SDL_VIDEODRIVER names the video driver \"") + driver +
+                           "\", which shows no window; the program needs a display");
+    }
     unsetenv("SDL_VIDEODRIVER");
 }
 

@@ -411,6 +411,13 @@ TEST_F(XServerTest, KeysDoNothingAndARequestToEndCountsAsAClick) {
 
 TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPressed) {
     ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    // The window has the focus when the box comes, as the program's has: SDL then raises
+    // it again from the box's process once the box is closed, which must not reach the
+    // program's own connection (the program would abort or wait for ever on it after).
+    ASSERT_TRUE(PumpUntil([] { return !FindWindow(true).empty(); }));
+    ASSERT_TRUE(RunCommand("xdotool windowactivate --sync " + FindWindow(true), nullptr));
+    // Long enough for the window to hear of its focus; the focus is no click.
+    EXPECT_FALSE(PumpUntil([&] { return events.clicks > 0; }, std::chrono::milliseconds(300)));
     // The box blocks this thread. Another presses Return, the box's default button,
     // whenever the box is the active window, until the box is gone; if it is still up
     // after a few seconds, it ends the box's process so that the test fails rather
@@ -441,6 +448,9 @@ TEST_F(XServerWithWindowManagerTest, MessageBoxShowsTheTextUntilItsButtonIsPress
     EXPECT_EQ(written, "");
     EXPECT_TRUE(pointerChecked);
     EXPECT_TRUE(pointerShowsOverBox);
+    // The program's own connection still serves it.
+    EXPECT_EQ(desktop->PumpMessages(), D3D_OK);
+    EXPECT_EQ(PresentQuarteredFrame(), D3D_OK);
 }
 
 TEST_F(XServerTest, PresentAfterTheWindowIsDestroyedLosesTheDevice) {
@@ -472,4 +482,48 @@ TEST_F(XServerTest, AWindowAnotherProgramDestroysLosesTheDeviceInXlibsWords) {
     ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
     EXPECT_THAT(cause, testing::AnyOf("BadWindow (invalid Window parameter)",
                                       "BadDrawable (invalid Pixmap or Window parameter)"));
+}
+
+// A window SDL cannot make keeps SDL's own words as its failure's cause, and the next
+// call clears them: with an EGL library that does not exist, no window for the OpenGL ES
+// renderer the user names can be made.
+TEST(XServerFailureTest, AWindowSdlCannotMakeFailsWithSdlsOwnWords) {
+    for (const char* program : {"Xvfb", "xprop", "timeout"}) {
+        if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed; this test needs an X server";
+    }
+    VirtualDisplay display;
+    std::string why;
+    ASSERT_TRUE(display.Start(640, 480, &why)) << why;
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 1);
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1", 1);
+    setenv("SDL_RENDER_DRIVER", "opengles2", 1);
+    {
+        const LibraryLeakScope startingSdl;
+        std::unique_ptr<SdlDesktop> desktop;
+        ASSERT_EQ(SdlDesktop::Create(&desktop, &why), D3D_OK) << why;
+        std::string cause;
+        ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+        EXPECT_EQ(cause, "");
+
+        const WindowDescription description{"Corvanti", 312, 213, false};
+        struct NoEvents final : IWindowEvents {
+            void Click() override {}
+            void MouseMove(std::int16_t, std::int16_t, float, float) override {}
+        } events;
+        HWND window = nullptr;
+        EXPECT_EQ(desktop->CreateMainWindow(description, &events, &window), E_FAIL);
+        ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+        EXPECT_NE(cause.find("EGL"), std::string::npos) << cause;
+
+        EXPECT_EQ(desktop->ShowWindow(nullptr), E_INVALIDARG);
+        ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
+        EXPECT_EQ(cause, "") << "an argument the desktop refuses itself has no words of SDL's";
+        EXPECT_EQ(desktop->GetFailureCause(nullptr), E_INVALIDARG);
+    }
+    for (const char* variable : {"SDL_RENDER_DRIVER", "SDL_VIDEO_EGL_DRIVER", "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEODRIVER"}) {
+        unsetenv(variable);
+    }
+    display.Stop();
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!known) {
-            std::fprintf(stderr, "--kernels takes portable, sse2, avx2 or wasm-simd, not %s\n", name);
+            std::fprintf(stderr, "--kernels takes portable, vector128 or vector256, not %s\n", name);
             return 2;
         }
     }
