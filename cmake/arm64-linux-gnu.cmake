@@ -16,3 +16,6 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 find_program(QUILLMERE_ARM64_EMULATOR qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${QUILLMERE_ARM64_EMULATOR}")
+# pkg-config for arm64 reads the arm64 multiarch folders, so the Wayland client library
+# found is the one the arm64 programs link.
+set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config)

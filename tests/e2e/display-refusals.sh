@@ -54,7 +54,6 @@ cases=(
   "DISPLAY=$full \$program|$refused \"$full\": the server refused the connection: Maximum number of clients reached"
   "eval \"\$close_inherited\"; ulimit -n 4; DISPLAY=$two_screens \$program|$refused \"$two_screens\": Too many open files"
   "DISPLAY=$two_screens.7 \$program|$refused \"$two_screens.7\": the server has no screen 7"
-  "ulimit -v 30000; DISPLAY=$two_screens \$program|$refused \"$two_screens\": cannot start the trial connection: out of memory"
   "DISPLAY=$two_screens.1 \$program|quillmere: cannot show the window on the screen named: SDL 2 would show the window on screen 0 of the X display \"$two_screens.1\", not on screen 1, which DISPLAY names"
   "unset DISPLAY XDG_RUNTIME_DIR; WAYLAND_DISPLAY=wayland-0 \$program|quillmere: cannot reach the display: Wayland display \"wayland-0\": XDG_RUNTIME_DIR is not set"
   "unset DISPLAY XDG_RUNTIME_DIR WAYLAND_DISPLAY; SDL_VIDEODRIVER=wayland \$program|quillmere: cannot reach the display: wayland not available: XDG_RUNTIME_DIR is invalid or not set in the environment."
@@ -62,6 +61,13 @@ cases=(
   "unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=offscreen \$program|quillmere: SDL_VIDEODRIVER names the video driver \"offscreen\", $no_window"
   "SDL_VIDEODRIVER=evdev DISPLAY=$two_screens \$program|quillmere: SDL_VIDEODRIVER names the video driver \"evdev\", $no_window"
 )
+# The address-space case runs only where the program is this machine's own: a user-mode
+# emulator needs far more than the limit leaves before the program starts (qemu-aarch64
+# 7.2 asks for a 128 MiB buffer for its translated code and ends at once).
+elf_machine() { od -An -j18 -N2 -tu2 "$1" | tr -d ' '; }
+if [ "$(elf_machine "$bin_dir/quillmere")" = "$(elf_machine "$(command -v bash)")" ]; then
+  cases+=("ulimit -v 30000; DISPLAY=$two_screens \$program|$refused \"$two_screens\": cannot start the trial connection: out of memory")
+fi
 for entry in "${cases[@]}"; do
   IFS='|' read -r command expected <<<"$entry"
   started_at="$(now_ms)"
