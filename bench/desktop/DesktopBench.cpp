@@ -5,7 +5,7 @@
 //    60 frames a second, at three display sizes; and on Wayland (Weston nested on Xvfb),
 //    of the program, the compositor and the X server together, also against the plain
 //    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
-//    only the square damaged;
+//    only the square damaged, on its toplevel and, as the program's, on a subsurface;
 //  - StartUp: from starting the program to its first frame on the screen.
 // The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
 // the programs the benchmarks skip.
@@ -108,9 +108,10 @@ public:
         return true;
     }
 
-    // Starts the program (a file beside this one) and waits until its frame shows.
-    // False, with the reason, when it does not start or shows nothing in time.
-    bool Launch(const std::string& name, std::chrono::nanoseconds* pToFirstFrame, std::string* pWhy) {
+    // Starts the program (a file beside this one) with its arguments and waits until its
+    // frame shows. False, with the reason, when it does not start or shows nothing in time.
+    bool Launch(const std::string& name, const std::vector<std::string>& arguments,
+                std::chrono::nanoseconds* pToFirstFrame, std::string* pWhy) {
         std::string folder;
         if (FAILED(ExecutableFolder(&folder))) {
             *pWhy = "the benchmark's folder is unknown";
@@ -122,7 +123,9 @@ public:
             return false;
         }
         if (!ScreenIsBlack(pWhy)) return false;
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         std::vector<std::string> environment = ProgramEnvironment(system_, display_.CompositorSocket());
         std::vector<char*> envp;
         for (std::string& variable : environment) envp.push_back(variable.data());
@@ -132,7 +135,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const Clock::time_point started = Clock::now();
-        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        const bool spawned = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!spawned) {
             program_ = -1;
@@ -214,11 +217,11 @@ private:
 // processor time used meanwhile by the program and the X server, per frame at 60 frames
 // a second.
 void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, WindowSystem system, int width,
-                           int height) {
+                           int height, const std::vector<std::string>& arguments) {
     Stage stage;
     std::string why;
     std::chrono::nanoseconds toFirstFrame{};
-    if (!stage.Start(width, height, system, &why) || !stage.Launch(program, &toFirstFrame, &why)) {
+    if (!stage.Start(width, height, system, &why) || !stage.Launch(program, arguments, &toFirstFrame, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -245,7 +248,7 @@ void StartUpTime(benchmark::State& state, const std::string& program) {
     }
     for (auto _ : state) {
         std::chrono::nanoseconds toFirstFrame{};
-        if (!stage.Launch(program, &toFirstFrame, &why)) {
+        if (!stage.Launch(program, {}, &toFirstFrame, &why)) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -258,21 +261,33 @@ constexpr const char* Program = "quillmere";
 constexpr const char* Bare = "quillmere-bare-presenter";
 constexpr const char* PlainWayland = "quillmere-plain-wayland-client";
 
+// A program the processor time is measured of: its name, the arguments it is started
+// with and the name its runs are reported under.
+struct MeasuredProgram {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string name;
+};
+
 // The processor time of the program against a baseline's (the bare presenter, or on
 // Wayland the plain client) on one window system at one display size.
-Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, const char* baseline,
-                                   const std::string& baselineName, const std::string& note) {
+Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, const MeasuredProgram& baseline,
+                                   const std::string& note) {
     const std::string suffix = std::string(system == WindowSystem::Wayland ? "Wayland" : "") + "/" +
                                std::to_string(width) + "/" + std::to_string(height);
-    const auto run = [system, width, height](const char* program) {
-        return [program, system, width, height](benchmark::State& state) {
-            ProcessorTimePerFrame(state, program, system, width, height);
+    const auto run = [system, width, height](const char* program, const std::vector<std::string>& arguments) {
+        return [program, arguments, system, width, height](benchmark::State& state) {
+            ProcessorTimePerFrame(state, program, system, width, height, arguments);
         };
     };
     const auto settings = [](benchmark::internal::Benchmark* registered) {
         registered->Iterations(CpuSeconds)->UseManualTime()->Unit(benchmark::kMicrosecond);
     };
-    return {{"ProgramCpu" + suffix, run(Program)}, {baselineName + suffix, run(baseline)}, note, "", settings};
+    return {{"ProgramCpu" + suffix, run(Program, {})},
+            {baseline.name + suffix, run(baseline.program, baseline.arguments)},
+            note,
+            "",
+            settings};
 }
 
 }  // namespace
@@ -280,18 +295,25 @@ Comparison ProcessorTimeComparison(WindowSystem system, int width, int height, c
 int main(int argc, char** argv) {
     const std::string target = " (target: at most 0.25)";
     const std::string plainTarget = " (target: at most 1.5)";
+    const MeasuredProgram bare{Bare, {}, "BareCpu"};
+    const MeasuredProgram plain{PlainWayland, {}, "PlainCpu"};
+    // Weston's pixman renderer filters a subsurface bilinearly and repaints the bounding
+    // box of its damage, a toplevel with the nearest pixel: this is the program's own case.
+    const MeasuredProgram plainSubsurface{PlainWayland, {"--subsurface"}, "PlainSubsurfaceCpu"};
     const auto startUpSettings = [](benchmark::internal::Benchmark* registered) {
         registered->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
     return RunComparisons(
         argc, argv,
-        {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, Bare, "BareCpu", target),
-         ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, Bare, "BareCpu", target),
-         ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, Bare, "BareCpu", target),
-         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, Bare, "BareCpu", target),
-         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, Bare, "BareCpu", target),
-         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, PlainWayland, "PlainCpu", plainTarget),
-         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, PlainWayland, "PlainCpu", plainTarget),
+        {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, bare, target),
+         ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, bare, target),
+         ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, bare, target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, bare, target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, bare, target),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, plain, plainTarget),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, plain, plainTarget),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, plainSubsurface, ""),
+         ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, plainSubsurface, ""),
          {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program); }},
           {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare); }},
           "",

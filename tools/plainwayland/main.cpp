@@ -4,6 +4,10 @@
 // every frame and is the only part damaged, the frames paced by the compositor's frame
 // callbacks, until it is asked to end. It is the least the compositor needs, and the
 // benchmarks hold the demonstration's presentation on Wayland against it.
+// With --subsurface the frame goes, as the demonstration's does, on a subsurface of the
+// toplevel (its own viewport, opaque, taking no input), the toplevel black under it as
+// the bars: a compositor may draw a subsurface otherwise than a toplevel (Weston's pixman
+// renderer filters it bilinearly and repaints its damage's bounding box).
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -25,6 +29,7 @@ constexpr FrameRectangle Square{192, 112, 256, 256};
 
 struct Client {
     wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
     wl_shm* shm = nullptr;
     wp_viewporter* viewporter = nullptr;
     xdg_wm_base* shell = nullptr;
@@ -41,6 +46,9 @@ void AnnounceGlobal(void* data, wl_registry* registry, std::uint32_t name, const
     auto* client = static_cast<Client*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         client->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0) {
+        client->subcompositor =
+            static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         client->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
@@ -92,9 +100,28 @@ int Fail(const char* what) {
     return 1;
 }
 
+// A black buffer of the output's size for the toplevel under the frame's subsurface; null
+// where no shared memory can be had.
+wl_buffer* MakeBlackBuffer(wl_shm* shm, int width, int height) {
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    const int fd = memfd_create("plain-client-bars", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // A file grown by ftruncate reads as zeros: black in XRGB8888.
+    wl_shm_pool* pool = ftruncate(fd, static_cast<off_t>(bytes)) == 0
+                            ? wl_shm_create_pool(shm, fd, static_cast<int>(bytes))
+                            : nullptr;
+    close(fd);
+    if (pool == nullptr) return nullptr;
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    return buffer;
+}
+
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const bool onSubsurface = argc == 2 && std::strcmp(argv[1], "--subsurface") == 0;
+    if (argc > 2 || (argc == 2 && !onSubsurface)) return Fail("usage: quillmere-plain-wayland-client [--subsurface]");
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return Fail("cannot reach the compositor");
     Client client;
@@ -105,6 +132,7 @@ int main(int, char**) {
         client.shell == nullptr) {
         return Fail("the compositor offers no compositor, shared memory, viewporter or shell");
     }
+    if (onSubsurface && client.subcompositor == nullptr) return Fail("the compositor offers no subsurfaces");
     xdg_wm_base_add_listener(client.shell, &ShellListener, &client);
 
     constexpr std::size_t BufferBytes = std::size_t(FrameWidth) * FrameHeight * 4;
@@ -124,19 +152,31 @@ int main(int, char**) {
         std::memset(pixels[index], 0, BufferBytes);
     }
 
-    wl_surface* surface = wl_compositor_create_surface(client.compositor);
+    wl_surface* window = wl_compositor_create_surface(client.compositor);
+    // The surface the frames go on: the window itself, or its subsurface.
+    wl_surface* surface = window;
+    wl_subsurface* subsurface = nullptr;
+    if (onSubsurface) {
+        surface = wl_compositor_create_surface(client.compositor);
+        subsurface = wl_subcompositor_get_subsurface(client.subcompositor, surface, window);
+        wl_subsurface_set_desync(subsurface);
+        wl_region* noInput = wl_compositor_create_region(client.compositor);
+        wl_surface_set_input_region(surface, noInput);
+        wl_region_destroy(noInput);
+    }
     wp_viewport* viewport = wp_viewporter_get_viewport(client.viewporter, surface);
-    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(client.shell, surface);
+    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(client.shell, window);
     xdg_surface_add_listener(shellSurface, &SurfaceListener, &client);
     xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
     xdg_toplevel_add_listener(toplevel, &ToplevelListener, &client);
     xdg_toplevel_set_title(toplevel, "plain Wayland client");
     xdg_toplevel_set_fullscreen(toplevel, nullptr);
-    wl_surface_commit(surface);
+    wl_surface_commit(window);
     while (!client.configured) {
         if (wl_display_dispatch(display) < 0) return Fail("the compositor went away");
     }
 
+    wl_buffer* bars = nullptr;
     int placedWidth = 0;
     int placedHeight = 0;
     bool first = true;
@@ -161,6 +201,21 @@ int main(int, char**) {
             placedHeight = client.outputHeight;
             const FitRectangle fit = FitFrame(FrameWidth, FrameHeight, placedWidth, placedHeight);
             if (fit.width > 0) wp_viewport_set_destination(viewport, fit.width, fit.height);
+            if (onSubsurface && fit.width > 0) {
+                // The compositor reads the buffer whenever it repaints: it lives until the next.
+                if (bars != nullptr) wl_buffer_destroy(bars);
+                bars = MakeBlackBuffer(client.shm, placedWidth, placedHeight);
+                if (bars == nullptr) return Fail("no shared memory");
+                wl_region* opaque = wl_compositor_create_region(client.compositor);
+                wl_region_add(opaque, 0, 0, fit.width, fit.height);
+                wl_surface_set_opaque_region(surface, opaque);
+                wl_region_destroy(opaque);
+                // The subsurface's place takes effect with the window's commit.
+                wl_subsurface_set_position(subsurface, fit.x, fit.y);
+                wl_surface_attach(window, bars, 0, 0);
+                wl_surface_damage_buffer(window, 0, 0, placedWidth, placedHeight);
+                wl_surface_commit(window);
+            }
             first = true;
         }
         wl_surface_attach(surface, buffers[index], 0, 0);

@@ -380,7 +380,9 @@ HRESULT WaylandPresenter::PresentFrame(const FrameView& frame, bool waitForRefre
 
     wl_surface* surface = globals_->surface;
     wl_surface_attach(surface, buffer->buffer, 0, 0);
-    // The compositor repaints only what differs from the frame it shows.
+    // The compositor repaints only what differs from the frame it shows. The rectangles
+    // go apart for a compositor that repaints each as it is; Weston repaints the bounding
+    // box of a subsurface's damage (every view with a parent is transformed to it).
     if (whole) {
         wl_surface_damage_buffer(surface, 0, 0, static_cast<std::int32_t>(frame.width),
                                  static_cast<std::int32_t>(frame.height));
