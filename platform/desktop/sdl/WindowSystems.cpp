@@ -234,8 +234,10 @@ Unreachable TryXConnection(const std::string& name) {
             trial->systemError = errno;
             trial->connectionError = xcb_connection_has_error(connection);
             xcb_disconnect(connection);
+            // A mark that cannot be written leaves the waiter to its deadline.
             const char finished = 1;
-            static_cast<void>(write(trial->done.write, &finished, 1));
+            while (write(trial->done.write, &finished, 1) < 0 && errno == EINTR) {
+            }
         }).detach();
     } catch (const std::system_error& failure) {
         return "cannot start the trial connection: " + std::string(failure.code() == std::errc::resource_unavailable_try_again
