@@ -123,7 +123,8 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
         *pError = path + ": " + std::strerror(errno);
         return false;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    // An empty vector may hold no storage at all, which fwrite must not be given.
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         *pError = path + ": " + std::strerror(errno);
         return false;
     }
