@@ -11,20 +11,33 @@ source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
 skip_unless_installed xdotool
 
-start_display 1024 768
-display_pid="${started_pids[-1]}"
-start_program "$work_dir/stderr" env SDL_MOUSE_AUTO_CAPTURE=0 "$bin_dir/quillmere"
-wait_for_window 10
-sleep 1
-xdotool mousemove 512 384 mousedown 1
-sleep 0.3
-xdotool mouseup 1
-kill -STOP "$display_pid"
-clicked_at="$(now_ms)"
-sleep 0.5
-kill -KILL "$display_pid"
-wait "$display_pid" 2>/dev/null || true
-wait_for_exit 5
+# One try: a display, the program on it, the click, the server stopped and ended.
+try_click_as_the_server_goes() {
+  start_display 1024 768
+  display_pid="${started_pids[-1]}"
+  start_program "$work_dir/stderr" env SDL_MOUSE_AUTO_CAPTURE=0 "$bin_dir/quillmere"
+  wait_for_window 10
+  sleep 1
+  xdotool mousemove 512 384 mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+  kill -STOP "$display_pid"
+  clicked_at="$(now_ms)"
+  sleep 0.5
+  kill -KILL "$display_pid"
+  wait "$display_pid" 2>/dev/null || true
+  wait_for_exit 5
+}
+
+# Where the program is slow (under an emulator, on a loaded machine) the click may still
+# be unread when the server stops, and the frame's present meets the loss first: a lost
+# device, right for that case but not the one tested here, so the try is made again.
+lost_while_drawing='quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST): '
+for ((tries = 1; ; tries++)); do
+  try_click_as_the_server_goes
+  [ "$program_status" -eq 3 ] && [ "$tries" -lt 8 ] && grep -qF "$lost_while_drawing" "$work_dir/stderr" || break
+  echo "try $tries: the click was unread when the server stopped: $(cat "$work_dir/stderr")"
+done
 elapsed=$(($(now_ms) - clicked_at))
 expected="quillmere: the display went away as the program ended: X connection to $DISPLAY broken (explicit kill or server shutdown)"
 [ "$program_status" -eq 0 ] || fail "status $program_status, expected 0: $(cat "$work_dir/stderr")"
