@@ -122,13 +122,20 @@ Unreachable ConnectTcp(const std::string& host, long port) {
     return reason;
 }
 
-// Ends the process by the end signal that came while a trial connection was waited for.
-[[noreturn]] void EndByTheSignal() {
-    EndProcessBySignal(ReceivedEndSignal());
-}
-
-std::string NoAnswerWords() {
-    return "the server did not answer within " + std::to_string(WindowSystemAnswerLimit.count()) + " s";
+// Why a wait for a trial connection's answer ended without one: none when the answer
+// came. An end signal that came meanwhile ends the process by that signal.
+Unreachable UnansweredWait(DescriptorWaitOutcome outcome) {
+    switch (outcome) {
+        case DescriptorWaitOutcome::EndSignal:
+            EndProcessBySignal(ReceivedEndSignal());
+        case DescriptorWaitOutcome::TimedOut:
+            return "the server did not answer within " + std::to_string(WindowSystemAnswerLimit.count()) + " s";
+        case DescriptorWaitOutcome::Failed:
+            return std::string(std::strerror(errno));
+        case DescriptorWaitOutcome::Ready:
+            break;
+    }
+    return std::nullopt;
 }
 
 // A pipe whose two ends close with it.
@@ -247,16 +254,8 @@ Unreachable TryXConnection(const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + WindowSystemAnswerLimit;
     const DescriptorWaitOutcome outcome = WaitForDescriptor(trial->done.read, POLLIN, deadline);
     const std::string words = serverWords.Release();
-    switch (outcome) {
-        case DescriptorWaitOutcome::EndSignal:
-            EndByTheSignal();
-        case DescriptorWaitOutcome::TimedOut:
-            return NoAnswerWords();
-        case DescriptorWaitOutcome::Failed:
-            return std::string(std::strerror(errno));
-        case DescriptorWaitOutcome::Ready:
-            break;
-    }
+    const Unreachable unanswered = UnansweredWait(outcome);
+    if (unanswered) return unanswered;
     if (trial->connectionError == 0) return std::nullopt;
     return XConnectionWords(trial->connectionError, trial->systemError, words, name);
 }
@@ -322,16 +321,9 @@ Unreachable AwaitAnswer(wl_display* display, std::chrono::steady_clock::time_poi
             continue;
         }
         const DescriptorWaitOutcome outcome = WaitForDescriptor(wl_display_get_fd(display), POLLIN, deadline);
-        if (outcome != DescriptorWaitOutcome::Ready) wl_display_cancel_read(display);
-        switch (outcome) {
-            case DescriptorWaitOutcome::EndSignal:
-                EndByTheSignal();
-            case DescriptorWaitOutcome::TimedOut:
-                return NoAnswerWords();
-            case DescriptorWaitOutcome::Failed:
-                return std::string(std::strerror(errno));
-            case DescriptorWaitOutcome::Ready:
-                break;
+        if (outcome != DescriptorWaitOutcome::Ready) {
+            wl_display_cancel_read(display);
+            return UnansweredWait(outcome);
         }
         if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
             return std::string(std::strerror(wl_display_get_error(display)));
