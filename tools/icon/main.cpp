@@ -4,11 +4,12 @@
 // a usage error.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/StandardErrorLines.h"
+#include "tools/SingleOperandCommand.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/capture/PngWriter.h"
@@ -23,49 +24,31 @@ constexpr int SquareTop = 112;
 constexpr int SquareSide = 256;
 constexpr int BytesPerPixel = 3;
 
-constexpr const char* ToolName = "quillmere-icon";
-constexpr const char* Usage = "usage: quillmere-icon OUT.png";
-constexpr const char* Help =
+constexpr SingleOperandCommand Command{
+    "quillmere-icon", "usage: quillmere-icon OUT.png",
     "Draws the application icon into OUT.png: the 256 x 256 lit square of the demonstration's\n"
     "frame 600, from heightmap.bmp and texturemap.bmp beside the tool.\n"
     "  --help  print this and end\n"
-    "Exit status: 0 drawn, 1 the run or the writing failed, 2 a usage error.\n";
-
-constexpr int ExitSucceeded = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
+    "Exit status: 0 drawn, 1 the run or the writing failed, 2 a usage error.\n",
+    "output file"};
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "%s: %s\n", ToolName, reason.c_str());
-    return ExitFailed;
+    return ToolFailure(Command, reason);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // The demonstration's own lines, a set-up failure's among them, speak for the tool.
-    HeadEveryLineWith(ToolName);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        if (std::printf("%s\n%s", Usage, Help) < 0 || std::fflush(stdout) != 0) {
-            return Fail("the help could not be written to standard output");
-        }
-        return ExitSucceeded;
-    }
-    // A file named like an option is far likelier a mistyped option; "./-x" names one.
-    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
-        const std::string reason = arguments.size() != 1 ? "one output file expected"
-                                   : arguments[0].empty() ? "an empty output file name"
-                                                          : "unknown option " + arguments[0];
-        std::fprintf(stderr, "%s: %s\n%s: %s\n", ToolName, reason.c_str(), ToolName, Usage);
-        return ExitUsage;
-    }
+    HeadEveryLineWith(Command.toolName);
+    std::string outputPath;
+    if (const std::optional<int> status = ReadSingleOperand(Command, argc, argv, &outputPath)) return *status;
     CaptureOptions options;
     options.frame = IconFrame;
-    options.outputPath = arguments[0];
+    options.outputPath = outputPath;
     const CapturedPictures pictures = CapturePictures(options);
     // A program that failed has said why in its own line.
-    if (pictures.programReported) return ExitFailed;
+    if (pictures.programReported) return ToolExitFailed;
     if (!pictures.error.empty()) return Fail(pictures.error);
     if (pictures.frameWidth < SquareLeft + SquareSide || pictures.frameHeight < SquareTop + SquareSide) {
         return Fail("the frame is " + std::to_string(pictures.frameWidth) + " x " +
@@ -83,5 +66,5 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!WritePng(options.outputPath, SquareSide, SquareSide, PngLayout::Rgb, square, &error)) return Fail(error);
-    return ExitSucceeded;
+    return ToolExitSucceeded;
 }

@@ -5,31 +5,27 @@
 // that depends on it is made again. Exit status 0 on success (and after --help), 1 when
 // a picture cannot be written, 2 on a usage error.
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/SingleOperandCommand.h"
 #include "tools/imagegen/BmpWriter.h"
 #include "tools/imagegen/WallPicture.h"
 
 namespace {
 
-constexpr const char* ToolName = "quillmere-imagegen";
-constexpr const char* Usage = "usage: quillmere-imagegen OUTDIR";
-constexpr const char* Help =
+constexpr SingleOperandCommand Command{
+    "quillmere-imagegen", "usage: quillmere-imagegen OUTDIR",
     "Draws the demonstration's two pictures into OUTDIR: heightmap.bmp (8-bit grey levels read\n"
     "as heights) and texturemap.bmp (24-bit colour). A file that already holds its picture is\n"
     "left as it is; any other is written anew.\n"
     "  --help  print this and end\n"
-    "Exit status: 0 drawn, 1 a picture could not be written, 2 a usage error.\n";
-
-constexpr int ExitSucceeded = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
+    "Exit status: 0 drawn, 1 a picture could not be written, 2 a usage error.\n",
+    "output folder"};
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "%s: %s\n", ToolName, reason.c_str());
-    return ExitFailed;
+    return ToolFailure(Command, reason);
 }
 
 // Writes the picture unless the file already holds it.
@@ -40,22 +36,8 @@ bool BringUpToDate(const std::string& path, const std::vector<std::uint8_t>& byt
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        if (std::printf("%s\n%s", Usage, Help) < 0 || std::fflush(stdout) != 0) {
-            return Fail("the help could not be written to standard output");
-        }
-        return ExitSucceeded;
-    }
-    // A folder named like an option is far likelier a mistyped option; "./-x" names one.
-    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
-        const std::string reason = arguments.size() != 1 ? "one output folder expected"
-                                   : arguments[0].empty() ? "an empty output folder name"
-                                                          : "unknown option " + arguments[0];
-        std::fprintf(stderr, "%s: %s\n%s: %s\n", ToolName, reason.c_str(), ToolName, Usage);
-        return ExitUsage;
-    }
-    const std::string folder = arguments[0];
+    std::string folder;
+    if (const std::optional<int> status = ReadSingleOperand(Command, argc, argv, &folder)) return *status;
     const WallPictures pictures = DrawWallPictures();
     const std::vector<std::uint8_t> heightMap = EncodeGreyBmp(pictures.heights);
     const std::vector<std::uint8_t> colourMap = EncodeColourBmp(pictures.colours);
@@ -67,5 +49,5 @@ int main(int argc, char** argv) {
         !BringUpToDate(folder + "/texturemap.bmp", colourMap, &error)) {
         return Fail(error);
     }
-    return ExitSucceeded;
+    return ToolExitSucceeded;
 }
