@@ -36,10 +36,7 @@ for _ in range(64):
 print("full", flush=True)
 time.sleep(100)' "${full#:}" >"$work_dir/filler.out" &
 started_pids+=("$!")
-for ((tries = 0; tries < 100; tries++)); do
-  ! grep -q full "$work_dir/filler.out" || break
-  sleep 0.05
-done
+wait_for_word full "$work_dir/filler.out"
 
 refused='quillmere: cannot reach the display: X display'
 no_window='which shows no window; the program needs a display'

@@ -182,6 +182,16 @@ wait_for_frame() {
   fail "no frame within $1 s (inside: mean $mean, deviation $deviation; outside: mean $outside)"
 }
 
+# Waits up to 5 s for a helper process started in the background to write the word $1
+# into the file $2, its sign that it is ready; the test goes on after that either way.
+wait_for_word() {
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    ! grep -q "$1" "$2" || return 0
+    sleep 0.05
+  done
+}
+
 # Waits up to $1 seconds for the program to end; its status goes to program_status.
 wait_for_exit() {
   local deadline=$(($(now_ms) + $1 * 1000))

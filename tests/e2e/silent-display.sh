@@ -91,10 +91,7 @@ listener.listen(8)
 print("listening", flush=True)
 time.sleep(60)' "$silent_number" >"$work_dir/listener.out" &
 started_pids+=("$!")
-for ((tries = 0; tries < 100; tries++)); do
-  ! grep -q listening "$work_dir/listener.out" || break
-  sleep 0.05
-done
+wait_for_word listening "$work_dir/listener.out"
 started_at="$(now_ms)"
 start_program "$work_dir/stderr" env DISPLAY=":$silent_number" "$bin_dir/quillmere"
 wait_for_exit 10
