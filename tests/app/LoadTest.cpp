@@ -8,7 +8,7 @@
 #include "form/ExitStatus.h"
 #include "form/frmMain.h"
 #include "gfx/ResultCodes.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -22,7 +22,7 @@ const Texts TeardownCalls = {
     "IDesktop::DestroyWindow(window)",
 };
 
-class LoadTest : public testing::Test {
+class LoadTest : public testing::Test, public FormOnDoubles {
 protected:
     LoadTest() { platform.ProvideImages(); }
 
@@ -41,9 +41,6 @@ protected:
         }
         return {};
     }
-
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
 };
 
 TEST_F(LoadTest, FailedSetUpTearsDownAtOnceWithoutAFrame) {

@@ -8,7 +8,7 @@
 #include "form/ExitStatus.h"
 #include "form/frmMain.h"
 #include "gfx/ResultCodes.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -20,7 +20,7 @@ const char* const NoTextureFormatMessage =
 const char* const NoDotProductMessage =
     "Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting.";
 
-class InitialiseTest : public testing::Test {
+class InitialiseTest : public testing::Test, public FormOnDoubles {
 protected:
     InitialiseTest() { platform.ProvideImages(); }
 
@@ -40,8 +40,6 @@ protected:
     CallLog& log() { return platform.log(); }
     DeviceDouble& Device() { return *static_cast<DeviceDouble*>(frmMainTestAccess::Device(form).Get()); }
 
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
     std::size_t mark = log().Size();
     std::string standardError;
 };
@@ -265,13 +263,12 @@ TEST_F(InitialiseTest, TheWordsForARefusalFollowItsCode) {
               "quillmere: set-up failed: IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE): a windowed "
               "device, which is not offered\n");
 
-    TestPlatform refusingDevice;
-    refusingDevice.ProvideImages();
-    refusingDevice.state.deviceFailureCause = "an unknown render state";
-    refusingDevice.log().FailOperation("IDirect3DDevice8::SetRenderState", D3DERR_INVALIDCALL, 2);
-    frmMain other(refusingDevice.desktop, refusingDevice.directX);
+    FormOnDoubles refusingDevice;
+    refusingDevice.platform.ProvideImages();
+    refusingDevice.platform.state.deviceFailureCause = "an unknown render state";
+    refusingDevice.platform.log().FailOperation("IDirect3DDevice8::SetRenderState", D3DERR_INVALIDCALL, 2);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(other.Initialise());
+    EXPECT_FALSE(refusingDevice.form.Initialise());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "quillmere: set-up failed: IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL): an "
               "unknown render state\n");
@@ -287,11 +284,10 @@ TEST_F(InitialiseTest, TheDesktopsWordsFollowTheCodeOfAnErrorWithoutACause) {
               "quillmere: set-up failed: IDesktop::GetProgramFolder: 0x80004005 (E_FAIL): the "
               "desktop's words\n");
 
-    TestPlatform missingPicture;
-    missingPicture.desktop.failureCause = "the desktop's words";
-    frmMain other(missingPicture.desktop, missingPicture.directX);
+    FormOnDoubles missingPicture;
+    missingPicture.platform.desktop.failureCause = "the desktop's words";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(other.Initialise());
+    EXPECT_FALSE(missingPicture.form.Initialise());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
               "file\n");
@@ -362,18 +358,20 @@ TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUpButSaysWhy) {
 TEST(InitialiseEveryCall, FailingAnyCallEndsSetUpWithItsReport) {
     std::size_t calls = 0;
     {
-        TestPlatform platform;
+        FormOnDoubles run;
+        TestPlatform& platform = run.platform;
+        frmMain& form = run.form;
         platform.ProvideImages();
-        frmMain form(platform.desktop, platform.directX);
         platform.log().StartCounting();
         const std::size_t mark = platform.log().Size();
         ASSERT_TRUE(form.Initialise());
         calls = platform.log().Size() - mark;
     }
     for (std::size_t n = 1; n <= calls; ++n) {
-        TestPlatform platform;
+        FormOnDoubles run;
+        TestPlatform& platform = run.platform;
+        frmMain& form = run.form;
         platform.ProvideImages();
-        frmMain form(platform.desktop, platform.directX);
         platform.log().StartCounting();
         const std::size_t mark = platform.log().Size();
         platform.log().FailCall(n, E_FAIL);

@@ -77,6 +77,10 @@ public:
     void FailOperation(std::string name, HRESULT code, std::size_t occurrence = 1);
     // Fails every call of the operation from now on.
     void FailOperationFromNowOn(std::string name, HRESULT code);
+    // Forgets every failure still waiting, so that the calls after it succeed. For where
+    // the test's objects are released by destructors (a failure thrown there would end
+    // the whole test program, not the one case) and for after the end of the process.
+    void EndFailures();
 
 private:
     struct NamedFailure {
