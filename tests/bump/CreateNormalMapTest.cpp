@@ -10,8 +10,8 @@
 
 #include "bump/NormalMapPasses.h"
 #include "gfx/ResultCodes.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/ReplacedAllocator.h"
-#include "tests/support/TestPlatform.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -22,7 +22,7 @@ using Access = frmMainTestAccess;
 // normal map can have, so that an untouched level shows.
 constexpr std::uint8_t Untouched = 0xA5;
 
-struct NormalMapForm {
+struct NormalMapForm : FormOnDoubles {
     NormalMapForm() {
         heightMap = new TextureDouble(platform.state, "heightmap.bmp", 256, 256, 0);
         normalMap = new TextureDouble(platform.state, "blank", 256, 256, 1);
@@ -55,8 +55,6 @@ struct NormalMapForm {
         return texels;
     }
 
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
     TextureDouble* heightMap = nullptr;
     TextureDouble* normalMap = nullptr;
     std::vector<std::uint8_t> sourceBefore;

@@ -4,7 +4,8 @@
 // returns the failure a test injected there, if any. Reference counts are real: each
 // object starts with the one reference its creator hands out and deletes itself on its
 // last Release. A Release given an injected failure still drops its reference, then
-// throws a ResultError, so that a test can see the caller go on past it.
+// throws a ResultError, so that a test can see the caller go on past it; releases from
+// destructors get none (CallLog::EndFailures, FormOnDoubles).
 #pragma once
 
 #include <cstdint>
