@@ -50,21 +50,21 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
 }
 
 void OutputMerge::Run(const ColourRegister& finished, int count, std::uint32_t* targetRow) const {
-    const SpanAccess<ShadingStage::OutputMerge> spans(spans_);
-    const std::uint32_t* colour = spans.ReadResolved(finished);
+    const SpanAccess<ShadingStage::OutputMerge> access(spans_);
+    const std::uint32_t* colour = access.ReadResolved(finished);
     // The alpha the test reads: adding specular keeps it, blending would not.
     const std::uint32_t* tested = colour;
     if (addSpecular_) {
-        std::uint32_t* sum = spans.Write(spans_.specularSum);
-        add_(colour, spans.Read(spans_.specular), sum, count);
+        std::uint32_t* sum = access.Write(spans_.specularSum);
+        add_(colour, access.Read(spans_.specular), sum, count);
         kernels_.mergeAlpha(colour, sum, count);
         colour = sum;
     }
     if (blend_) {
         // The target's pixels are the destination colour.
-        std::uint32_t* sourceFactor = spans.Write(spans_.sourceFactor);
-        std::uint32_t* destinationFactor = spans.Write(spans_.destinationFactor);
-        std::uint32_t* blended = spans.Write(spans_.blended);
+        std::uint32_t* sourceFactor = access.Write(spans_.sourceFactor);
+        std::uint32_t* destinationFactor = access.Write(spans_.destinationFactor);
+        std::uint32_t* blended = access.Write(spans_.blended);
         sourceFactorFunction_(colour, targetRow, sourceFactor, count);
         destinationFactorFunction_(colour, targetRow, destinationFactor, count);
         BlendWithFactors(colour, sourceFactor, targetRow, destinationFactor, blended, count);

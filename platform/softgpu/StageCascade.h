@@ -94,9 +94,9 @@ private:
         const ColourRegister* temp;
         const ColourRegister* premodulating;
     };
-    using CascadeSpans = SpanAccess<ShadingStage::Cascade>;
+    using CascadeAccess = SpanAccess<ShadingStage::Cascade>;
     // The span an argument reads, through its modifier when it has one.
-    static const std::uint32_t* ArgumentSpan(const CascadeSpans& spans, const Argument& argument, int count);
+    static const std::uint32_t* ArgumentSpan(const CascadeAccess& access, const Argument& argument, int count);
     const ColourRegister* SourceSpan(DWORD argument, const StageSources& sources);
     Argument MakeArgument(DWORD argument, const StageSources& sources, int& modifiedUsed);
     Operation MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3], const StageSources& sources,
@@ -119,18 +119,19 @@ private:
     bool finalWritten_ = false;
 };
 
-inline const std::uint32_t* StageCascade::ArgumentSpan(const CascadeSpans& spans, const Argument& argument, int count) {
-    const std::uint32_t* source = spans.ReadResolved(*argument.source);
+inline const std::uint32_t* StageCascade::ArgumentSpan(const CascadeAccess& access, const Argument& argument,
+                                                       int count) {
+    const std::uint32_t* source = access.ReadResolved(*argument.source);
     if (argument.modify == nullptr) return source;
-    std::uint32_t* modified = spans.WriteResolved(*argument.modified);
+    std::uint32_t* modified = access.WriteResolved(*argument.modified);
     argument.modify(source, modified, count);
     return modified;
 }
 
 // Inline: it runs for every span.
 inline void StageCascade::Run(int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const {
-    const CascadeSpans spans(spans_);
-    const auto argument = [&spans, count](const Argument& made) { return ArgumentSpan(spans, made, count); };
+    const CascadeAccess access(spans_);
+    const auto argument = [&access, count](const Argument& made) { return ArgumentSpan(access, made, count); };
     const auto run = [&](const Operation& operation, std::uint32_t* out) {
         if (operation.ternary != nullptr) {
             operation.ternary(argument(operation.args[0]), argument(operation.args[1]), argument(operation.args[2]),
@@ -142,20 +143,20 @@ inline void StageCascade::Run(int count, std::uint32_t* targetRow, std::uint32_t
     for (int s = 0; s < stageCount_; ++s) {
         const StagePlan& plan = stages_[s];
         if (plan.premodulatedTexture != nullptr) {
-            premodulate_(spans.ReadResolved(*plan.premodulatedTexture), spans.ReadResolved(*plan.premodulating),
-                         spans.Write(spans_.premodulated), count);
+            premodulate_(access.ReadResolved(*plan.premodulatedTexture), access.ReadResolved(*plan.premodulating),
+                         access.Write(spans_.premodulated), count);
         }
-        std::uint32_t* out = plan.writesTarget ? targetRow : spans.WriteResolved(*plan.out);
+        std::uint32_t* out = plan.writesTarget ? targetRow : access.WriteResolved(*plan.out);
         if (plan.dotWithFactor != nullptr) {
             plan.dotWithFactor(argument(plan.colour.args[plan.dotArgument]), textureFactor, out, count);
         } else {
             run(plan.colour, out);
         }
         if (plan.alpha == AlphaResult::KeepPrevious) {
-            kernels_.mergeAlpha(spans.ReadResolved(*plan.previous), out, count);
+            kernels_.mergeAlpha(access.ReadResolved(*plan.previous), out, count);
         } else if (plan.alpha == AlphaResult::OwnOp) {
-            run(plan.alphaOperation, spans.Write(spans_.alpha));
-            kernels_.mergeAlpha(spans.Read(spans_.alpha), out, count);
+            run(plan.alphaOperation, access.Write(spans_.alpha));
+            kernels_.mergeAlpha(access.Read(spans_.alpha), out, count);
         }
     }
 }

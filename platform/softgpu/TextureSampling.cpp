@@ -284,12 +284,12 @@ void TextureSampling::SampleLevels(int samplerIndex, int x, int y, int count, st
         SampleWithPixelFootprints(samplerIndex, x, y, count, out);
         return;
     }
-    const SpanAccess<ShadingStage::Sampling> spans(spans_);
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
     const std::uint32_t* first =
-        SampleLevel(samplerIndex, sampler.levels[0], x, y, count, spans.Write(spans_.firstLevel));
+        SampleLevel(samplerIndex, sampler.levels[0], x, y, count, access.Write(spans_.firstLevel));
     const std::uint32_t* second =
-        SampleLevel(samplerIndex, sampler.levels[1], x, y, count, spans.Write(spans_.secondLevel));
-    LevelWeight* weights = spans.Write(spans_.levelWeights);
+        SampleLevel(samplerIndex, sampler.levels[1], x, y, count, access.Write(spans_.secondLevel));
+    LevelWeight* weights = access.Write(spans_.levelWeights);
     std::fill_n(weights, count, sampler.secondWeight);
     BlendLevels(weights, second, first, out, count);
 }
@@ -306,11 +306,11 @@ void TextureSampling::SampleWithPixelFootprints(int samplerIndex, int x, int y, 
     const double width = top.width;
     const double height = top.height;
     const float* w = spans_.ReciprocalW();
-    const SpanAccess<ShadingStage::Sampling> spans(spans_);
-    LevelChoice* choices = spans.Write(spans_.levelChoices);
-    LevelWeight* weights = spans.Write(spans_.levelWeights);
-    std::uint32_t* firstLevel = spans.Write(spans_.firstLevel);
-    std::uint32_t* secondLevel = spans.Write(spans_.secondLevel);
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
+    LevelChoice* choices = access.Write(spans_.levelChoices);
+    LevelWeight* weights = access.Write(spans_.levelWeights);
+    std::uint32_t* firstLevel = access.Write(spans_.firstLevel);
+    std::uint32_t* secondLevel = access.Write(spans_.secondLevel);
     for (int i = 0; i < count; ++i) {
         const double perRhw = w[i];
         const PlaneGradient du = UndividedGradient(u, planes.rhw, PlaneAt(u, planes, x + i, y) * perRhw);

@@ -97,12 +97,12 @@ private:
 
 // Inline: it runs for every span, and most spans read their texels back.
 inline void TextureSampling::SampleSpan(int x, int y, int count) {
-    const SpanAccess<ShadingStage::Sampling> spans(spans_);
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
-        std::uint32_t* own = spans.WriteResolved(*sampler.texels);
+        std::uint32_t* own = access.WriteResolved(*sampler.texels);
         if (sampler.levelCount == 1) {
-            spans.PlaceResolved(*sampler.texels, reuse_[s].Texels(x, y, count, [&]() {
+            access.PlaceResolved(*sampler.texels, reuse_[s].Texels(x, y, count, [&]() {
                 return SampleLevel(s, sampler.levels[0], x, y, count, own);
             }));
             continue;
