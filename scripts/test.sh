@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 
 scripts/install-dependencies.sh test
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON -DQUILLMERE_BENCHMARKS=ON
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON -DQUILLMERE_BENCHMARKS=ON \
+  -DQUILLMERE_SLOT_CHECKS=ON
 cmake --build "$build_dir" -j "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
