@@ -6,12 +6,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/LimitWords.h"
+#include "platform/imaging/Image.h"
+
 namespace {
 
 struct RefusalWords {
     BitmapRefusal refusal;
+    // "{}" stands for the limit, taken from the constant the check compares with.
     const char* words;
+    std::uint64_t limit = 0;
 };
+
+constexpr std::uint64_t BytesPerMebibyte = std::uint64_t{1} << 20;
 
 constexpr RefusalWords RefusalTable[] = {
     {BitmapRefusal::Directory, "a directory"},
@@ -24,8 +31,8 @@ constexpr RefusalWords RefusalTable[] = {
     {BitmapRefusal::UnsupportedHeader, "unsupported BMP header"},
     {BitmapRefusal::UnsupportedFormat, "unsupported BMP pixel format"},
     {BitmapRefusal::DamagedHeader, "damaged BMP header"},
-    {BitmapRefusal::SidesTooLong, "image larger than 16384 × 16384"},
-    {BitmapRefusal::TooManyTexels, "image larger than 256 MiB of texels"},
+    {BitmapRefusal::SidesTooLong, "image larger than {} × {}", MaxImageSide},
+    {BitmapRefusal::TooManyTexels, "image larger than {} MiB of texels", MaxImageBytes / BytesPerMebibyte},
     {BitmapRefusal::OffsetPastEnd, "pixel data offset past the end of the file"},
     {BitmapRefusal::DamagedPixels, "damaged pixel data"},
     {BitmapRefusal::LongerThanStated, "pixel data longer than its stated size"},
@@ -74,7 +81,7 @@ std::string SystemCause(int error) {
 std::string BitmapRefusalWords(BitmapRefusal refusal, int systemError) {
     if (refusal == BitmapRefusal::SystemRefused) return SystemCause(systemError);
     for (const RefusalWords& entry : RefusalTable) {
-        if (entry.refusal == refusal) return entry.words;
+        if (entry.refusal == refusal) return WordsWithLimit(entry.words, entry.limit);
     }
     return std::string();
 }
