@@ -2,19 +2,12 @@
 // it from the constant the check compares with.
 #include "platform/desktop/DesktopRefusal.h"
 
-#include "common/LimitWords.h"
+#include "common/RefusalTable.h"
 #include "platform/desktop/FrameFit.h"
 
 namespace {
 
-struct RefusalWords {
-    DesktopRefusal refusal;
-    // "{}" stands for the limit.
-    const char* words;
-    std::uint64_t limit = 0;
-};
-
-constexpr RefusalWords RefusalTable[] = {
+constexpr RefusalWords<DesktopRefusal> RefusalTable[] = {
     {DesktopRefusal::NoPlaceForWindow, "no place for the window's handle"},
     {DesktopRefusal::NoWindowEvents, "no handlers for the window's events"},
     {DesktopRefusal::WindowOfNoSize, "a window of no size"},
@@ -32,22 +25,11 @@ constexpr RefusalWords RefusalTable[] = {
 };
 
 // Every refusal after None has its words.
-constexpr bool EveryRefusalHasWords() {
-    for (auto value = static_cast<int>(DesktopRefusal::None) + 1; value <= static_cast<int>(LastDesktopRefusal);
-         ++value) {
-        bool found = false;
-        for (const RefusalWords& entry : RefusalTable) found = found || static_cast<int>(entry.refusal) == value;
-        if (!found) return false;
-    }
-    return true;
-}
-static_assert(EveryRefusalHasWords(), "a refusal without words in RefusalTable");
+static_assert(TableCoversAfter(RefusalTable, DesktopRefusal::None, LastDesktopRefusal),
+              "a refusal without words in RefusalTable");
 
 }  // namespace
 
 std::string DesktopRefusalWords(DesktopRefusal refusal) {
-    for (const RefusalWords& entry : RefusalTable) {
-        if (entry.refusal == refusal) return WordsWithLimit(entry.words, entry.limit);
-    }
-    return std::string();
+    return WordsFromTable(RefusalTable, refusal);
 }

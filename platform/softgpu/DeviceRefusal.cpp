@@ -2,20 +2,13 @@
 // limit take it from the constant the check compares with.
 #include "platform/softgpu/DeviceRefusal.h"
 
-#include "common/LimitWords.h"
+#include "common/RefusalTable.h"
 #include "platform/softgpu/SoftDevice.h"
 #include "platform/softgpu/SoftTexture.h"
 
 namespace {
 
-struct RefusalWords {
-    DeviceRefusal refusal;
-    // "{}" stands for the limit.
-    const char* words;
-    std::uint64_t limit = 0;
-};
-
-constexpr RefusalWords RefusalTable[] = {
+constexpr RefusalWords<DeviceRefusal> RefusalTable[] = {
     {DeviceRefusal::AdapterBeyondTheOne, "an adapter beyond the one there is"},
     {DeviceRefusal::ReferenceOrSoftwareDevice, "a reference or software device, which is not offered"},
     {DeviceRefusal::UnknownDeviceType, "an unknown device type"},
@@ -82,22 +75,11 @@ constexpr RefusalWords RefusalTable[] = {
 };
 
 // Every refusal after None has its words.
-constexpr bool EveryRefusalHasWords() {
-    for (auto value = static_cast<int>(DeviceRefusal::None) + 1; value <= static_cast<int>(LastDeviceRefusal);
-         ++value) {
-        bool found = false;
-        for (const RefusalWords& entry : RefusalTable) found = found || static_cast<int>(entry.refusal) == value;
-        if (!found) return false;
-    }
-    return true;
-}
-static_assert(EveryRefusalHasWords(), "a refusal without words in RefusalTable");
+static_assert(TableCoversAfter(RefusalTable, DeviceRefusal::None, LastDeviceRefusal),
+              "a refusal without words in RefusalTable");
 
 }  // namespace
 
 std::string DeviceRefusalWords(DeviceRefusal refusal) {
-    for (const RefusalWords& entry : RefusalTable) {
-        if (entry.refusal == refusal) return WordsWithLimit(entry.words, entry.limit);
-    }
-    return std::string();
+    return WordsFromTable(RefusalTable, refusal);
 }

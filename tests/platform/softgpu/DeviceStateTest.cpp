@@ -8,7 +8,16 @@
 
 namespace {
 
-class DeviceStateTest : public SoftDeviceTest {};
+class DeviceStateTest : public SoftDeviceTest {
+protected:
+    // The device's words for a call it refused with the one code for a call it will not make.
+    std::string causeOf(HRESULT result) {
+        EXPECT_EQ(result, D3DERR_INVALIDCALL);
+        std::string cause;
+        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    }
+};
 
 struct RenderStateDefault {
     D3DRENDERSTATETYPE state;
@@ -222,12 +231,6 @@ TEST_F(DeviceStateTest, EachRefusedDrawSaysWhichRefusalItWas) {
 
 // The other calls where one code covers several refusals say which, too.
 TEST_F(DeviceStateTest, RefusedSceneAndStateCallsSayWhy) {
-    const auto causeOf = [&](HRESULT result) {
-        EXPECT_EQ(result, D3DERR_INVALIDCALL);
-        std::string cause;
-        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
-        return cause;
-    };
     EXPECT_EQ(causeOf(device_->EndScene()), "not inside a scene");
     const RECT rect{0, 0, 1, 1};
     EXPECT_EQ(causeOf(device_->Present(&rect, nullptr, nullptr, nullptr)),
@@ -250,12 +253,6 @@ TEST_F(DeviceStateTest, RefusedSceneAndStateCallsSayWhy) {
 
 // The vertex format and the getters say why they refuse, as the setters do.
 TEST_F(DeviceStateTest, RefusedVertexFormatAndGettersSayWhy) {
-    const auto causeOf = [&](HRESULT result) {
-        EXPECT_EQ(result, D3DERR_INVALIDCALL);
-        std::string cause;
-        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
-        return cause;
-    };
     EXPECT_EQ(causeOf(device_->SetVertexShader(D3DFVF_XYZ)), "a vertex format the device does not read");
     EXPECT_EQ(causeOf(device_->GetVertexShader(nullptr)), "no place for the vertex format");
     DWORD value = 0;
