@@ -30,6 +30,17 @@ IDirectXFactory& DirectX(TestPlatform& platform) {
     return platform.directX;
 }
 
+// The root object and the Direct3D object it gives, made through checked calls.
+struct Direct3DObjects {
+    explicit Direct3DObjects(TestPlatform& platform) {
+        CHECKED_CALL(DirectX(platform), CreateDirectX8(root.Receive()));
+        CHECKED_CALL(root, Direct3DCreate8(direct3D.Receive()));
+    }
+
+    CountedRef<IDirectX8> root;
+    CountedRef<IDirect3D8> direct3D;
+};
+
 TEST(CheckedCall, ASuccessPassesWhateverItsCode) {
     TestPlatform platform;
     for (const HRESULT success : {HRESULT{0}, HRESULT{1}}) {
@@ -40,10 +51,8 @@ TEST(CheckedCall, ASuccessPassesWhateverItsCode) {
 
 TEST(CheckedCall, AFailureNamesTheMethodAndGivesTheObjectsWords) {
     TestPlatform platform;
-    CountedRef<IDirectX8> root;
-    CHECKED_CALL(DirectX(platform), CreateDirectX8(root.Receive()));
-    CountedRef<IDirect3D8> direct3D;
-    CHECKED_CALL(root, Direct3DCreate8(direct3D.Receive()));
+    const Direct3DObjects objects(platform);
+    const CountedRef<IDirect3D8>& direct3D = objects.direct3D;
     TextureDouble* made = new TextureDouble(platform.state, "texture", 4, 4, 1);
     CountedRef<IDirect3DTexture8> texture;
     *texture.Receive() = made;
@@ -86,10 +95,8 @@ TEST(CheckedCall, AnObjectWithoutWordsGivesTheCodeAlone) {
 // A load names the file it read, with the tool's words for why it failed.
 TEST(CheckedCall, AFileCallNamesTheFile) {
     TestPlatform platform;
-    CountedRef<IDirectX8> root;
-    CHECKED_CALL(DirectX(platform), CreateDirectX8(root.Receive()));
-    CountedRef<IDirect3D8> direct3D;
-    CHECKED_CALL(root, Direct3DCreate8(direct3D.Receive()));
+    const Direct3DObjects objects(platform);
+    const CountedRef<IDirect3D8>& direct3D = objects.direct3D;
     D3DPRESENT_PARAMETERS parameters{};
     CountedRef<IDirect3DDevice8> device;
     CHECKED_CALL(direct3D, CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, platform.desktop.Window(),
