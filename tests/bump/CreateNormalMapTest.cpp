@@ -126,6 +126,19 @@ INSTANTIATE_TEST_SUITE_P(CreateNormalMap, FailingTextureCall,
                                          FailureCase{"NormalMapUnlock", "IDirect3DTexture8::UnlockRect", 2, 4, true}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// The line gives the texture's own words for a refused lock, after the code.
+TEST(CreateNormalMap, ARefusedLockIsReportedInTheTexturesWords) {
+    NormalMapForm scene;
+    scene.platform.state.textureFailureCause = "the level is locked already";
+    scene.platform.log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL, 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Access::CreateNormalMap(scene.form));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillmere: the relief could not be made: IDirect3DTexture8::LockRect failed: 0x8876086C "
+              "(D3DERR_INVALIDCALL): the level is locked already\n");
+}
+
 TEST(CreateNormalMap, WithoutTexturesReturnsWithoutTouchingAnythingAndSaysWhy) {
     TestPlatform platform;
     frmMain form{platform.desktop, platform.directX};

@@ -152,6 +152,12 @@ HRESULT TextureDouble::UnlockRect(UINT Level) {
     return D3D_OK;
 }
 
+HRESULT TextureDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = state_.textureFailureCause;
+    return D3D_OK;
+}
+
 DeviceDouble::DeviceDouble(DoubleState& state) : CountedDouble(state, "IDirect3DDevice8", "device") {
     NameAddress(static_cast<IDirect3DDevice8*>(this));
 }

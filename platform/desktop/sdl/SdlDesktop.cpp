@@ -163,11 +163,14 @@ SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
 
 HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     cause_.Clear();
-    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    if (description.clientWidth <= 0 || description.clientHeight <= 0 ||
-        description.clientWidth > static_cast<int>(LargestFrameSide) ||
+    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
+    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
+    }
+    if (description.clientWidth > static_cast<int>(LargestFrameSide) ||
         description.clientHeight > static_cast<int>(LargestFrameSide)) {
-        return E_INVALIDARG;
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowTooLarge);
     }
     // Room first, so that once the window exists nothing can fail but the two objects
     // that take it.
@@ -231,7 +234,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
 HRESULT SdlDesktop::ShowWindow(HWND window) {
     cause_.Clear();
     Window* found = windows_.FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
+    if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     if (found->presenter->Lost()) return found->presenter->LostFailure();
     // SDL waits for the window system to confirm that the window is shown.
     const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
@@ -244,7 +247,7 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
 
 HRESULT SdlDesktop::DestroyWindow(HWND window) {
     cause_.Clear();
-    return windows_.Destroy(window) ? D3D_OK : E_INVALIDARG;
+    return windows_.Destroy(window) ? D3D_OK : cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
 }
 
 HRESULT SdlDesktop::PumpMessages() {
@@ -354,7 +357,7 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     SDL_Window* parent = nullptr;
     if (owner != nullptr) {
         Window* found = windows_.FindLive(owner);
-        if (found == nullptr) return E_INVALIDARG;
+        if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
         // A window that is gone can own no box; the box still shows where a display
         // remains.
         if (!found->presenter->Lost()) parent = found->window;
@@ -382,7 +385,9 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
 
 HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
     cause_.Clear();
-    return ExecutableFolder(pFolder);
+    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
+    const HRESULT found = ExecutableFolder(pFolder);
+    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
 }
 
 HRESULT SdlDesktop::GetFailureCause(std::string* pCause) {

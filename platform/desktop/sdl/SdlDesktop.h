@@ -53,7 +53,7 @@ public:
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
     // SDL's own words (SDL_GetError) for a window, renderer, texture, copy or box that
-    // failed.
+    // failed; the desktop's own for a call it refused itself.
     HRESULT GetFailureCause(std::string* pCause) override;
     // After an end signal, status 0 (the orderly end the signal asked for) ends the
     // process by that signal, so that a shell sees 128 + its number.

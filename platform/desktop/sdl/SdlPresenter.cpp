@@ -60,7 +60,7 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
-    if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    if (!FrameIsWellFormed(frame)) return cause_.Refuse(D3DERR_INVALIDCALL, DesktopRefusal::MalformedFrame);
     if (!pathChosen_) {
         // The window's own surface serves where the plan asks for no renderer and its
         // pixels are the frame's; SDL's software renderer draws on it otherwise.

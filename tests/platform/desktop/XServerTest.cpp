@@ -519,7 +519,8 @@ TEST(XServerFailureTest, AWindowSdlCannotMakeFailsWithSdlsOwnWords) {
 
         EXPECT_EQ(desktop->ShowWindow(nullptr), E_INVALIDARG);
         ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
-        EXPECT_EQ(cause, "") << "an argument the desktop refuses itself has no words of SDL's";
+        EXPECT_EQ(cause, "a window this desktop did not make, or destroyed")
+            << "an argument the desktop refuses itself has its own words, none of SDL's";
         EXPECT_EQ(desktop->GetFailureCause(nullptr), E_INVALIDARG);
     }
     for (const char* variable : {"SDL_RENDER_DRIVER", "SDL_VIDEO_EGL_DRIVER", "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEODRIVER"}) {
