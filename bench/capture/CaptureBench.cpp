@@ -86,7 +86,8 @@ void Pictures(benchmark::State& state, unsigned threads) {
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
         PlacedFiles placed;
-        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, placed);
+        // Each round's pictures replace the round's before.
+        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);

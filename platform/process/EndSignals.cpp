@@ -48,7 +48,10 @@ bool CatchEndSignals() {
         // them can be the first.
         sigemptyset(&handler.sa_mask);
         for (const int blocked : EndSignalNumbers) sigaddset(&handler.sa_mask, blocked);
-        handler.sa_flags = SA_RESTART;
+        // No restart: a call that waits (a write into a full pipe, an open of a pipe
+        // without a reader) returns at the signal, so that its caller looks at the
+        // received signal before it waits again.
+        handler.sa_flags = 0;
         if (sigaction(number, &handler, nullptr) != 0) caught = false;
     }
     return caught;

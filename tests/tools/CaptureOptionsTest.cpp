@@ -16,6 +16,20 @@ std::optional<CaptureOptions> Parse(std::vector<std::string> arguments, std::str
     return ParseCaptureArguments(arguments, pError != nullptr ? pError : &error);
 }
 
+std::vector<std::string> OutputNames(const CaptureOptions& options) {
+    std::vector<std::string> names;
+    ForEachOutputName(options, [&](const std::string& name, int) {
+        names.push_back(name);
+        return true;
+    });
+    return names;
+}
+
+std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder) {
+    OutputsAtStart atStart;
+    return CheckOutputNames(options, inputFolder, &atStart);
+}
+
 TEST(CaptureOptions, OutputAloneTakesTheDefaults) {
     const std::optional<CaptureOptions> options = Parse({"out.png"});
     ASSERT_TRUE(options);
@@ -135,7 +149,7 @@ TEST(CaptureOptions, NumberedPicturesAreNamedByTheirFrames) {
     }
     CaptureOptions run = *Parse({"--frame", "9", "--count", "3", "--normal-map", "n.png", "f%d.png"});
     EXPECT_EQ(OutputNames(run), (std::vector<std::string>{"f9.png", "f10.png", "f11.png", "n.png"}));
-    EXPECT_TRUE(OutputNames(*Parse({"-"})).empty());
+    EXPECT_EQ(OutputNames(*Parse({"-"})), std::vector<std::string>{"-"});
 }
 
 TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {

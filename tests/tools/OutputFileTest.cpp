@@ -195,10 +195,12 @@ TEST_F(OutputFileTest, ADeviceOrAPipeIsWrittenInPlace) {
 
 TEST_F(OutputFileTest, ConcurrentWritersToOneNameLeaveOneWholeFile) {
     // Each writer's file is its letter, many times over; a reader that ever sees a mix or
-    // a short file has seen a partial write.
+    // a short file has seen a partial write. The name holds a file from the start, which
+    // every writer replaces.
     constexpr int Writers = 4;
     constexpr int Rounds = 40;
     constexpr std::size_t Size = 256 * 1024;
+    std::ofstream(In("frame.png")) << std::string(Size, 'z');
     std::atomic<bool> writing{true};
     std::atomic<int> failures{0};
     std::thread reader([&] {
@@ -225,6 +227,51 @@ TEST_F(OutputFileTest, ConcurrentWritersToOneNameLeaveOneWholeFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
 }
 
+// Writers that all found the name free, each finished before any puts its file in place:
+// one makes the name, every other is refused with the name, and none replaces the file.
+TEST_F(OutputFileTest, WritersOfAFreeNameNeverReplaceOneAnother) {
+    constexpr int Writers = 4;
+    for (const NameAtStart atStart : {NameAtStart::Absent, NameAtStart::Unchecked}) {
+        std::filesystem::remove(In("frame.png"));
+        std::vector<std::unique_ptr<OutputFile>> files;
+        std::string error;
+        for (int writer = 0; writer < Writers; ++writer) {
+            files.push_back(OutputFile::Create(In("frame.png"), atStart, &error));
+            ASSERT_NE(files.back(), nullptr) << error;
+            const std::string text(1000, static_cast<char>('a' + writer));
+            ASSERT_TRUE(files.back()->Write(text.data(), text.size(), &error) && files.back()->Finish(&error)) << error;
+        }
+        std::vector<std::string> errors(Writers);
+        std::vector<std::thread> committers;
+        std::atomic<int> placed{0};
+        for (int writer = 0; writer < Writers; ++writer) {
+            committers.emplace_back([&, writer] {
+                if (files[writer]->Commit(&errors[writer])) ++placed;
+            });
+        }
+        for (std::thread& committer : committers) committer.join();
+        EXPECT_EQ(placed, 1);
+        int refused = 0;
+        for (const std::string& reason : errors) {
+            if (reason.empty()) continue;
+            ++refused;
+            EXPECT_EQ(reason, In("frame.png") +
+                                  ": another writer made the file during this run; it is left as that writer made it");
+        }
+        EXPECT_EQ(refused, Writers - 1);
+        const std::string kept = Contents(In("frame.png"));
+        EXPECT_EQ(kept.size(), 1000u);
+        EXPECT_EQ(kept.find_first_not_of(kept[0]), std::string::npos);
+        files.clear();
+        EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
+    }
+    // A name that was free at the start and holds a file by the time its writer begins
+    // is refused at once, and the file stays as it is.
+    std::string error;
+    EXPECT_EQ(OutputFile::Create(In("frame.png"), NameAtStart::Absent, &error), nullptr);
+    EXPECT_NE(error.find("another writer made the file"), std::string::npos) << error;
+}
+
 TEST_F(OutputFileTest, AFailedRunTakesBackOnlyTheNewFilesItMade) {
     std::ofstream(In("replaced.png")) << "old";
     PlacedFiles placed;
@@ -237,6 +284,8 @@ TEST_F(OutputFileTest, AFailedRunTakesBackOnlyTheNewFilesItMade) {
     }
     // Another writer has since put a file of its own under one of the names.
     ASSERT_EQ(WriteWhole(In("new-then-overwritten.png"), "other"), "");
+    EXPECT_EQ(placed.FirstNotOwn(),
+              In("new-then-overwritten.png") + ": another writer replaced or removed the file during this run");
     placed.TakeBack();
     EXPECT_EQ(Names(), (std::vector<std::string>{"new-then-overwritten.png", "replaced.png"}));
     EXPECT_EQ(Contents(In("replaced.png")), "run");
