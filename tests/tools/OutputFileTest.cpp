@@ -4,7 +4,8 @@
 // name; a link is written through and
 // stays; a write past the file size limit, an abandoned file or a reader that has gone
 // leaves the old file as it was; concurrent writers to one name leave one whole file;
-// a failed run takes back only the new files it made.
+// writers of a name that was free never replace one another; an end signal ends a wait
+// on a pipe; a failed run takes back only the new files it made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/process/EndSignals.h"
 #include "tools/capture/OutputFile.h"
 
 namespace {
@@ -191,6 +193,51 @@ TEST_F(OutputFileTest, ADeviceOrAPipeIsWrittenInPlace) {
     EXPECT_EQ(WriteWhole(pipeName, "frame"), pipeName + ": the file could not be written (its reader has gone)");
     close(ends[1]);
     std::signal(SIGPIPE, previousHandler);
+}
+
+// A writer that waits on a pipe, caught in a process of its own with the end signals
+// caught as the tool catches them: the first terminate signal ends the wait, and the call
+// fails with its reason instead of waiting on.
+TEST_F(OutputFileTest, AnEndSignalEndsAWaitOnAPipe) {
+    ASSERT_EQ(mkfifo(In("pipe").c_str(), 0600), 0);
+    enum class Wait { ForAReaderToOpen, ForAReaderToRead };
+    for (const Wait wait : {Wait::ForAReaderToOpen, Wait::ForAReaderToRead}) {
+        SCOPED_TRACE(wait == Wait::ForAReaderToOpen ? "open" : "write");
+        // A reader that opens the pipe and never reads it, for the writes.
+        int reader = -1;
+        if (wait == Wait::ForAReaderToRead) reader = open(In("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            if (!CatchEndSignals()) _exit(2);
+            std::string error;
+            std::unique_ptr<OutputFile> file = OutputFile::Create(In("pipe"), &error);
+            const std::string frame(1 << 20, 'x');
+            while (file != nullptr && file->Write(frame.data(), frame.size(), &error)) {
+            }
+            _exit(error.find("stopped by an end signal") != std::string::npos ||
+                          error.find("Interrupted system call") != std::string::npos
+                      ? 0
+                      : 3);
+        }
+        usleep(200 * 1000);
+        ASSERT_EQ(kill(writer, SIGTERM), 0);
+        // The writer ends at once; one still waiting long after is killed and fails the test.
+        int status = 0;
+        pid_t ended = 0;
+        for (int look = 0; look < 100 && ended == 0; ++look) {
+            ended = waitpid(writer, &status, WNOHANG);
+            if (ended == 0) usleep(50 * 1000);
+        }
+        if (ended == 0) {
+            kill(writer, SIGKILL);
+            waitpid(writer, &status, 0);
+            ADD_FAILURE() << "the writer still waited after the signal";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        if (reader >= 0) close(reader);
+    }
 }
 
 TEST_F(OutputFileTest, ConcurrentWritersToOneNameLeaveOneWholeFile) {
