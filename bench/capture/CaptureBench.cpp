@@ -87,7 +87,8 @@ void Pictures(benchmark::State& state, unsigned threads) {
     for (auto _ : state) {
         PlacedFiles placed;
         // Each round's pictures replace the round's before.
-        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);
+        const std::unique_ptr<FrameWriter> writer =
+            MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);

@@ -20,8 +20,8 @@ namespace {
 // about a kilobyte long and every name's folders exist to be walked.
 std::filesystem::path LongFolder() {
     const std::string part(240, 'a');
-    return std::filesystem::temp_directory_path() / ("capture-names-" + std::to_string(getpid())) / part / part /
-           part / part;
+    return std::filesystem::temp_directory_path() / ("capture-names-" + std::to_string(getpid())) / part / part / part /
+           part;
 }
 
 // Reads the command line of a run of `count` pictures and checks all its names, each
@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     const auto settings = [](benchmark::internal::Benchmark* run) {
         run->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    const BenchmarkCase million{"MillionNames", [](benchmark::State& state) { CheckNames(state, LargestCaptureFrame); }};
+    const BenchmarkCase million{"MillionNames",
+                                [](benchmark::State& state) { CheckNames(state, LargestCaptureFrame); }};
     const BenchmarkCase hundred{"HundredNames", [](benchmark::State& state) { CheckNames(state, 100); }};
-    return RunComparisons(argc, argv,
-                          {{million, hundred, " (peak of the check; bounded: within 2)", "peak_bytes", settings}},
-                          Rounds);
+    return RunComparisons(
+        argc, argv, {{million, hundred, " (peak of the check; bounded: within 2)", "peak_bytes", settings}}, Rounds);
 }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <filesystem>
 #include <fstream>
 
@@ -349,8 +348,8 @@ TEST_F(SameFileTest, TheCheckRecordsWhatEveryNameHeldAtTheStart) {
     ASSERT_TRUE(options);
     OutputsAtStart atStart;
     ASSERT_EQ(CheckOutputNames(*options, In("assets"), &atStart), "");
-    const NameAtStart expected[] = {NameAtStart::Unchecked, NameAtStart::Absent,  NameAtStart::Present,
-                                    NameAtStart::Present,   NameAtStart::Absent,  NameAtStart::Present,
+    const NameAtStart expected[] = {NameAtStart::Unchecked, NameAtStart::Absent,   NameAtStart::Present,
+                                    NameAtStart::Present,   NameAtStart::Absent,   NameAtStart::Present,
                                     NameAtStart::Absent,    NameAtStart::Unchecked};
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);

@@ -1,14 +1,14 @@
 // Reading the capture tool's command line. Every value is checked; nothing is guessed.
 #include "tools/capture/CaptureOptions.h"
 
-#include "tools/capture/OutputFile.h"
-
 #include <sys/stat.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "tools/capture/OutputFile.h"
 
 namespace {
 
@@ -233,8 +233,8 @@ std::string CaptureHelp() {
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
     help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";
-    help += "  --count K          keep K consecutive frames from N on, 1 to " + std::to_string(LargestCaptureFrame + 1) +
-            " - N (default " + std::to_string(defaults.count) + ")\n";
+    help += "  --count K          keep K consecutive frames from N on, 1 to " +
+            std::to_string(LargestCaptureFrame + 1) + " - N (default " + std::to_string(defaults.count) + ")\n";
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=

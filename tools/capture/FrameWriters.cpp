@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "platform/process/EndSignals.h"
-
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/capture/PngWriter.h"
@@ -183,8 +182,7 @@ public:
             // is how libyuv averages them, and studio range, which its BT.601 conversion
             // gives.
             const std::string header = "YUV4MPEG2 W" + std::to_string(frame.width) + " H" +
-                                       std::to_string(frame.height) + " F" +
-                                       std::to_string(StreamFramesPerSecond) +
+                                       std::to_string(frame.height) + " F" + std::to_string(StreamFramesPerSecond) +
                                        ":1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
             if (!file_->Write(header.data(), header.size(), &error)) return error;
             width_ = frame.width;
@@ -203,11 +201,10 @@ public:
         std::uint8_t* blueDifference = luma + lumaSize;
         std::uint8_t* redDifference = blueDifference + chromaSize;
         // The device's pixels lie in memory as blue, green, red, unused: libyuv's ARGB.
-        if (libyuv::ARGBToI420(reinterpret_cast<const std::uint8_t*>(frame.pixels),
-                               static_cast<int>(frame.pitchInPixels * 4), luma, static_cast<int>(width_),
-                               blueDifference, static_cast<int>(chromaWidth), redDifference,
-                               static_cast<int>(chromaWidth), static_cast<int>(width_),
-                               static_cast<int>(height_)) != 0) {
+        if (libyuv::ARGBToI420(
+                reinterpret_cast<const std::uint8_t*>(frame.pixels), static_cast<int>(frame.pitchInPixels * 4), luma,
+                static_cast<int>(width_), blueDifference, static_cast<int>(chromaWidth), redDifference,
+                static_cast<int>(chromaWidth), static_cast<int>(width_), static_cast<int>(height_)) != 0) {
             return file_->Name() + ": the frame could not be converted to 4:2:0";
         }
         if (!file_->Write(frameBytes_.data(), frameBytes_.size(), &error)) return error;

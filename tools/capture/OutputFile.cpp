@@ -104,8 +104,8 @@ std::string LinkUnnamedFile(int descriptor, const std::string& folder, const std
     const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
     for (int attempt = 0; attempt < LinkNameTries; ++attempt) {
         // A name left by an earlier process of the same number is passed over.
-        const std::string name = folder + "/." + base + "." + std::to_string(getpid()) + "-" +
-                                 std::to_string(nextLink.fetch_add(1));
+        const std::string name =
+            folder + "/." + base + "." + std::to_string(getpid()) + "-" + std::to_string(nextLink.fetch_add(1));
         if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
         if (errno != EEXIST) return {};
     }
@@ -361,8 +361,9 @@ bool OutputFile::Commit(std::string* pError) {
 
 bool OutputFile::PlaceNew(std::string* pError) {
     const auto fail = [&](int error) {
-        *pError = error == EEXIST ? TakenByAnotherWriter(name_)
-                                  : ShownName(name_) + ": the file could not be put in place (" + SystemWords(error) + ")";
+        *pError = error == EEXIST
+                      ? TakenByAnotherWriter(name_)
+                      : ShownName(name_) + ": the file could not be put in place (" + SystemWords(error) + ")";
         return false;
     };
     if (placing_ == Placing::FromUnnamed) {

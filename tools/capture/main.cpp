@@ -55,7 +55,8 @@ int Capture(const CaptureOptions& options, const OutputsAtStart& atStart, Placed
     std::string error;
     std::unique_ptr<FrameWriter> writer;
     if (options.outputKind == OutputKind::Stream) {
-        std::unique_ptr<OutputFile> stream = OutputFile::Create(options.outputPath, atStart.Frame(options.frame), &error);
+        std::unique_ptr<OutputFile> stream =
+            OutputFile::Create(options.outputPath, atStart.Frame(options.frame), &error);
         if (stream == nullptr) return Fail(error);
         writer = MakeStreamWriter(std::move(stream), placed);
     } else {
