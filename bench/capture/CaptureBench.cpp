@@ -85,7 +85,7 @@ void Pictures(benchmark::State& state, unsigned threads) {
     std::filesystem::create_directories(folder);
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
-        PlacedFiles placed;
+        PlacedFiles placed(options.outputPath);
         // Each round's pictures replace the round's before.
         const std::unique_ptr<FrameWriter> writer =
             MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);

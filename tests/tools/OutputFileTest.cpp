@@ -339,4 +339,26 @@ TEST_F(OutputFileTest, AFailedRunTakesBackOnlyTheNewFilesItMade) {
     EXPECT_EQ(Contents(In("new-then-overwritten.png")), "other");
 }
 
+// Numbered pictures are kept by their frames: each one its name still holds is taken
+// back, by the pattern's name or, through a link, the file the link leads to.
+TEST_F(OutputFileTest, APictureRunTakesBackItsPicturesByTheirFrames) {
+    std::filesystem::create_directories(folder_ / "pictures");
+    std::filesystem::create_symlink("pictures/linked.png", folder_ / "o4.png");
+    PlacedFiles placed(In("o%d.png"));
+    std::string error;
+    for (int frame = 1; frame <= 4; ++frame) {
+        std::unique_ptr<OutputFile> file = OutputFile::Create(In("o" + std::to_string(frame) + ".png"), &error);
+        ASSERT_NE(file, nullptr) << error;
+        ASSERT_TRUE(file->Write("run", 3, &error) && file->Finish(&error)) << error;
+        ASSERT_TRUE(placed.Place(std::move(file), &error, frame)) << error;
+    }
+    EXPECT_EQ(placed.FirstNotOwn(), "");
+    ASSERT_EQ(WriteWhole(In("o2.png"), "other"), "");
+    EXPECT_EQ(placed.FirstNotOwn(), In("o2.png") + ": another writer replaced or removed the file during this run");
+    placed.TakeBack();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"o2.png", "o4.png", "pictures"}));
+    EXPECT_EQ(Contents(In("o2.png")), "other");
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "pictures"));
+}
+
 }  // namespace

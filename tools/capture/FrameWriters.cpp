@@ -121,7 +121,7 @@ private:
                 }
                 if (file != nullptr &&
                     EncodePng(*file, picture.width, picture.height, PngLayout::Rgb, picture.rgb, &error)) {
-                    placed_.Place(std::move(file), &error);
+                    placed_.Place(std::move(file), &error, picture.frameNumber);
                 }
             } catch (const std::bad_alloc&) {
                 error = "out of memory while writing frame " + std::to_string(picture.frameNumber);

@@ -22,6 +22,7 @@
 
 #include "platform/process/DescriptorWait.h"
 #include "platform/process/EndSignals.h"
+#include "tools/capture/CaptureOptions.h"
 
 namespace {
 
@@ -421,22 +422,30 @@ bool OutputFile::PlaceOver(std::string* pError) {
     return true;
 }
 
-bool PlacedFiles::Place(std::unique_ptr<OutputFile> file, std::string* pError) {
+bool PlacedFiles::Place(std::unique_ptr<OutputFile> file, std::string* pError, int frame) {
     if (!file->Commit(pError)) return false;
     if (!file->IsPlaced()) return true;
+    const bool atOwnName = frame != 0 && file->TargetPath() == NumberedPictureName(picturePattern_, frame);
     const std::lock_guard<std::mutex> lock(mutex_);
-    placed_.push_back(Placed{file->TargetPath(), file->Device(), file->Inode(), file->IsNew()});
+    placed_.push_back(
+        Placed{atOwnName ? std::string() : file->TargetPath(), frame, file->Device(), file->Inode(), file->IsNew()});
     return true;
+}
+
+std::string PlacedFiles::PathOf(const Placed& placed) const {
+    return placed.path.empty() ? NumberedPictureName(picturePattern_, placed.frame) : placed.path;
+}
+
+bool PlacedFiles::StillHolds(const std::string& path, const Placed& placed) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && status.st_dev == placed.device && status.st_ino == placed.inode;
 }
 
 std::string PlacedFiles::FirstNotOwn() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (const Placed& placed : placed_) {
-        struct stat status {};
-        if (stat(placed.path.c_str(), &status) != 0 || status.st_dev != placed.device ||
-            status.st_ino != placed.inode) {
-            return placed.path + ": another writer replaced or removed the file during this run";
-        }
+        const std::string path = PathOf(placed);
+        if (!StillHolds(path, placed)) return path + ": another writer replaced or removed the file during this run";
     }
     return {};
 }
@@ -444,11 +453,9 @@ std::string PlacedFiles::FirstNotOwn() const {
 void PlacedFiles::TakeBack() {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (const Placed& placed : placed_) {
-        struct stat status {};
-        if (placed.isNew && stat(placed.path.c_str(), &status) == 0 && status.st_dev == placed.device &&
-            status.st_ino == placed.inode) {
-            unlink(placed.path.c_str());
-        }
+        if (!placed.isNew) continue;
+        const std::string path = PathOf(placed);
+        if (StillHolds(path, placed)) unlink(path.c_str());
     }
     placed_.clear();
 }

@@ -119,11 +119,18 @@ private:
 
 // The files a run has put in place, from any thread. A run that fails takes back the
 // ones it made anew; a file it replaced stays whole and new, since the old one is gone.
+// A numbered picture at its own name is kept as its frame number alone, so that a run of
+// a million pictures with long names holds a few numbers each, not each name.
 class PlacedFiles {
 public:
-    // Commits the finished file and records it. False with the reason when it could not
-    // be put in place; the file is then removed with its temporary.
-    bool Place(std::unique_ptr<OutputFile> file, std::string* pError);
+    // `picturePattern` names the numbered pictures of the run by their frames, as
+    // NumberedPictureName does; empty for a run without them.
+    explicit PlacedFiles(std::string picturePattern = {}) : picturePattern_(std::move(picturePattern)) {}
+
+    // Commits the finished file and records it; `frame` is the number of a picture of
+    // the pattern, 0 for any other file. False with the reason when it could not be put
+    // in place; the file is then removed with its temporary.
+    bool Place(std::unique_ptr<OutputFile> file, std::string* pError, int frame = 0);
     // The reason, or empty, when a file placed so far is no longer the one this run put
     // under its name: another writer has replaced or removed it since.
     std::string FirstNotOwn() const;
@@ -133,11 +140,18 @@ public:
 
 private:
     struct Placed {
+        // Empty for a picture at the pattern's name of its frame.
         std::string path;
+        int frame;
         dev_t device;
         ino_t inode;
         bool isNew;
     };
+    std::string PathOf(const Placed& placed) const;
+    // True while the file the path names is still the one placed there.
+    static bool StillHolds(const std::string& path, const Placed& placed);
+
+    const std::string picturePattern_;
     mutable std::mutex mutex_;
     std::vector<Placed> placed_;
 };

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     if (!overInput.empty()) return UsageError(overInput);
     if (!CatchEndSignals()) return Fail("the interrupt and terminate signals could not be caught");
 
-    PlacedFiles placed;
+    PlacedFiles placed(options->outputPath);
     const int status = Capture(*options, atStart, placed);
     // A failed or interrupted run takes back the files it made; one interrupted then
     // ends as the signal asked.
