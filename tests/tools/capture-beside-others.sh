@@ -162,8 +162,11 @@ echo "the first terminate signal ends a run that waits on a pipe"
 
 # Without the threads it asks for, a run goes on with those it has, and without any it
 # ends with one line; an ordinary user's process limit (the test runs as nobody for it
-# where it may) and an address space too small for them, outside a sanitizer build.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+# where it may) and an address space too small for them. Not in a sanitizer build, whose
+# leak check needs a thread and whose shadow memory a whole address space.
+sanitized=false
+ldd "$tool" | grep -q 'libasan' && sanitized=true
+if ! $sanitized && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mkdir -m 777 "$work_dir/threads"
   assets="$(dirname "$tool")"
   for limit in 1 2; do
@@ -184,7 +187,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   done
   echo "a process limit: one encoder goes on, none ends the run with one line"
 fi
-if ! ldd "$tool" | grep -q 'libasan'; then
+if ! $sanitized; then
   mkdir "$work_dir/small"
   status=0
   (
