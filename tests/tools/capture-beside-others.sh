@@ -122,7 +122,7 @@ echo "standard output named twice: a usage error"
 
 # The first terminate signal ends a run that waits on a pipe: writing into one that is
 # not read, opening one without a reader as OUT, or meeting one among its names. The run
-# ends by the signal and leaves none of its new files.
+# ends by the signal, says nothing and leaves none of its new files.
 mkfifo "$work_dir/pipe"
 (
   exec 3<"$work_dir/pipe"
@@ -135,6 +135,7 @@ sleep 1
 kill -TERM "$pid"
 wait_for_end "$pid" "a stream into a pipe that is not read"
 [ "$ended_status" -eq 143 ] || fail "a stream into a pipe that is not read ended with status $ended_status"
+[ ! -s "$work_dir/stderr" ] || fail "a stream into a pipe that is not read: $(cat "$work_dir/stderr")"
 kill "$reader" 2>/dev/null || true
 wait "$reader" 2>/dev/null || true
 
@@ -144,6 +145,7 @@ sleep 0.5
 kill -TERM "$pid"
 wait_for_end "$pid" "a pipe without a reader as OUT"
 [ "$ended_status" -eq 143 ] || fail "a pipe without a reader as OUT ended with status $ended_status"
+[ ! -s "$work_dir/stderr" ] || fail "a pipe without a reader as OUT: $(cat "$work_dir/stderr")"
 
 mkdir "$work_dir/names"
 mkfifo "$work_dir/names/o040.png"
@@ -157,6 +159,7 @@ sleep 0.2
 kill -TERM "$pid"
 wait_for_end "$pid" "a pipe among the names"
 [ "$ended_status" -eq 143 ] || fail "a pipe among the names ended with status $ended_status"
+[ ! -s "$work_dir/stderr" ] || fail "a pipe among the names: $(cat "$work_dir/stderr")"
 [ "$(ls -A "$work_dir/names")" = o040.png ] || fail "a pipe among the names: left $(ls -A "$work_dir/names" | head -n 3)"
 echo "the first terminate signal ends a run that waits on a pipe"
 

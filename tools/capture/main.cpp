@@ -37,8 +37,10 @@ void Say(const std::string& text) {
     (void)WriteStandardErrorLine(ToolName, EscapeControlCharacters(text));
 }
 
+// A run that an end signal stopped says nothing of what the signal cut short: it ends by
+// the signal.
 int Fail(const std::string& reason) {
-    Say(reason);
+    if (ReceivedEndSignal() == 0) Say(reason);
     return ExitFailed;
 }
 
