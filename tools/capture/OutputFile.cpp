@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds SignalLook(50);
 // Writes are gathered to this size: an encoder hands over pieces of a few kilobytes.
 constexpr std::size_t WriteBufferBytes = 64 * 1024;
 
-// The mode a new file gets from fopen: read and write for all, less the umask. The umask
+// The mode a new file gets from open: read and write for all, less the umask. The umask
 // can only be read by setting it, so it is read once, before any thread runs.
 const mode_t NewFileMode = [] {
     const mode_t mask = umask(0);
