@@ -85,8 +85,10 @@ void Pictures(benchmark::State& state, unsigned threads) {
     std::filesystem::create_directories(folder);
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
-        PlacedFiles placed;
-        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, placed);
+        PlacedFiles placed(options.outputPath);
+        // Each round's pictures replace the round's before.
+        const std::unique_ptr<FrameWriter> writer =
+            MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);
