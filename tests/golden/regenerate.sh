@@ -5,6 +5,8 @@
 # would write today. Says which pictures changed. Look at them before committing them.
 # Usage: tests/golden/regenerate.sh [build-directory]   (default: build)
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/../.."
 build_dir="${1:-build}"
 golden_dir=tests/golden
