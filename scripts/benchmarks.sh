@@ -2,9 +2,9 @@
 # Builds the benchmarks, runs every one of them in turn and writes what they measured
 # into docs/benchmarks.md: each ratio's median and spread with the median times, the
 # command that measured it, the processor and how many there are, the load before and
-# after, the date and the commit. No figure in that file is written by hand. A run takes
-# about a quarter of an hour, desktop_bench alone over five minutes; a line per program
-# says how far it has come.
+# after, the date and the commit. No figure in that file is written by hand. A run took
+# seven minutes on 15 processors, six of them desktop_bench's; a line per program says
+# how far it has come.
 # Usage: scripts/benchmarks.sh [build-directory]   (default: build, configured as
 #   scripts/test.sh does; the Release build of bump_bench goes into build-release)
 set -euo pipefail
@@ -102,6 +102,8 @@ for meta in sorted(results.glob("*.meta")):
     fields = dict(line.split("=", 1) for line in meta.read_text().splitlines())
     fields["about"] = meta.with_suffix(".about").read_text().strip()
     fields["output"] = meta.with_suffix(".out").read_text()
+    # The benchmark library writes its context (the processor, its caches, the load) there.
+    fields["context"] = meta.with_suffix(".err").read_text()
     runs.append(fields)
 
 dates = sorted(run["started"] for run in runs)
@@ -154,7 +156,7 @@ for run in runs:
         found = skipped.search(line)
         if found and found["reason"] not in reasons:
             reasons.append(found["reason"])
-    out.append("| ratio | median | lowest to highest round | rounds | median times | |")
+    out.append("| ratio | median | lowest to highest round | rounds | median times | note |")
     out.append("|---|---|---|---|---|---|")
     out.extend(rows)
     out.append("")
@@ -164,6 +166,7 @@ for run in runs:
     out.append("<details><summary>The program's output</summary>")
     out.append("")
     out.append("```text")
+    out.extend(run["context"].rstrip("\n").splitlines())
     out.extend(run["output"].rstrip("\n").splitlines())
     out.append("```")
     out.append("")
