@@ -1,41 +1,72 @@
-"""The pixels of a PNG picture as the capture tool writes them (8-bit RGB or RGBA, not
-interlaced), decoded with the standard library alone, so that pictures are compared by
-what they show rather than by the bytes an encoder chose."""
+"""The pixels of a PNG picture as the capture tool and the browser write them (8-bit RGB
+or RGBA, not interlaced), decoded with the standard library alone, so that pictures are
+compared by what they show rather than by the bytes an encoder chose."""
 import struct
 import zlib
 
 
-def pixels(path):
-    data = path.read_bytes()
-    at, chunks = 8, []
+def decode(data):
+    """(width, height, channels, rows) of the PNG in `data`; each row is bytes, 3 or 4 a
+    pixel. Raises ValueError for anything else."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at = 8
+    compressed = b""
+    width = height = channels = None
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunks.append((kind, data[at + 8:at + 8 + length]))
+        body = data[at + 8:at + 8 + length]
         at += 12 + length
-    header = next(body for kind, body in chunks if kind == b"IHDR")
-    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise SystemExit(f"{path}: not an 8-bit RGB or RGBA picture without interlacing")
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour_type not in (2, 6) or interlace != 0:
+                raise ValueError("not an 8-bit RGB or RGBA picture without interlacing")
+            channels = 3 if colour_type == 2 else 4
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+    if channels is None:
+        raise ValueError("no PNG header")
+    raw = zlib.decompress(compressed)
     stride = width * channels
-    rows, previous = [], bytearray(stride)
+    rows = []
+    previous = bytearray(stride)
     for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = row[x - channels] if x >= channels else 0
-            up = previous[x]
-            corner = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                row[x] = (row[x] + left) & 0xFF
-            elif kind == 2:
-                row[x] = (row[x] + up) & 0xFF
-            elif kind == 3:
-                row[x] = (row[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                distances = (abs(guess - left), abs(guess - up), abs(guess - corner))
-                row[x] = (row[x] + (left, up, corner)[distances.index(min(distances))]) & 0xFF
+        start = y * (stride + 1)
+        row = bytearray(raw[start + 1:start + 1 + stride])
+        unfilter(raw[start], row, previous, channels)
         rows.append(bytes(row))
         previous = row
-    return width, height, channels, b"".join(rows)
+    return width, height, channels, rows
+
+
+def unfilter(kind, row, previous, step):
+    """Undoes a row's PNG filter in place, given the row above as decoded."""
+    if kind == 0:
+        return
+    for i in range(len(row)):
+        left = row[i - step] if i >= step else 0
+        up = previous[i]
+        if kind == 1:
+            row[i] = (row[i] + left) & 0xFF
+        elif kind == 2:
+            row[i] = (row[i] + up) & 0xFF
+        elif kind == 3:
+            row[i] = (row[i] + (left + up) // 2) & 0xFF
+        elif kind == 4:
+            upper_left = previous[i - step] if i >= step else 0
+            guess = left + up - upper_left
+            pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - upper_left)
+            nearest = left if pa <= pb and pa <= pc else (up if pb <= pc else upper_left)
+            row[i] = (row[i] + nearest) & 0xFF
+        else:
+            raise ValueError("unknown PNG filter %d" % kind)
+
+
+def pixels(path):
+    """What the picture in the file at `path` shows, to compare with another's."""
+    try:
+        return decode(path.read_bytes())
+    except ValueError as error:
+        raise SystemExit(f"{path}: {error}")
