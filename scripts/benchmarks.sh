@@ -75,7 +75,38 @@ for program in "$build_dir"/bin/*_bench; do
 done
 run_benchmark "$(printf %02d $((number + 1)))" Release "$release_dir/bin/bump_bench"
 
-trap 'rm -f docs/benchmarks.md.new' EXIT
+# The capture tool's runs as its user starts them, each timed whole: the wall-clock time
+# and the processor time of every process in it, whose quotient is how many cores it
+# kept busy. Each line of capture-runs.txt: what, the command, seconds, processor
+# seconds, the file system written to.
+capture="$(cd "$build_dir/bin" && pwd)/quillmere-capture"
+capture_dir="$results/capture"
+shm_dir="$(mktemp -d /dev/shm/quillmere-benchmarks.XXXXXX 2>/dev/null || true)"
+trap 'rm -rf "$shm_dir"' EXIT
+# Arguments: what the run is, the folder it writes into, then the command as typed.
+time_capture() {
+  local what="$1" folder="$2" command="$3" times real user system processor file_system
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  echo "Timing $command"
+  times="$( { TIMEFORMAT="%R %U %S"; time (cd "$folder" && bash -c "$command" >/dev/null 2>&1); } 2>&1)"
+  read -r real user system <<<"$times"
+  processor="$(awk "BEGIN { print $user + $system }")"
+  file_system="$(df --output=fstype "$folder" | tail -n 1)"
+  echo "$what|$command|$real|$processor|$file_system" >>"$results/capture-runs.txt"
+  rm -rf "$folder"
+}
+: >"$results/capture-runs.txt"
+time_capture "the last frame alone" "$capture_dir" "$capture --frame 1000000 frame.png"
+time_capture "a whole orbit as a stream to nothing" "$capture_dir" "$capture --count 7200 - >/dev/null"
+time_capture "a whole orbit as a stream read by ffmpeg" "$capture_dir" \
+  "$capture --count 7200 - | ffmpeg -nostdin -loglevel error -i - -f null -"
+[ -z "$shm_dir" ] ||
+  time_capture "a whole orbit as numbered PNGs in memory" "$shm_dir/orbit" "$capture --count 7200 orbit-%05d.png"
+time_capture "a whole orbit as numbered PNGs on the build's disk" "$capture_dir" \
+  "$capture --count 7200 orbit-%05d.png"
+
+trap 'rm -rf "$shm_dir" docs/benchmarks.md.new' EXIT
 processor="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 # Debian's Python, whatever python3 comes first on PATH.
 /usr/bin/python3 - "$results" "$commit" "${processor:-unknown}" "$(nproc)" >docs/benchmarks.md.new <<'PYTHON'
@@ -172,6 +203,19 @@ for run in runs:
     out.append("")
     out.append("</details>")
     out.append("")
+out.append("## The capture tool's runs")
+out.append("")
+out.append("Each run timed whole, as its user starts it, from the top of the tree, writing into a folder of its own: "
+           "the wall-clock time, and the processor time of all its processes divided by it, the cores it kept "
+           "busy. A run of pictures syncs each one before it is renamed into place.")
+out.append("")
+out.append("| run | command | time | cores busy | file system |")
+out.append("|---|---|---|---|---|")
+for line in (results / "capture-runs.txt").read_text().splitlines():
+    what, command, real, processor, file_system = line.split("|")
+    shown = command.replace(str(pathlib.Path.cwd()) + "/", "").replace("|", "\\|")
+    cores = float(processor) / float(real) if float(real) > 0 else 0.0
+    out.append(f"| {what} | `{shown}` | {float(real):.2f} s | {cores:.1f} | {file_system} |")
 print("\n".join(out).rstrip("\n"))
 PYTHON
 mv docs/benchmarks.md.new docs/benchmarks.md
