@@ -77,8 +77,8 @@ run_benchmark "$(printf %02d $((number + 1)))" Release "$release_dir/bin/bump_be
 
 # The capture tool's runs as its user starts them, each timed whole: the wall-clock time
 # and the processor time of every process in it, whose quotient is how many cores it
-# kept busy. Each line of capture-runs.txt: what, the command, seconds, processor
-# seconds, the file system written to.
+# kept busy. Each line of capture-runs.txt, its fields between tabs: what, the command,
+# seconds, processor seconds, the file system written to.
 capture="$(cd "$build_dir/bin" && pwd)/quillmere-capture"
 capture_dir="$results/capture"
 shm_dir="$(mktemp -d /dev/shm/quillmere-benchmarks.XXXXXX 2>/dev/null || true)"
@@ -93,7 +93,7 @@ time_capture() {
   read -r real user system <<<"$times"
   processor="$(awk "BEGIN { print $user + $system }")"
   file_system="$(df --output=fstype "$folder" | tail -n 1)"
-  echo "$what|$command|$real|$processor|$file_system" >>"$results/capture-runs.txt"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$what" "$command" "$real" "$processor" "$file_system" >>"$results/capture-runs.txt"
   rm -rf "$folder"
 }
 : >"$results/capture-runs.txt"
@@ -212,7 +212,7 @@ out.append("")
 out.append("| run | command | time | cores busy | file system |")
 out.append("|---|---|---|---|---|")
 for line in (results / "capture-runs.txt").read_text().splitlines():
-    what, command, real, processor, file_system = line.split("|")
+    what, command, real, processor, file_system = line.split("\t")
     shown = command.replace(str(pathlib.Path.cwd()) + "/", "").replace("|", "\\|")
     cores = float(processor) / float(real) if float(real) > 0 else 0.0
     out.append(f"| {what} | `{shown}` | {float(real):.2f} s | {cores:.1f} | {file_system} |")
