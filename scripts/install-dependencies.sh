@@ -19,8 +19,9 @@ web_packages=(emscripten python3)
 # Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
 # (XFixes shows them the pointer) and on a Wayland compositor nested on one (with what
 # the program needs to run there), the layers' check, the web page's tests in headless
-# Chromium, and ffmpeg, which reads the capture tool's video stream back.
-test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+# Chromium, ffmpeg, which reads the capture tool's video stream back, git and dpkg-dev,
+# with which the source package is made of the files git tracks.
+test_packages=(python3 git dpkg-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
                weston "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop

@@ -3,6 +3,10 @@
 # cleanup of every process the test started.
 # Sourced by the tests; they set `set -euo pipefail` themselves.
 
+# A test run with --help prints its opening lines, what it checks and how it is called,
+# and ends before it starts anything.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
+
 started_pids=()
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e.XXXXXX")"
 

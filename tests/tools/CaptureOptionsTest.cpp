@@ -112,9 +112,9 @@ TEST(CaptureOptions, ACountOutOfBoundsOrWithoutAPlaceForItsFramesIsAUsageError) 
         {{"--count", "1000001", "-"}, "--count takes a whole number from 1 to 1000000"},
         {{"--count", "5"}, "no output file named"},
         {{"--frame", "999999", "--count", "3", "-"},
-         "--count takes a whole number from 1 to 2 from frame 999999, the frames up to 1000000"},
+         "--count from frame 999999 takes a whole number from 1 to 2 (frame 1000000 is the last)"},
         {{"--count", "2", "--frame", "1000000", "-"},
-         "--count takes a whole number from 1 to 1 from frame 1000000, the frames up to 1000000"},
+         "--count can only be 1 from frame 1000000, the last frame"},
         {{"--count", "2", "frame.png"},
          "--count 2 needs an OUT with one integer field for the frame number (orbit-%05d.png), or - or a name "
          "ending .y4m for a stream"},

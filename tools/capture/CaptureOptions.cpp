@@ -342,8 +342,11 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     }
     const int framesLeft = LargestCaptureFrame - options.frame + 1;
     if (options.count > framesLeft) {
-        *pError = "--count takes a whole number from 1 to " + std::to_string(framesLeft) + " from frame " +
-                  std::to_string(options.frame) + ", the frames up to " + std::to_string(LargestCaptureFrame);
+        const std::string last = std::to_string(LargestCaptureFrame);
+        *pError = framesLeft == 1 ? "--count can only be 1 from frame " + last + ", the last frame"
+                                  : "--count from frame " + std::to_string(options.frame) +
+                                        " takes a whole number from 1 to " + std::to_string(framesLeft) + " (frame " +
+                                        last + " is the last)";
         return std::nullopt;
     }
     if (options.outputPath == StandardOutputName || EndsWith(options.outputPath, StreamSuffix)) {
