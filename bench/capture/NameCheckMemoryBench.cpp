@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
     const BenchmarkCase million{"MillionNames",
                                 [](benchmark::State& state) { CheckNames(state, LargestCaptureFrame); }};
     const BenchmarkCase hundred{"HundredNames", [](benchmark::State& state) { CheckNames(state, 100); }};
+    const std::string about =
+        "Checks the names of a run of a million pictures with a kilobyte-long pattern, and of a hundred,\n"
+        "and reports the most memory the check held at once, the million against the hundred.\n";
     return RunComparisons(
-        argc, argv, {{million, hundred, " (peak of the check; bounded: within 2)", "peak_bytes", settings}}, Rounds);
+        argc, argv, about, {{million, hundred, " (peak of the check; bounded: within 2)", "peak_bytes", settings}}, Rounds);
 }
