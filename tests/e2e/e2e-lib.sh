@@ -124,6 +124,24 @@ wait_for_window() {
   fail "no window titled Corvanti within $1 s"
 }
 
+# The message box's window on the X display, or nothing. Its title is UTF-8 only, which
+# xdotool's name search does not read.
+message_box_window() { xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }'; }
+
+# Waits up to $1 seconds for the message box on the X display while the program runs;
+# its window goes to box. False when none came.
+wait_for_message_box() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  box=""
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    box="$(message_box_window)"
+    [ -z "$box" ] || return 0
+    kill -0 "$program_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
 # Where the presenter puts the 640 x 480 frame's square (192,112)-(448,368) on this
 # screen: the frame scaled to fit, aspect kept, centred. Sets square_left, square_top,
 # square_right, square_bottom (screen pixels, the fractions dropped).
