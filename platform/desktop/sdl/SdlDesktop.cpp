@@ -14,12 +14,12 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RendererChoice.h"
 #include "platform/desktop/sdl/SdlPresenter.h"
 #include "platform/desktop/sdl/VideoStart.h"
-#include "platform/desktop/sdl/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/x11/X11Window.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -262,70 +262,91 @@ HRESULT SdlDesktop::PumpMessages() {
     if (XDisplayLost()) return D3D_OK;
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     SDL_Event event;
-    // Each handler runs last in its case: a handler may destroy the window it ran for.
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-            case SDL_QUIT:
-                // With the end signals the desktop's own and the last window's close
-                // no request to end, SDL asks for the end on Wayland only when the
-                // connection to the compositor broke: the display is lost.
-                if (VideoDriverIs("wayland")) {
-                    windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
-                } else if (Window* window = windows_.FirstLive()) {
-                    window->events->Click();
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    // The window system lost what the window showed; a present of only
-                    // what changed would leave the rest unshown.
-                    if (Window* window = FindById(event.window.windowID)) window->presenter->ShowWholeNext();
-                } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    if (Window* window = FindById(event.window.windowID)) window->events->Click();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (Window* window = FindById(event.button.windowID)) {
-                    window->pressedButtons |= ButtonBit(event.button.button);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (Window* window = FindById(event.button.windowID)) {
-                    const Uint32 bit = ButtonBit(event.button.button);
-                    const bool pressedHere = (window->pressedButtons & bit) != 0;
-                    window->pressedButtons &= ~bit;
-                    int width = 0;
-                    int height = 0;
-                    SDL_GetWindowSize(window->window, &width, &height);
-                    const bool inside =
-                        event.button.x >= 0 && event.button.y >= 0 && event.button.x < width && event.button.y < height;
-                    if (pressedHere && inside) window->events->Click();
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (Window* window = FindById(event.motion.windowID)) {
-                    window->events->MouseMove(ButtonState(event.motion.state), ShiftState(SDL_GetModState()),
-                                              static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-                }
-                break;
-            case SDL_SYSWMEVENT:
-                if (WindowManagerEnded(*event.syswm.msg)) {
-                    // The move leaves parts of the window that the screen never showed.
-                    windows_.ForEachLive([](const Window& window) {
-                        CoverDisplay(window.window);
-                        window.presenter->ShowWholeNext();
-                    });
-                }
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.ReleaseRenderer(); });
-                break;
-            default:
-                // Keys, text, focus and the rest have no effect.
-                break;
-        }
-    }
+    while (SDL_PollEvent(&event) != 0) Dispatch(event);
     return D3D_OK;
+}
+
+// Each handler calls the program's handler last: that may destroy the window it ran for.
+void SdlDesktop::Dispatch(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            return OnQuit();
+        case SDL_WINDOWEVENT:
+            return OnWindowEvent(event.window);
+        case SDL_MOUSEBUTTONDOWN:
+            return OnMouseButtonDown(event.button);
+        case SDL_MOUSEBUTTONUP:
+            return OnMouseButtonUp(event.button);
+        case SDL_MOUSEMOTION:
+            return OnMouseMotion(event.motion);
+        case SDL_SYSWMEVENT:
+            return OnSystemEvent(event.syswm);
+        case SDL_RENDER_DEVICE_RESET:
+            return OnRenderDeviceReset();
+        default:
+            // Keys, text, focus and the rest have no effect.
+            return;
+    }
+}
+
+void SdlDesktop::OnQuit() {
+    // With the end signals the desktop's own and the last window's close no request to
+    // end, SDL asks for the end on Wayland only when the connection to the compositor
+    // broke: the display is lost.
+    if (VideoDriverIs("wayland")) {
+        windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+    } else if (Window* window = windows_.FirstLive()) {
+        window->events->Click();
+    }
+}
+
+void SdlDesktop::OnWindowEvent(const SDL_WindowEvent& event) {
+    Window* window = FindById(event.windowID);
+    if (window == nullptr) return;
+    if (event.event == SDL_WINDOWEVENT_EXPOSED) {
+        // The window system lost what the window showed; a present of only what changed
+        // would leave the rest unshown.
+        window->presenter->ShowWholeNext();
+    } else if (event.event == SDL_WINDOWEVENT_CLOSE) {
+        window->events->Click();
+    }
+}
+
+void SdlDesktop::OnMouseButtonDown(const SDL_MouseButtonEvent& event) {
+    if (Window* window = FindById(event.windowID)) window->pressedButtons |= ButtonBit(event.button);
+}
+
+void SdlDesktop::OnMouseButtonUp(const SDL_MouseButtonEvent& event) {
+    Window* window = FindById(event.windowID);
+    if (window == nullptr) return;
+    const Uint32 bit = ButtonBit(event.button);
+    const bool pressedHere = (window->pressedButtons & bit) != 0;
+    window->pressedButtons &= ~bit;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->window, &width, &height);
+    const bool inside = event.x >= 0 && event.y >= 0 && event.x < width && event.y < height;
+    if (pressedHere && inside) window->events->Click();
+}
+
+void SdlDesktop::OnMouseMotion(const SDL_MouseMotionEvent& event) {
+    if (Window* window = FindById(event.windowID)) {
+        window->events->MouseMove(ButtonState(event.state), ShiftState(SDL_GetModState()), static_cast<float>(event.x),
+                                  static_cast<float>(event.y));
+    }
+}
+
+void SdlDesktop::OnSystemEvent(const SDL_SysWMEvent& event) {
+    if (!WindowManagerEnded(*event.msg)) return;
+    // The move leaves parts of the window that the screen never showed.
+    windows_.ForEachLive([](const Window& window) {
+        CoverDisplay(window.window);
+        window.presenter->ShowWholeNext();
+    });
+}
+
+void SdlDesktop::OnRenderDeviceReset() {
+    windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.ReleaseRenderer(); });
 }
 
 HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {

@@ -11,6 +11,11 @@
 #include "platform/present/Presenter.h"
 
 class SdlPresenter;
+union SDL_Event;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_SysWMEvent;
+struct SDL_WindowEvent;
 
 class SdlDesktop final : public IDesktop, public IPresenterSource {
 public:
@@ -70,6 +75,22 @@ private:
     Window* FindById(unsigned windowId) const;
     // Whether the connection to the display broke, or a window of ours is gone.
     bool DisplayLost() const;
+
+    // Hands one event of the pump to the handler of its kind; the kinds without one
+    // (keys, text, focus) have no effect.
+    void Dispatch(const SDL_Event& event);
+    // The handlers, one per kind of SDL event. A request to end the program:
+    void OnQuit();
+    // Exposed: the next present shows the whole frame; a close request: a click.
+    void OnWindowEvent(const SDL_WindowEvent& event);
+    void OnMouseButtonDown(const SDL_MouseButtonEvent& event);
+    // A click, where the button was pressed in the window and is released inside it.
+    void OnMouseButtonUp(const SDL_MouseButtonEvent& event);
+    void OnMouseMotion(const SDL_MouseMotionEvent& event);
+    // The window manager's end, from the X server: the windows cover the display again.
+    void OnSystemEvent(const SDL_SysWMEvent& event);
+    // The graphics driver lost the renderers' textures.
+    void OnRenderDeviceReset();
 
     // Declared before the windows' presenters, which leave their words here, so that it
     // is destroyed after them.

@@ -13,12 +13,12 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/display/SurfaceConversion.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RegionScaler.h"
 #include "platform/desktop/sdl/RendererChoice.h"
-#include "platform/desktop/sdl/SurfaceConversion.h"
-#include "platform/desktop/sdl/WaylandPresenter.h"
-#include "platform/desktop/sdl/WindowSystemWatch.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/wayland/WaylandPresenter.h"
+#include "platform/desktop/x11/X11Window.h"
 
 namespace {
 

@@ -9,14 +9,6 @@
 // The SDL video drivers of the window systems tried, joined as for SDL's driver hint.
 inline constexpr const char* TriedVideoDrivers = "x11,wayland";
 
-// libwayland writes its errors on standard error, SDL's connection's as well as the
-// trial's; from here on it keeps them, the last one for LastWaylandWords, cleared.
-void KeepWaylandLinesFromStandardError();
-
-// libwayland's last error since KeepWaylandLinesFromStandardError, without its heading
-// ("XDG_RUNTIME_DIR is invalid or not set in the environment."); empty for none.
-std::string LastWaylandWords();
-
 // The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
 // a list of the same kind, in the first list's order.
 std::string DriversAmong(const std::string& list, const std::string& among);

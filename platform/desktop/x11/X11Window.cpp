@@ -1,7 +1,7 @@
 // The X side of SDL's windows: the window under one, its depth and the image of its
 // pixels, the window-manager check and the watch for the manager's end, and Xlib's handlers for a broken connection and for
 // protocol errors, set so that the loss is recorded and the program goes on to report it.
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/x11/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/sdl/WindowSystemWatch.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 
 static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
 
