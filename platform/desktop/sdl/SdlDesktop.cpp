@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -359,23 +360,64 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
         // remains.
         if (!found->presenter->Lost()) parent = found->window;
     }
+    // The program that lost its display says so on standard error itself; the text
+    // would only repeat it. Otherwise a text that no box showed goes there.
+    const bool lostBefore = DisplayLost();
+    const auto notShown = [&] { return lostBefore ? D3DERR_DEVICELOST : WriteMessageToStandardError(title, text); };
+    // No box is tried on a display known to be silent or gone, which the box's own
+    // connection would wait on: an X server that stopped answering, a compositor that
+    // is gone or did not answer (a Wayland window is lost no other way), a display that
+    // does not answer a trial connection now (an X server that ended).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (WindowSystemStoppedAnswering() || (lostBefore && VideoDriverIs("wayland")) || !VideoDisplayAnswers(driver)) {
+        return notShown();
+    }
     const SDL_MessageBoxButtonData okButton{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     // No information, warning or error flag: the box has no icon.
     const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
-    // A server that stopped answering would hold the box's own connection for ever.
-    if (WindowSystemStoppedAnswering()) return D3DERR_DEVICELOST;
+    // A full-screen window would cover a box that is not its own child (zenity's), and
+    // a click on its frame would raise it over any box: it makes way while the box is
+    // open.
+    const bool ownerHidden = parent != nullptr && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) != 0;
+    if (ownerHidden) {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        SDL_HideWindow(parent);
+    }
     int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
-    // Shown from a process of its own, so that the box ends with the program and an end
-    // signal can close it; that process leaves the program's X connection to the program.
-    const BoxOutcome outcome =
-        ShowInBoxProcess([&] { return LeaveInheritedXConnection() && SDL_ShowMessageBox(&box, &pressedButton) == 0; });
-    static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
-    if (outcome != BoxOutcome::NotShown) return D3D_OK;
-    // The program that lost its display says so on standard error itself; the text
-    // would only repeat it.
+    // Where SDL hands the box to a toolkit's program (zenity), the toolkit shows it on the
+    // program's own window system, whose name its backend setting shares with SDL's
+    // driver, and not on another one the environment names too.
+    const bool toolkitFollowsDriver = driver != nullptr && !DriversAmong(driver, TriedVideoDrivers).empty();
+    // Shown from a process of its own, so that the box ends with the program, and an end
+    // signal or a display that stops answering closes it; that process leaves the
+    // program's X connection to the program.
+    const BoxOutcome outcome = ShowInBoxProcess(
+        [&] {
+            return LeaveInheritedXConnection() && (!toolkitFollowsDriver || setenv("GDK_BACKEND", driver, 1) == 0) &&
+                   SDL_ShowMessageBox(&box, &pressedButton) == 0;
+        },
+        [driver] { return VideoDisplayAnswers(driver); });
+    switch (outcome) {
+        case BoxOutcome::ClosedByEndSignal:
+            // The program ends now; nothing after an end signal waits on the display.
+            return D3D_OK;
+        case BoxOutcome::ClosedForSilentDisplay:
+            // Nothing after the box may wait on the silent display: its windows are lost.
+            windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+            return notShown();
+        case BoxOutcome::Shown:
+        case BoxOutcome::NotShown:
+            break;
+    }
+    {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        if (ownerHidden) SDL_ShowWindow(parent);
+        static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
+    }
+    if (outcome == BoxOutcome::Shown) return D3D_OK;
     if (DisplayLost()) return D3DERR_DEVICELOST;
     return WriteMessageToStandardError(title, text);
 }
