@@ -17,12 +17,14 @@ run_packages=(libdecor-0-plugin-1-cairo)
 # The web page: Emscripten for the program as WebAssembly, Python to serve it.
 web_packages=(emscripten python3)
 # Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
-# (XFixes shows them the pointer) and on a Wayland compositor nested on one (with what
-# the program needs to run there), the layers' check, the web page's tests in headless
-# Chromium, and ffmpeg, which reads the capture tool's video stream back.
+# (XFixes shows them the pointer, xrandr splits its screen into monitors) and on a Wayland
+# compositor nested on one (with what the program needs to run there), zenity, through
+# which SDL shows message boxes where it is installed (the tests also hide it, so both
+# ways run), the layers' check, the web page's tests in headless Chromium, and ffmpeg,
+# which reads the capture tool's video stream back.
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
-               weston "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
+               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils x11-xserver-utils libxfixes-dev
+               weston zenity "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop
 # entry and its AppStream metadata.
 package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)

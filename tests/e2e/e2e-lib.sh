@@ -142,6 +142,27 @@ wait_for_message_box() {
   return 1
 }
 
+# A PATH on which no box helper (zenity) is found: an empty folder, as the programs run
+# here need no other program. Printed.
+path_without_box_helper() {
+  mkdir -p "$work_dir/no-box-helper"
+  echo "$work_dir/no-box-helper"
+}
+
+# The pid of a process named $1 that descends from the process $2 (a box helper the
+# program started), or nothing.
+descendant_named() {
+  ps -e -o pid=,ppid=,comm= | awk -v name="$1" -v root="$2" '
+    { parent[$1] = $2; command[$1] = $3 }
+    END {
+      for (pid in command) {
+        if (command[pid] != name) continue
+        for (up = parent[pid]; up > 1 && up != root; up = parent[up]) {}
+        if (up == root) { print pid; exit }
+      }
+    }'
+}
+
 # Where the presenter puts the 640 x 480 frame's square (192,112)-(448,368) on this
 # screen: the frame scaled to fit, aspect kept, centred. Sets square_left, square_top,
 # square_right, square_bottom (screen pixels, the fractions dropped).

@@ -47,9 +47,13 @@ public:
     // close request, and a request to end the program (the interrupt and terminate
     // signals), count as a click of the first window.
     HRESULT PumpMessages() override;
-    // The pointer shows while the box does. A window that is lost owns no box; once the
-    // display is lost, a box that cannot be shown fails with D3DERR_DEVICELOST and
-    // writes nothing, as the program reports the loss itself.
+    // The pointer shows while the box does, and a shown owner is hidden until the box
+    // closes, so that nothing covers the box. A window that is lost owns no box. No box
+    // is tried on a display that stopped answering or is gone, and a display that stops
+    // answering while the box is open closes it within WindowSystemAnswerLimit and
+    // BoxDisplayQuestionInterval; its windows then count as lost. Once the display is
+    // lost, a box that cannot be shown fails with D3DERR_DEVICELOST and writes nothing,
+    // as the program reports the loss itself; otherwise the text goes to standard error.
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
     // SDL's own words (SDL_GetError) for a window, renderer, texture, copy or box that
