@@ -5,9 +5,10 @@ set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
 if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 
-# The desktop services use Xlib beside SDL, so the build finds it itself, and the
-# Wayland client library with the viewporter protocol's description and its scanner.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev
+# The desktop services use Xlib beside SDL (with RandR for the X screen's monitors), so
+# the build finds it itself, and the Wayland client library with the viewporter
+# protocol's description and its scanner.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxrandr-dev libpng-dev libyuv-dev
                 libwayland-dev libwayland-bin wayland-protocols)
 # On arm64 the device's 128-bit kernels are carried out as NEON through SIMDe's headers.
 [ "$(dpkg --print-architecture)" != arm64 ] || build_packages+=(libsimde-dev)
@@ -33,8 +34,8 @@ package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
 # 128-bit kernels as NEON, and the arm64 libraries from the arm64 architecture that dpkg
 # is told of first. The tests run arm64 programs on this machine's tools (Xvfb, bash).
 arm64_build_packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support libsimde-dev
-                      libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64 libwayland-dev:arm64
-                      pkg-config:arm64)
+                      libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64
+                      libwayland-dev:arm64 pkg-config:arm64)
 arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libxfixes-dev:arm64
                      libdecor-0-plugin-1-cairo:arm64)
 

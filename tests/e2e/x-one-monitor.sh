@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
-skip_unless_installed xrandr xdotool xwininfo import convert
+skip_unless_installed xrandr xdotool xwininfo xprop import convert
 
 # The X window's place and size on the screen: "x y width height".
 window_geometry() {
@@ -42,6 +42,10 @@ for manager in none openbox; do
     done
     [ "$geometry" = "$expected" ] ||
       fail "$name, window manager $manager: the window lies at $geometry, not on the monitor at $expected"
+    if [ "$manager" != none ]; then
+      xprop -id "$program_window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+        fail "$name, window manager $manager: the window is not full screen: $(xprop -id "$program_window" _NET_WM_STATE)"
+    fi
     wait_for_frame 20 "$started_at"
     check_frame "$shot"
     xdotool mousemove $((monitor_x + monitor_width / 2)) $((monitor_y + monitor_height / 2)) sleep 0.1 click 1

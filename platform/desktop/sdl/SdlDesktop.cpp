@@ -21,6 +21,7 @@
 #include "platform/desktop/sdl/VideoStart.h"
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/x11/X11Window.h"
+#include "platform/desktop/x11/XFullScreen.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -52,21 +53,34 @@ Uint32 ButtonBit(Uint8 button) {
 }
 
 // Without a window manager the full-screen window is made an ordinary one without a
-// frame, placed over the whole display, which an X server does as asked. A failure is
+// frame, placed over the display, which an X server does as asked: over its one
+// monitor, where the X screen lists several, and SDL's display otherwise. A failure is
 // no failure of the window: the frame then fills whatever size the window has.
 void CoverDisplay(SDL_Window* window) {
-    const int display = SDL_GetWindowDisplayIndex(window);
+    FitRectangle monitor;
     SDL_Rect bounds;
-    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (FullScreenMonitor(window, &monitor)) {
+        bounds = SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height};
+    } else {
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    }
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
 }
 
-// At its making the window is still hidden, so nothing is waited for.
-void PlaceOverDisplayWithoutManager(SDL_Window* window) {
-    if (!WindowManagerRuns(window)) CoverDisplay(window);
+// At its making the window is still hidden, so nothing is waited for. A manager is
+// told the one monitor the window goes on before it first maps it: SDL would map it on
+// the whole screen and ask for full screen only after, which a manager carries out on
+// whichever monitor the window then lies on, or across all of them.
+void PlaceBeforeMapping(SDL_Window* window) {
+    if (WindowManagerRuns(window)) {
+        PlaceFullScreenOnMonitor(window);
+    } else {
+        CoverDisplay(window);
+    }
 }
 
 }  // namespace
@@ -213,7 +227,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    PlaceOverDisplayWithoutManager(sdlWindow);
+    PlaceBeforeMapping(sdlWindow);
     // A manager that ends leaves the window where it last put it, as an ordinary
     // window, often partly off the display; its end is watched so that the window
     // covers the display again.
@@ -237,6 +251,7 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
     // SDL waits for the window system to confirm that the window is shown.
     const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
     SDL_ShowWindow(found->window);
+    KeepFullScreenOnMonitor(found->window);
     // The window covers the display, and a full-screen program shows no pointer unless
     // it sets one. A pointer left showing is no failure of the window.
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
