@@ -2,7 +2,8 @@
 # A device without the dot-product blend is refused with a message box and status 2. On
 # Wayland SDL shows the box through zenity: titled Quillmere, with the text and one
 # button, OK; it stays shown when the screen is clicked beside it, and OK ends the
-# program with 2 and nothing on standard error. Where zenity is missing (here hidden
+# program with 2 and nothing on standard error. zenity is not handed the launcher's
+# tokens, which served the program's window. Where zenity is missing (here hidden
 # from PATH) no box can be shown, and the text reaches standard error once, as the one
 # line there.
 # Usage: wayland-message-box.sh BIN_DIR
@@ -33,8 +34,9 @@ wait_for_box_on_screen() {
 
 start_nested_compositor 1024 768
 
-# With zenity: the box, as SDL asks zenity for it.
-start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"
+# With zenity: the box, as SDL asks zenity for it, the program started by a launcher.
+start_wayland_program "$work_dir/stderr" env XDG_ACTIVATION_TOKEN=launch-token DESKTOP_STARTUP_ID=launch-id \
+  "$bin_dir/quillmere-unsupported-device"
 helper=""
 for ((tries = 0; tries < 100; tries++)); do
   helper="$(descendant_named zenity "$program_pid")"
@@ -43,6 +45,8 @@ for ((tries = 0; tries < 100; tries++)); do
 done
 [ -n "$helper" ] || fail "no zenity started for the box: $(cat "$work_dir/stderr")"
 tr '\0' '\n' <"/proc/$helper/cmdline" >"$work_dir/helper-arguments"
+! tr '\0' '\n' <"/proc/$helper/environ" | grep -E '^(XDG_ACTIVATION_TOKEN|DESKTOP_STARTUP_ID)=' ||
+  fail "zenity was handed the launcher's token"
 awk -v text="$message" '
   previous == "--title" && $0 == "Quillmere" { titled = 1 }
   previous == "--text" && $0 == text { texted = 1 }

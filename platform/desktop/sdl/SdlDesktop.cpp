@@ -22,6 +22,7 @@
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/x11/X11Window.h"
 #include "platform/desktop/x11/XFullScreen.h"
+#include "platform/desktop/x11/XStartupNotification.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -248,10 +249,23 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
     Window* found = windows_.FindLive(window);
     if (found == nullptr) return E_INVALIDARG;
     if (found->presenter->Lost()) return found->presenter->LostFailure();
+    // The launcher's startup id on X names the window it started, so that the window
+    // manager activates it; SDL 2 sets none.
+    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const std::string launch = startupId != nullptr ? startupId : "";
     // SDL waits for the window system to confirm that the window is shown.
     const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+    if (!launch.empty()) NameLaunchedWindow(found->window, launch);
+    // SDL itself activates the window on Wayland with the launcher's token
+    // (XDG_ACTIVATION_TOKEN), where the compositor offers activation.
     SDL_ShowWindow(found->window);
     KeepFullScreenOnMonitor(found->window);
+    if (!launch.empty()) EndLaunch(found->window, launch);
+    // A launch token serves one window: the processes the program starts (a message
+    // box's) must not take it for theirs. A failure to remove one is no failure of the
+    // window.
+    static_cast<void>(unsetenv("DESKTOP_STARTUP_ID"));
+    static_cast<void>(unsetenv("XDG_ACTIVATION_TOKEN"));
     // The window covers the display, and a full-screen program shows no pointer unless
     // it sets one. A pointer left showing is no failure of the window.
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));

@@ -20,6 +20,7 @@
 #include "tests/platform/desktop/FrameChanges.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 #include "tests/platform/desktop/PointerShape.h"
+#include "tests/platform/desktop/StartupNotice.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
 
 namespace {
@@ -270,6 +271,22 @@ TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionTheDisplaysFixedSizeAndNoTas
 }
 
 // A full-screen program shows no pointer over its window unless it sets one.
+// A launcher's startup id names the window it started, so that the window manager
+// activates it, and the launch ends once the window shows; neither token is left for the
+// processes the program starts. The id needs quoting in the message.
+TEST_F(XServerWithWindowManagerTest, ALaunchersStartupIdNamesTheWindowAndEndsTheLaunch) {
+    const std::string id = "quillmere \"launch\"_TIME42";
+    ASSERT_EQ(setenv("DESKTOP_STARTUP_ID", id.c_str(), 1), 0);
+    ASSERT_EQ(setenv("XDG_ACTIVATION_TOKEN", "a-token", 1), 0);
+    const std::unique_ptr<StartupNoticeListener> launcher = StartupNoticeListener::Start();
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    EXPECT_EQ(launcher->NextMessage(std::chrono::seconds(5)), "remove: ID=\"quillmere \\\"launch\\\"_TIME42\"");
+    EXPECT_EQ(WindowStartupId(FindWindow(true)), id);
+    EXPECT_EQ(getenv("DESKTOP_STARTUP_ID"), nullptr);
+    EXPECT_EQ(getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+}
+
 TEST_F(XServerTest, ThePointerIsHiddenOverTheShownWindow) {
     ASSERT_TRUE(RunCommand("xdotool mousemove 640 360", nullptr));
     bool shows = false;
