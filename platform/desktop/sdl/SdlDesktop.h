@@ -36,9 +36,12 @@ public:
     // The window is made hidden, not resizable and, unless the description asks for
     // one, without a task-bar entry. It carries a full-screen device, so it is made
     // full screen from the start, at the desktop's own display mode; the description's
-    // size is the one it has where the window system does not grant full screen.
+    // size is the one it has where the window system does not grant full screen. On an
+    // X screen of several monitors it covers one: the primary, or the first listed.
     HRESULT CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) override;
-    // The window covers the display, so the mouse pointer is hidden from here on.
+    // The window covers the display, so the mouse pointer is hidden from here on. A
+    // launcher's token (DESKTOP_STARTUP_ID on X, XDG_ACTIVATION_TOKEN on Wayland)
+    // activates the window and then leaves the environment.
     HRESULT ShowWindow(HWND window) override;
     // The window's presenter stays valid; its presents fail with D3DERR_DEVICELOST.
     HRESULT DestroyWindow(HWND window) override;
