@@ -17,9 +17,9 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 for manager in none openbox; do
   start_display 1024 768
   [ "$manager" = none ] || start_window_manager
-  for helper in on-path hidden; do
-    case="$manager, zenity $helper"
-    if [ "$helper" = on-path ]; then search_path="$PATH"; else search_path="$(path_without_box_helper)"; fi
+  for helper in "PATH as given" "zenity hidden from PATH"; do
+    case="window manager $manager, $helper"
+    if [ "$helper" = "PATH as given" ]; then search_path="$PATH"; else search_path="$(path_without_box_helper)"; fi
     start_program "$work_dir/stderr" env PATH="$search_path" "$bin_dir/quillmere-unsupported-device"
     wait_for_window 10
     wait_for_message_box 10 || fail "$case: no message box: $(cat "$work_dir/stderr")"

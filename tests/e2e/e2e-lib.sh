@@ -50,6 +50,16 @@ skip_unless_installed() {
   done
 }
 
+# Whether the program $1 is installed, for a part of a test that needs it while the rest
+# runs without it: where it is not, says that the part is left out, or fails where the
+# tests must run (QUILLMERE_E2E_TESTS_REQUIRED=1).
+part_can_run_with() {
+  if command -v "$1" >/dev/null 2>&1; then return 0; fi
+  [ "${QUILLMERE_E2E_TESTS_REQUIRED:-}" != 1 ] || fail "$1 is not installed, and the end-to-end tests must run"
+  echo "left out: $1 is not installed; a part of this test needs it (scripts/install-dependencies.sh test installs it)"
+  return 1
+}
+
 # Starts Xvfb on a display number it picks itself (so parallel tests never collide),
 # waits until it answers and exports DISPLAY. Without -noreset the server would reset
 # each time its last client lets go, and a connection made during the reset fails.

@@ -129,7 +129,7 @@ kill -CONT "$compositor_pid"
 
 # A compositor stopped while frames are drawn: no box is tried on it, which would wait
 # for it to come back.
-skip_unless_installed import convert zenity
+skip_unless_installed import convert
 locate_square
 started_at="$(now_ms)"
 start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere"
@@ -142,18 +142,20 @@ check_end "compositor stopped during frames" 3 8000 "$stopped_at" \
   "quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
 
 # A compositor stopped while zenity shows the box that refuses the device.
-start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"
-for ((tries = 0; tries < 100; tries++)); do
-  [ -z "$(descendant_named zenity "$program_pid")" ] || break
-  sleep 0.05
-done
-[ -n "$(descendant_named zenity "$program_pid")" ] || fail "no zenity started for the box: $(cat "$work_dir/stderr")"
-sleep 1
-kill -STOP "$compositor_pid"
-stopped_at="$(now_ms)"
-wait_for_exit 10
-kill -CONT "$compositor_pid"
-check_end "compositor stopped while the box is open" 2 8000 "$stopped_at" "quillmere-unsupported-device: $message"
+if part_can_run_with zenity; then
+  start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"
+  for ((tries = 0; tries < 100; tries++)); do
+    [ -z "$(descendant_named zenity "$program_pid")" ] || break
+    sleep 0.05
+  done
+  [ -n "$(descendant_named zenity "$program_pid")" ] || fail "no zenity started for the box: $(cat "$work_dir/stderr")"
+  sleep 1
+  kill -STOP "$compositor_pid"
+  stopped_at="$(now_ms)"
+  wait_for_exit 10
+  kill -CONT "$compositor_pid"
+  check_end "compositor stopped while the box is open" 2 8000 "$stopped_at" "quillmere-unsupported-device: $message"
+fi
 
 # The logout: SIGTERM, and the server killed moments later, in trials of their own.
 for trial in 1 2 3 4 5 6 7 8; do
