@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,6 +21,8 @@
 #include "platform/desktop/sdl/VideoStart.h"
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/x11/X11Window.h"
+#include "platform/desktop/x11/XFullScreen.h"
+#include "platform/desktop/x11/XStartupNotification.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -51,21 +54,34 @@ Uint32 ButtonBit(Uint8 button) {
 }
 
 // Without a window manager the full-screen window is made an ordinary one without a
-// frame, placed over the whole display, which an X server does as asked. A failure is
+// frame, placed over the display, which an X server does as asked: over its one
+// monitor, where the X screen lists several, and SDL's display otherwise. A failure is
 // no failure of the window: the frame then fills whatever size the window has.
 void CoverDisplay(SDL_Window* window) {
-    const int display = SDL_GetWindowDisplayIndex(window);
+    FitRectangle monitor;
     SDL_Rect bounds;
-    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (FullScreenMonitor(window, &monitor)) {
+        bounds = SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height};
+    } else {
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    }
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
 }
 
-// At its making the window is still hidden, so nothing is waited for.
-void PlaceOverDisplayWithoutManager(SDL_Window* window) {
-    if (!WindowManagerRuns(window)) CoverDisplay(window);
+// At its making the window is still hidden, so nothing is waited for. A manager is
+// told the one monitor the window goes on before it first maps it: SDL would map it on
+// the whole screen and ask for full screen only after, which a manager carries out on
+// whichever monitor the window then lies on, or across all of them.
+void PlaceBeforeMapping(SDL_Window* window) {
+    if (WindowManagerRuns(window)) {
+        PlaceFullScreenOnMonitor(window);
+    } else {
+        CoverDisplay(window);
+    }
 }
 
 }  // namespace
@@ -215,7 +231,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    PlaceOverDisplayWithoutManager(sdlWindow);
+    PlaceBeforeMapping(sdlWindow);
     // A manager that ends leaves the window where it last put it, as an ordinary
     // window, often partly off the display; its end is watched so that the window
     // covers the display again.
@@ -236,9 +252,23 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
     Window* found = windows_.FindLive(window);
     if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     if (found->presenter->Lost()) return found->presenter->LostFailure();
+    // The launcher's startup id on X names the window it started, so that the window
+    // manager activates it; SDL 2 sets none.
+    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const std::string launch = startupId != nullptr ? startupId : "";
     // SDL waits for the window system to confirm that the window is shown.
     const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+    if (!launch.empty()) NameLaunchedWindow(found->window, launch);
+    // SDL itself activates the window on Wayland with the launcher's token
+    // (XDG_ACTIVATION_TOKEN), where the compositor offers activation.
     SDL_ShowWindow(found->window);
+    KeepFullScreenOnMonitor(found->window);
+    if (!launch.empty()) EndLaunch(found->window, launch);
+    // A launch token serves one window: the processes the program starts (a message
+    // box's) must not take it for theirs. A failure to remove one is no failure of the
+    // window.
+    static_cast<void>(unsetenv("DESKTOP_STARTUP_ID"));
+    static_cast<void>(unsetenv("XDG_ACTIVATION_TOKEN"));
     // The window covers the display, and a full-screen program shows no pointer unless
     // it sets one. A pointer left showing is no failure of the window.
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
@@ -362,23 +392,64 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
         // remains.
         if (!found->presenter->Lost()) parent = found->window;
     }
+    // The program that lost its display says so on standard error itself; the text
+    // would only repeat it. Otherwise a text that no box showed goes there.
+    const bool lostBefore = DisplayLost();
+    const auto notShown = [&] { return lostBefore ? D3DERR_DEVICELOST : WriteMessageToStandardError(title, text); };
+    // No box is tried on a display known to be silent or gone, which the box's own
+    // connection would wait on: an X server that stopped answering, a compositor that
+    // is gone or did not answer (a Wayland window is lost no other way), a display that
+    // does not answer a trial connection now (an X server that ended).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (WindowSystemStoppedAnswering() || (lostBefore && VideoDriverIs("wayland")) || !VideoDisplayAnswers(driver)) {
+        return notShown();
+    }
     const SDL_MessageBoxButtonData okButton{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     // No information, warning or error flag: the box has no icon.
     const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
-    // A server that stopped answering would hold the box's own connection for ever.
-    if (WindowSystemStoppedAnswering()) return D3DERR_DEVICELOST;
+    // A full-screen window would cover a box that is not its own child (zenity's), and
+    // a click on its frame would raise it over any box: it makes way while the box is
+    // open.
+    const bool ownerHidden = parent != nullptr && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) != 0;
+    if (ownerHidden) {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        SDL_HideWindow(parent);
+    }
     int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
-    // Shown from a process of its own, so that the box ends with the program and an end
-    // signal can close it; that process leaves the program's X connection to the program.
-    const BoxOutcome outcome =
-        ShowInBoxProcess([&] { return LeaveInheritedXConnection() && SDL_ShowMessageBox(&box, &pressedButton) == 0; });
-    static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
-    if (outcome != BoxOutcome::NotShown) return D3D_OK;
-    // The program that lost its display says so on standard error itself; the text
-    // would only repeat it.
+    // Where SDL hands the box to a toolkit's program (zenity), the toolkit shows it on the
+    // program's own window system, whose name its backend setting shares with SDL's
+    // driver, and not on another one the environment names too.
+    const bool toolkitFollowsDriver = driver != nullptr && !DriversAmong(driver, TriedVideoDrivers).empty();
+    // Shown from a process of its own, so that the box ends with the program, and an end
+    // signal or a display that stops answering closes it; that process leaves the
+    // program's X connection to the program.
+    const BoxOutcome outcome = ShowInBoxProcess(
+        [&] {
+            return LeaveInheritedXConnection() && (!toolkitFollowsDriver || setenv("GDK_BACKEND", driver, 1) == 0) &&
+                   SDL_ShowMessageBox(&box, &pressedButton) == 0;
+        },
+        [driver] { return VideoDisplayAnswers(driver); });
+    switch (outcome) {
+        case BoxOutcome::ClosedByEndSignal:
+            // The program ends now; nothing after an end signal waits on the display.
+            return D3D_OK;
+        case BoxOutcome::ClosedForSilentDisplay:
+            // Nothing after the box may wait on the silent display: its windows are lost.
+            windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+            return notShown();
+        case BoxOutcome::Shown:
+        case BoxOutcome::NotShown:
+            break;
+    }
+    {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        if (ownerHidden) SDL_ShowWindow(parent);
+        static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
+    }
+    if (outcome == BoxOutcome::Shown) return D3D_OK;
     if (DisplayLost()) return D3DERR_DEVICELOST;
     return WriteMessageToStandardError(title, text);
 }

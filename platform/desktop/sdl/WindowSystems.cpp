@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/ResultError.h"
@@ -33,6 +34,17 @@ Unreachable ReachWaylandDisplay(const std::string& name) {
     return TryWaylandConnection(name);
 }
 
+struct WindowSystem {
+    const char* variable;
+    const char* kind;
+    const char* driver;
+    Unreachable (*reach)(const std::string& name);
+};
+
+// SDL's own order: an X display (Xwayland, too) before a Wayland compositor.
+constexpr WindowSystem Systems[] = {{"DISPLAY", "X display", "x11", ReachXDisplay},
+                                    {"WAYLAND_DISPLAY", "Wayland display", "wayland", ReachWaylandDisplay}};
+
 }  // namespace
 
 std::string DriversAmong(const std::string& list, const std::string& among) {
@@ -50,15 +62,6 @@ std::string DriversAmong(const std::string& list, const std::string& among) {
 }
 
 std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy) {
-    struct WindowSystem {
-        const char* variable;
-        const char* kind;
-        const char* driver;
-        Unreachable (*reach)(const std::string& name);
-    };
-    // SDL's own order: an X display (Xwayland, too) before a Wayland compositor.
-    constexpr WindowSystem Systems[] = {{"DISPLAY", "X display", "x11", ReachXDisplay},
-                                        {"WAYLAND_DISPLAY", "Wayland display", "wayland", ReachWaylandDisplay}};
     std::string drivers;
     std::string reasons;
     for (const WindowSystem& system : Systems) {
@@ -77,4 +80,13 @@ std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy) {
     }
     if (drivers.empty() && pWhy != nullptr) *pWhy = reasons;
     return drivers;
+}
+
+bool VideoDisplayAnswers(const char* driver) {
+    for (const WindowSystem& system : Systems) {
+        if (driver == nullptr || std::strcmp(driver, system.driver) != 0) continue;
+        const char* name = EnvironmentValue(system.variable);
+        return name != nullptr && !system.reach(name);
+    }
+    return true;
 }

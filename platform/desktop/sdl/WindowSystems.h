@@ -21,3 +21,8 @@ std::string DriversAmong(const std::string& list, const std::string& among);
 // ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty string when the
 // environment names none.
 std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy);
+
+// Whether the display that the SDL video driver `driver` ("x11", "wayland") shows its
+// windows on, as the environment names it, answers a trial connection within
+// WindowSystemAnswerLimit now. True for a driver whose display is not tried here.
+bool VideoDisplayAnswers(const char* driver);
