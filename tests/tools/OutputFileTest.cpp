@@ -347,7 +347,11 @@ TEST_F(OutputFileTest, APictureRunTakesBackItsPicturesByTheirFrames) {
     PlacedFiles placed(In("o%d.png"));
     std::string error;
     for (int frame = 1; frame <= 4; ++frame) {
-        std::unique_ptr<OutputFile> file = OutputFile::Create(In("o" + std::to_string(frame) + ".png"), &error);
+        // Appended piece by piece: GCC 12 warns falsely of an overlap in "o" + std::to_string(…).
+        std::string name = "o";
+        name += std::to_string(frame);
+        name += ".png";
+        std::unique_ptr<OutputFile> file = OutputFile::Create(In(name), &error);
         ASSERT_NE(file, nullptr) << error;
         ASSERT_TRUE(file->Write("run", 3, &error) && file->Finish(&error)) << error;
         ASSERT_TRUE(placed.Place(std::move(file), &error, frame)) << error;
