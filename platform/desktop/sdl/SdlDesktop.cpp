@@ -129,7 +129,9 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // The trial connections and the lines that give a cause need memory of their own;
     // the video is ended again when they find none once it started.
     try {
-        if (!StartVideo(pWhy)) return E_FAIL;
+        std::string notice;
+        if (!StartVideo(pWhy, &notice)) return E_FAIL;
+        if (pWhy != nullptr) *pWhy = notice;
     } catch (const std::bad_alloc&) {
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) StopVideo();
         return E_OUTOFMEMORY;
