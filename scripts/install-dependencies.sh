@@ -23,6 +23,8 @@ web_packages=(emscripten python3)
 test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
                weston "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
+# valgrind's memory checker over the real program, on X and on Wayland.
+test_packages+=(valgrind)
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop
 # entry and its AppStream metadata.
 package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
