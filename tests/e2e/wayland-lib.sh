@@ -27,8 +27,17 @@ start_nested_compositor() {
   rm -f "$pid_file"
   case "$compositor" in
     weston)
-      weston --backend=x11-backend.so --use-pixman --width="$width" --height="$height" --idle-time=0 \
-        --socket="$socket" "$@" >"$log" 2>&1 &
+      # Weston's outputs lie side by side, each at the scale given, and together cover the
+      # X display.
+      local argument outputs=1 scale=1
+      for argument in "$@"; do
+        case "$argument" in
+          --output-count=*) outputs="${argument#--output-count=}" ;;
+          --scale=*) scale="${argument#--scale=}" ;;
+        esac
+      done
+      weston --backend=x11-backend.so --use-pixman --width="$((width / outputs / scale))" \
+        --height="$((height / scale))" --idle-time=0 --socket="$socket" "$@" >"$log" 2>&1 &
       echo "$!" >"$pid_file"
       # The desktop shell's client is the last thing Weston starts before it serves.
       ready="launching '.*weston-desktop-shell'"
@@ -56,6 +65,7 @@ start_nested_compositor() {
     if [ -n "$compositor_pid" ] && [ -S "$XDG_RUNTIME_DIR/$socket" ] && { [ -z "$ready" ] || grep -q "$ready" "$log"; }; then
       started_pids+=("$compositor_pid")
       export WAYLAND_DISPLAY="$socket"
+      if [ "$compositor" = weston ] && [ "$outputs" -gt 1 ]; then place_weston_outputs "$outputs" "$((width / outputs))"; fi
       # The shell paints its background and panel a moment after it starts.
       sleep 0.5
       return 0
@@ -65,6 +75,18 @@ start_nested_compositor() {
     sleep 0.1
   done
   fail "$compositor did not start: $(cat "$log")"
+}
+
+# Moves the X windows of Weston's $1 outputs side by side, each $2 pixels wide, in the
+# order Weston names them (screen0, screen1, ...); without a window manager all lie at
+# the X display's corner.
+place_weston_outputs() {
+  local index window
+  for ((index = 0; index < $1; index++)); do
+    window="$(xwininfo -name "Weston Compositor - screen$index" | awk '/Window id:/ { print $4 }')"
+    [ -n "$window" ] || fail "no window of Weston's output screen$index"
+    xdotool windowmove "$window" $((index * $2)) 0
+  done
 }
 
 # Ends the compositor and the X display started last, for a test that goes on with another.
