@@ -41,15 +41,14 @@ enum class RendererPlan {
 // the compositor scales the frame on a subsurface (WaylandPresenter), the window's own
 // surface black below it as the bars, where the compositor offers what that needs and
 // the user named no renderer; its frame callbacks pace the frames, and no OpenGL
-// context is made. On the window's own
-// surface the changed region of the frame is scaled (libyuv's bilinear
-// scaler) into the surface, converted where the surface's pixels are not the frame's
-// (X displays of 16 or 15 bits), and only its rectangles are sent; the bars are
-// filled when the surface's size changes. Where SDL gives an X window no surface (30
-// bits) the same goes into pixels of the window's visual beside it, sent with Xlib
-// (XWindowImage). Through a renderer only the changed rectangles of the
-// frame are uploaded to its texture, which the renderer scales. Presents that wait for
-// the refresh are kept a refresh apart where the path does not wait itself.
+// context is made. On the window's own surface the changed region of the frame is
+// scaled (libyuv's bilinear scaler) into the surface, converted where the surface's
+// pixels are not the frame's (X displays of 16 or 15 bits), and only its rectangles are
+// sent; the bars are filled when the surface's size changes. Where SDL gives an X
+// window no surface (30 bits) the same goes into pixels of the window's visual beside
+// it, sent with Xlib (XWindowImage). Through a renderer only the changed rectangles of
+// the frame are uploaded to its texture, which the renderer scales. Presents that wait
+// for the refresh are kept a refresh apart where the path does not wait itself.
 class SdlPresenter final : public IPresenter {
 public:
     // xWindow is the X window under the SDL window, 0 on another window system;
