@@ -10,6 +10,11 @@ source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/wayland-lib.sh"
 bin_dir="$1"
 skip_unless_installed valgrind xdotool import convert
+# valgrind runs programs of its own machine's architecture only.
+if ! runs_natively "$bin_dir/quillmere"; then
+  echo "SKIP: the program is built for another architecture, which valgrind does not run"
+  exit "$e2e_skip_status"
+fi
 suppressions="$(cd "$(dirname "$0")" && pwd)/valgrind-suppressions.supp"
 
 # valgrind's own status where it found an error: one the program never ends with.
