@@ -25,6 +25,8 @@ int main() {
         (void)WriteStandardErrorLine(ProgramName, why);
         return ExitSetUpFailed;
     }
+    // A display that did not answer while another serves.
+    if (!why.empty()) (void)WriteStandardErrorLine(ProgramName, why);
     PlatformDirectXFactory factory(*desktop, SoftDeviceOptions{});
     RunProgram(*desktop, factory);
 }

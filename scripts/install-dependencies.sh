@@ -27,6 +27,10 @@ web_packages=(emscripten python3)
 test_packages=(python3 git dpkg-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth openbox xdotool imagemagick x11-apps x11-utils x11-xserver-utils libxfixes-dev
                weston zenity "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
+# valgrind's memory checker over the real program, on X and on Wayland; GNOME's and KDE's
+# compositors (mutter, kwin) for the end-to-end tests on the desktops people run, each
+# with a session bus of its own (dbus-run-session).
+test_packages+=(valgrind mutter kwin-wayland dbus-daemon)
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop
 # entry and its AppStream metadata.
 package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)

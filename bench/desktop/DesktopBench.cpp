@@ -6,7 +6,8 @@
 //    of the program, the compositor and the X server together, also against the plain
 //    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
 //    only the square damaged, on its toplevel and, as the program's, on a subsurface;
-//  - StartUp: from starting the program to its first frame on the screen.
+//  - StartUp: from starting the program to its first frame on the screen, on X against
+//    the bare presenter and on Wayland against the plain client on a subsurface.
 // The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
 // the programs the benchmarks skip.
 #include <X11/Xlib.h>
@@ -239,16 +240,17 @@ void ProcessorTimePerFrame(benchmark::State& state, const std::string& program, 
     }
 }
 
-void StartUpTime(benchmark::State& state, const std::string& program) {
+void StartUpTime(benchmark::State& state, const std::string& program, WindowSystem system,
+                 const std::vector<std::string>& arguments) {
     Stage stage;
     std::string why;
-    if (!stage.Start(1280, 800, WindowSystem::X11, &why)) {
+    if (!stage.Start(1280, 800, system, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
     for (auto _ : state) {
         std::chrono::nanoseconds toFirstFrame{};
-        if (!stage.Launch(program, {}, &toFirstFrame, &why)) {
+        if (!stage.Launch(program, arguments, &toFirstFrame, &why)) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -320,9 +322,20 @@ int main(int argc, char** argv) {
          ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, plain, plainTarget),
          ProcessorTimeComparison(WindowSystem::Wayland, 1280, 800, plainSubsurface, ""),
          ProcessorTimeComparison(WindowSystem::Wayland, 1920, 1080, plainSubsurface, ""),
-         {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program); }},
-          {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare); }},
+         {{"ProgramStartUp", [](benchmark::State& state) { StartUpTime(state, Program, WindowSystem::X11, {}); }},
+          {"BareStartUp", [](benchmark::State& state) { StartUpTime(state, Bare, WindowSystem::X11, {}); }},
           "",
+          "",
+          startUpSettings},
+         // On Wayland the program's start against the least a client shows a frame with,
+         // on a subsurface as the program's: the two medians should lie within 40 ms.
+         {{"ProgramStartUpWayland",
+           [](benchmark::State& state) { StartUpTime(state, Program, WindowSystem::Wayland, {}); }},
+          {"PlainSubsurfaceStartUpWayland",
+           [](benchmark::State& state) {
+               StartUpTime(state, PlainWayland, WindowSystem::Wayland, {"--subsurface"});
+           }},
+          " (target: the medians at most 40 ms apart)",
           "",
           startUpSettings}},
         Rounds);

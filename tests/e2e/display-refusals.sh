@@ -61,8 +61,7 @@ cases=(
 # The address-space case runs only where the program is this machine's own: a user-mode
 # emulator needs far more than the limit leaves before the program starts (qemu-aarch64
 # 7.2 asks for a 128 MiB buffer for its translated code and ends at once).
-elf_machine() { od -An -j18 -N2 -tu2 "$1" | tr -d ' '; }
-if [ "$(elf_machine "$bin_dir/quillmere")" = "$(elf_machine "$(command -v bash)")" ]; then
+if runs_natively "$bin_dir/quillmere"; then
   cases+=("ulimit -v 30000; DISPLAY=$two_screens \$program|$refused \"$two_screens\": cannot start the trial connection: out of memory")
 fi
 for entry in "${cases[@]}"; do

@@ -37,6 +37,12 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
+# Whether the executable $1 is of this machine's own architecture (its ELF header names
+# the machine bash is built for), not one a user-mode emulator runs.
+runs_natively() {
+  [ "$(od -An -j18 -N2 -tu2 "$1" | tr -d ' ')" = "$(od -An -j18 -N2 -tu2 "$(command -v bash)" | tr -d ' ')" ]
+}
+
 # The status that CTest reads as a skipped test (the tests' SKIP_RETURN_CODE).
 e2e_skip_status=77
 

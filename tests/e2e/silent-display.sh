@@ -30,9 +30,10 @@ check_end() {
   echo "$1: status $program_status after $elapsed ms: $(cat "$work_dir/stderr")"
 }
 
-# Starts the program on the display with SIGINT at its default, as from a terminal.
+# Starts the program on the X display with SIGINT at its default, as from a terminal; a
+# compositor started for the trials below would be taken before it.
 start_on_display() {
-  start_program "$work_dir/stderr" env --default-signal=INT "$bin_dir/quillmere"
+  start_program "$work_dir/stderr" env -u WAYLAND_DISPLAY --default-signal=INT "$bin_dir/quillmere"
 }
 
 start_display 1024 768

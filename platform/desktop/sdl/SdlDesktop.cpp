@@ -20,6 +20,7 @@
 #include "platform/desktop/sdl/SdlPresenter.h"
 #include "platform/desktop/sdl/VideoStart.h"
 #include "platform/desktop/sdl/WindowSystems.h"
+#include "platform/desktop/wayland/WaylandPresenter.h"
 #include "platform/desktop/x11/X11Window.h"
 #include "platform/desktop/x11/XFullScreen.h"
 #include "platform/desktop/x11/XStartupNotification.h"
@@ -145,7 +146,9 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // The trial connections and the lines that give a cause need memory of their own;
     // the video is ended again when they find none once it started.
     try {
-        if (!StartVideo(pWhy)) return E_FAIL;
+        std::string notice;
+        if (!StartVideo(pWhy, &notice)) return E_FAIL;
+        if (pWhy != nullptr) *pWhy = notice;
     } catch (const std::bad_alloc&) {
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) StopVideo();
         return E_OUTOFMEMORY;
@@ -201,12 +204,16 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     // Made with what its renderer will need, so that making the renderer does not make
     // the window anew. An OpenGL renderer needs an OpenGL window; it is considered
     // where the user named one, where the window system shows nothing but through
-    // OpenGL, or where a graphics device may back it.
+    // OpenGL, or where a graphics device may back it. On Wayland the compositor scales
+    // the frame on a subsurface, which needs no OpenGL context (SDL 2.26 loads OpenGL for
+    // every Wayland window all the same).
     const char* usersDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     RendererPlan plan = RendererPlan::Software;
     if (usersDriver != nullptr && usersDriver[0] != '\0') {
         plan = RendererPlan::UsersDriver;
         if (std::strncmp(usersDriver, "opengl", 6) == 0) flags |= SDL_WINDOW_OPENGL;
+    } else if (VideoDriverIs("wayland")) {
+        plan = RendererPlan::Subsurface;
     } else if (!WindowSystemHasNativeSurface(SDL_GetCurrentVideoDriver())) {
         plan = RendererPlan::Accelerated;
         flags |= SDL_WINDOW_OPENGL;
@@ -214,15 +221,28 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         plan = RendererPlan::AcceleratedWhereHardware;
         flags |= SDL_WINDOW_OPENGL;
     }
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         description.clientWidth, description.clientHeight, flags);
+    const auto makeWindow = [&description](Uint32 windowFlags) {
+        return SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                description.clientWidth, description.clientHeight, windowFlags);
+    };
+    SDL_Window* sdlWindow = makeWindow(flags);
+    std::unique_ptr<WaylandPresenter> subsurface;
+    if (sdlWindow != nullptr && plan == RendererPlan::Subsurface) {
+        subsurface = SdlPresenter::SubsurfaceOf(sdlWindow);
+        // Where the compositor offers not what the subsurface needs, SDL's renderer
+        // serves, in a window made for its OpenGL.
+        if (!subsurface) {
+            SDL_DestroyWindow(sdlWindow);
+            plan = RendererPlan::Accelerated;
+            flags |= SDL_WINDOW_OPENGL;
+            sdlWindow = makeWindow(flags);
+        }
+    }
     // Without an OpenGL the window system can give, the program's own choice of an
     // OpenGL window falls back to the software renderer in a plain one.
     if (sdlWindow == nullptr && plan != RendererPlan::UsersDriver && (flags & SDL_WINDOW_OPENGL) != 0) {
         plan = RendererPlan::Software;
-        sdlWindow = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     description.clientWidth, description.clientHeight, flags & ~SDL_WINDOW_OPENGL);
+        sdlWindow = makeWindow(flags & ~SDL_WINDOW_OPENGL);
     }
     if (sdlWindow == nullptr) return cause_.Fail(E_FAIL, SDL_GetError());
     // Losing the X display, or this window to another program, must reach the program
@@ -237,9 +257,12 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
     // covers the display again.
     if (WatchWindowManager(sdlWindow)) static_cast<void>(SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE));
     const XWindowId xWindow = XWindowUnder(sdlWindow);
-    std::unique_ptr<SdlPresenter> presenter(new (std::nothrow) SdlPresenter(sdlWindow, xWindow, plan, cause_));
+    std::unique_ptr<SdlPresenter> presenter(
+        new (std::nothrow) SdlPresenter(sdlWindow, xWindow, plan, cause_, std::move(subsurface)));
     std::unique_ptr<Window> made(presenter ? new (std::nothrow) Window(sdlWindow, events, presenter.get()) : nullptr);
     if (!made) {
+        presenter.reset();
+        subsurface.reset();
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }

@@ -25,8 +25,10 @@ public:
     // line in *pWhy (when not null) when no display can be reached: without DISPLAY and
     // WAYLAND_DISPLAY there is none, and an unreachable one is named with the system's
     // reason. A driver the user names that shows no window (dummy, evdev, offscreen)
-    // fails the same way, with a line that says so. E_INVALIDARG for a null pDesktop;
-    // E_OUTOFMEMORY when memory runs out.
+    // fails the same way, with a line that says so. Where both are named and answer, the
+    // Wayland compositor serves. D3D_OK with one line in *pWhy when a display named did
+    // not answer while another serves, and with *pWhy empty otherwise. E_INVALIDARG for a
+    // null pDesktop; E_OUTOFMEMORY when memory runs out.
     static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
 
     SdlDesktop(const SdlDesktop&) = delete;

@@ -42,8 +42,9 @@ SDL_Rect AsSdlRect(const FitRectangle& rectangle) {
 
 }  // namespace
 
-SdlPresenter::SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause)
-    : window_(window), xWindow_(xWindow), plan_(plan), cause_(cause) {}
+SdlPresenter::SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause,
+                           std::unique_ptr<WaylandPresenter> subsurface)
+    : window_(window), xWindow_(xWindow), plan_(plan), wayland_(std::move(subsurface)), cause_(cause) {}
 
 SdlPresenter::~SdlPresenter() {
     wayland_.reset();
@@ -80,7 +81,6 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
             const int depth = surface != nullptr ? surface->format->BitsPerPixel : XWindowDepth(window_);
             unsupportedDepth_ = surface != nullptr || depth != 24 ? depth : 0;
         }
-        if (!onSurface_ && !xImage_ && plan_ != RendererPlan::UsersDriver) ChooseSubsurface();
         pathChosen_ = true;
         StartPacing();
     }
@@ -109,13 +109,12 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     return D3D_OK;
 }
 
-void SdlPresenter::ChooseSubsurface() {
+std::unique_ptr<WaylandPresenter> SdlPresenter::SubsurfaceOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return;
-    // Where it cannot be made, the renderer serves, for the window's whole life.
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
     std::string why;
-    wayland_ = WaylandPresenter::Create(info.info.wl.display, info.info.wl.surface, &why);
+    return WaylandPresenter::Create(info.info.wl.display, info.info.wl.surface, &why);
 }
 
 HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRefresh) {
@@ -128,8 +127,10 @@ HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRe
         if (fit.width <= 0 || fit.height <= 0)
             return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
         if (!wayland_->Place(fit)) return cause_.Fail(E_OUTOFMEMORY, "cannot make the frame's opaque region");
-        const HRESULT result = PresentBlack();
-        if (FAILED(result)) return result;
+        // The bars, and the window's commit that moves the subsurface.
+        std::string why;
+        const HRESULT result = wayland_->ShowBlackWindow(width, height, &why);
+        if (FAILED(result)) return why.empty() ? result : cause_.Fail(result, why.c_str());
         surfaceLaidOut_ = true;
         laidOutWidth_ = width;
         laidOutHeight_ = height;
@@ -140,17 +141,6 @@ HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRe
     const HRESULT result = wayland_->PresentFrame(frame, waitForRefresh, &why);
     if (FAILED(result) && !why.empty()) return cause_.Fail(result, why.c_str());
     return result;
-}
-
-HRESULT SdlPresenter::PresentBlack() {
-    const HRESULT result = PrepareRenderer();
-    if (FAILED(result)) return result;
-    // One black frame: nothing is gained by waiting for its refresh.
-    SetRendererWaits(false);
-    if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) return SdlFailure(E_FAIL);
-    if (SDL_RenderClear(renderer_) != 0) return SdlFailure(E_FAIL);
-    SDL_RenderPresent(renderer_);
-    return D3D_OK;
 }
 
 HRESULT SdlPresenter::PresentOnSurface(const FrameView& frame, bool shownWhole) {

@@ -32,30 +32,39 @@ enum class RendererPlan {
     Accelerated,
     // The window's own surface, which the window system shows as it is.
     Software,
+    // A Wayland subsurface the compositor scales (WaylandPresenter): no renderer, and so
+    // no OpenGL context, unless the subsurface fails later; an accelerated one then.
+    Subsurface,
 };
 
 // The path to the screen is chosen at the first present, as the plan says. On Wayland
 // the compositor scales the frame on a subsurface (WaylandPresenter), the window's own
 // surface black below it as the bars, where the compositor offers what that needs and
-// the user named no renderer; its frame callbacks pace the frames. On the window's own
-// surface the changed region of the frame is scaled (libyuv's bilinear
-// scaler) into the surface, converted where the surface's pixels are not the frame's
-// (X displays of 16 or 15 bits), and only its rectangles are sent; the bars are
-// filled when the surface's size changes. Where SDL gives an X window no surface (30
-// bits) the same goes into pixels of the window's visual beside it, sent with Xlib
-// (XWindowImage). Through a renderer only the changed rectangles of the
-// frame are uploaded to its texture, which the renderer scales. Presents that wait for
-// the refresh are kept a refresh apart where the path does not wait itself.
+// the user named no renderer; its frame callbacks pace the frames, and no OpenGL
+// context is made. On the window's own surface the changed region of the frame is
+// scaled (libyuv's bilinear scaler) into the surface, converted where the surface's
+// pixels are not the frame's (X displays of 16 or 15 bits), and only its rectangles are
+// sent; the bars are filled when the surface's size changes. Where SDL gives an X
+// window no surface (30 bits) the same goes into pixels of the window's visual beside
+// it, sent with Xlib (XWindowImage). Through a renderer only the changed rectangles of
+// the frame are uploaded to its texture, which the renderer scales. Presents that wait
+// for the refresh are kept a refresh apart where the path does not wait itself.
 class SdlPresenter final : public IPresenter {
 public:
-    // xWindow is the X window under the SDL window, 0 on another window system. The
+    // xWindow is the X window under the SDL window, 0 on another window system;
+    // subsurface, with the plan Subsurface, the window's subsurface (SubsurfaceOf). The
     // desktop's failure words outlive the presenter, which leaves SDL's there.
-    SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause);
+    SdlPresenter(SDL_Window* window, XWindowId xWindow, RendererPlan plan, FailureCause& cause,
+                 std::unique_ptr<WaylandPresenter> subsurface = nullptr);
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
     ~SdlPresenter();
 
     HRESULT PresentFrame(const FrameView& frame, UINT presentationInterval) override;
+
+    // The subsurface the compositor scales, for a window on Wayland; null where the
+    // window is elsewhere or the compositor offers not what it needs.
+    static std::unique_ptr<WaylandPresenter> SubsurfaceOf(SDL_Window* window);
 
     // The window system went away (a Wayland compositor ended): later presents fail
     // with D3DERR_DEVICELOST.
@@ -89,11 +98,6 @@ private:
     // The frame to the X window itself, for a depth SDL gives no surface for.
     HRESULT PresentOnXWindow(const FrameView& frame, bool shownWhole);
     HRESULT PresentOnSubsurface(const FrameView& frame, bool waitForRefresh);
-    // Shows black on the whole window through the renderer, once per size of the window:
-    // the bars around the subsurface, and the commit that moves the subsurface.
-    HRESULT PresentBlack();
-    // The compositor-scaled path, where the window is on Wayland and it can be made.
-    void ChooseSubsurface();
     HRESULT PresentThroughRenderer(const FrameView& frame, bool shownWhole, bool waitForRefresh);
     // After a present that should wait for the refresh, waits out the rest of it where
     // the path did not wait itself.

@@ -85,7 +85,8 @@ SDL_Renderer* SdlPresenter::MakeRenderer() const {
         SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         return made != nullptr ? made : SDL_CreateRenderer(window_, -1, 0);
     }
-    if (plan_ == RendererPlan::Accelerated ||
+    // A window planned for a subsurface comes here only where the subsurface failed.
+    if (plan_ == RendererPlan::Accelerated || plan_ == RendererPlan::Subsurface ||
         (plan_ == RendererPlan::AcceleratedWhereHardware && OpenGlIsHardware(window_))) {
         SDL_Renderer* made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (made == nullptr) made = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/ResultError.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/wayland/WaylandLog.h"
@@ -30,6 +31,15 @@ const char* ShowsNoWindow(const char* driver) {
         if (std::strcmp(driver, withoutScreen) == 0) return withoutScreen;
     }
     return nullptr;
+}
+
+// The display that serves when the drivers `drivers` (as ReachableVideoDrivers gives
+// them) are tried: the first, as SDL tries them in order.
+std::string DisplayServing(const std::string& drivers) {
+    const bool wayland = drivers.rfind("wayland", 0) == 0;
+    const char* name = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return std::string(wayland ? "Wayland display \"" : "X display \"") +
+           EscapeControlCharacters(name != nullptr ? name : "") + "\"";
 }
 
 }  // namespace
@@ -67,7 +77,8 @@ void StopVideo() {
     WatchWindowSystemConnection(-1);
 }
 
-bool StartVideo(std::string* pWhy) {
+bool StartVideo(std::string* pWhy, std::string* pNotice) {
+    if (pNotice != nullptr) pNotice->clear();
     // Only the window systems that answer may serve the program; SDL would otherwise
     // fall back to a driver that shows nothing, or wait on a server that does not
     // answer. Drivers the user names are used as named; where they are all window
@@ -88,7 +99,16 @@ bool StartVideo(std::string* pWhy) {
             return false;
         }
         if (!usersChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        // A display named that does not answer while another does is said, once: the
+        // window then shows where the session may not expect it.
+        if (!drivers.empty() && !unreachable.empty() && pNotice != nullptr) {
+            *pNotice = "cannot reach the display: " + unreachable + "; the " + DisplayServing(drivers) + " serves";
+        }
     }
+    // Decorations a full-screen window never shows: without this, on a compositor that
+    // draws none itself, SDL loads libdecor's plugin and the toolkit it draws with
+    // (cairo, pango, fontconfig). A user's SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR still wins.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     KeepWaylandLinesFromStandardError();
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -11,8 +11,10 @@ bool VideoDriverIs(const char* name);
 bool KeepSessionBusFromStarting();
 
 // Starts SDL's video on a window system that answers and shows a window on the screen
-// named; false, with the reason in *pWhy, and nothing left started, otherwise.
-bool StartVideo(std::string* pWhy);
+// named; false, with the reason in *pWhy, and nothing left started, otherwise. Started,
+// *pNotice names a display of the environment's that did not answer while another
+// serves, with the reason, in one line; it is empty when none failed.
+bool StartVideo(std::string* pWhy, std::string* pNotice);
 
 // Ends the video subsystem, and all of SDL when nothing else in the process uses it.
 void StopVideo();

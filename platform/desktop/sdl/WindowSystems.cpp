@@ -41,9 +41,11 @@ struct WindowSystem {
     Unreachable (*reach)(const std::string& name);
 };
 
-// SDL's own order: an X display (Xwayland, too) before a Wayland compositor.
-constexpr WindowSystem Systems[] = {{"DISPLAY", "X display", "x11", ReachXDisplay},
-                                    {"WAYLAND_DISPLAY", "Wayland display", "wayland", ReachWaylandDisplay}};
+// A compositor before an X display: where both are named, the X display is most
+// likely the compositor's own X server (Xwayland), one scaling and one copy further
+// from the screen.
+constexpr WindowSystem Systems[] = {{"WAYLAND_DISPLAY", "Wayland display", "wayland", ReachWaylandDisplay},
+                                    {"DISPLAY", "X display", "x11", ReachXDisplay}};
 
 }  // namespace
 
@@ -78,7 +80,7 @@ std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy) {
         reasons += std::string(system.kind) + " \"" + EscapeControlCharacters(name) +
                    "\": " + EscapeControlCharacters(*unreachable);
     }
-    if (drivers.empty() && pWhy != nullptr) *pWhy = reasons;
+    if (pWhy != nullptr) *pWhy = reasons;
     return drivers;
 }
 

@@ -6,8 +6,10 @@
 
 #include <string>
 
-// The SDL video drivers of the window systems tried, joined as for SDL's driver hint.
-inline constexpr const char* TriedVideoDrivers = "x11,wayland";
+// The SDL video drivers of the window systems tried, joined as for SDL's driver hint, in
+// the order they are preferred: a Wayland session names its X server (Xwayland) too,
+// and there the compositor's own path serves.
+inline constexpr const char* TriedVideoDrivers = "wayland,x11";
 
 // The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
 // a list of the same kind, in the first list's order.
@@ -15,11 +17,11 @@ std::string DriversAmong(const std::string& list, const std::string& among);
 
 // Tries a connection to each window system of `among` (a list of their drivers, as
 // TriedVideoDrivers) that the environment names and gives the SDL video drivers of
-// those that answer, in SDL's own order, joined for its driver hint ("x11",
-// "x11,wayland"). When none answers: the empty string, and *pWhy (when not null) gets
-// one line that names each display tried and why it could not be reached: `X display
-// ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty string when the
-// environment names none.
+// those that answer, a compositor before an X display, joined for its driver hint
+// ("x11", "wayland,x11"). *pWhy (when not null) gets one line that names each display
+// tried that could not be reached and why: `X display ":98": /tmp/.X11-unix/X98: No such
+// file or directory`, or the empty string when every display named answered (or the
+// environment names none).
 std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy);
 
 // Whether the display that the SDL video driver `driver` ("x11", "wayland") shows its

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -52,8 +53,11 @@ struct WaylandPresenter::Globals {
     wl_shm_pool* pool = nullptr;
     void* poolPixels = MAP_FAILED;
     std::size_t poolBytes = 0;
+    // The black the window shows below the subsurface.
+    wl_buffer* black = nullptr;
 
     ~Globals() {
+        if (black != nullptr) wl_buffer_destroy(black);
         if (frameCallback != nullptr) wl_callback_destroy(frameCallback);
         if (viewport != nullptr) wp_viewport_destroy(viewport);
         if (subsurface != nullptr) wl_subsurface_destroy(subsurface);
@@ -131,7 +135,8 @@ const wl_buffer_listener BufferListener{BufferReleased};
 
 }  // namespace
 
-WaylandPresenter::WaylandPresenter(wl_display* display) : display_(display), globals_(new Globals) {}
+WaylandPresenter::WaylandPresenter(wl_display* display, wl_surface* window)
+    : display_(display), window_(window), globals_(new Globals) {}
 
 WaylandPresenter::~WaylandPresenter() {
     // The buffers go before their pool, and every proxy before the queue.
@@ -141,7 +146,7 @@ WaylandPresenter::~WaylandPresenter() {
 
 std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(wl_display* display, wl_surface* window,
                                                            std::string* pWhy) {
-    std::unique_ptr<WaylandPresenter> made(new (std::nothrow) WaylandPresenter(display));
+    std::unique_ptr<WaylandPresenter> made(new (std::nothrow) WaylandPresenter(display, window));
     if (!made || display == nullptr || window == nullptr) {
         *pWhy = "no Wayland surface to present on";
         return nullptr;
@@ -204,6 +209,51 @@ bool WaylandPresenter::Place(const FitRectangle& fit) {
     placed_ = fit;
     shownWhole_ = false;
     return true;
+}
+
+HRESULT WaylandPresenter::ShowBlackWindow(int width, int height, std::string* pWhy) {
+    if (lost_ || wl_display_get_error(display_) != 0) return LostDevice();
+    if (width <= 0 || height <= 0) return D3DERR_INVALIDCALL;
+    Globals& globals = *globals_;
+    wl_buffer* previous = nullptr;
+    if (globals.black == nullptr || width != blackWidth_ || height != blackHeight_) {
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t);
+        if (bytes > std::size_t(INT32_MAX)) {
+            *pWhy = "the window is too large for a buffer of its black";
+            return E_OUTOFMEMORY;
+        }
+        // Shared memory that is never written reads as zeros, black in XRGB8888: the
+        // program writes and maps none of it, so none of it is the program's memory.
+        const int fd = memfd_create("quillmere-bars", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+            *pWhy = std::string("cannot make shared memory for the window's black: ") + std::strerror(errno);
+            if (fd >= 0) close(fd);
+            return E_OUTOFMEMORY;
+        }
+        wl_shm_pool* pool = wl_shm_create_pool(globals.shm, fd, static_cast<std::int32_t>(bytes));
+        close(fd);
+        wl_buffer* black = pool != nullptr ? wl_shm_pool_create_buffer(pool, 0, width, height,
+                                                                       static_cast<std::int32_t>(width * sizeof(std::uint32_t)),
+                                                                       WL_SHM_FORMAT_XRGB8888)
+                                           : nullptr;
+        // A buffer keeps its pool's memory after the pool goes.
+        if (pool != nullptr) wl_shm_pool_destroy(pool);
+        if (black == nullptr) {
+            *pWhy = "cannot make a buffer for the window's black";
+            return E_OUTOFMEMORY;
+        }
+        previous = globals.black;
+        globals.black = black;
+        blackWidth_ = width;
+        blackHeight_ = height;
+    }
+    wl_surface_attach(window_, globals.black, 0, 0);
+    wl_surface_damage(window_, 0, 0, width, height);
+    wl_surface_commit(window_);
+    // The black of the size before is shown until this commit.
+    if (previous != nullptr) wl_buffer_destroy(previous);
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) return LostDevice();
+    return D3D_OK;
 }
 
 HRESULT WaylandPresenter::LostDevice() {

@@ -31,6 +31,12 @@ public:
     // empty or its region cannot be made.
     bool Place(const FitRectangle& fit);
 
+    // Shows black on the whole window (width × height, its size in surface units) and
+    // commits it, which moves the subsurface where Place put it: the bars around the
+    // frame. D3DERR_DEVICELOST once the compositor is gone; E_OUTOFMEMORY when no buffer
+    // can be made (with *pWhy).
+    HRESULT ShowBlackWindow(int width, int height, std::string* pWhy);
+
     // Shows the frame at the place given. With waitForRefresh the compositor's frame
     // callback for the frame before is awaited first (up to a second; then a round trip
     // of up to five tells a compositor that holds frames of a hidden window from one
@@ -53,7 +59,7 @@ public:
 private:
     enum class Waited { Done, Interrupted, TimedOut, Lost };
 
-    WaylandPresenter(wl_display* display);
+    WaylandPresenter(wl_display* display, wl_surface* window);
     // Dispatches this queue's events until *done or the deadline passes, an end signal
     // comes or the connection breaks.
     Waited WaitFor(const bool& done, int milliseconds);
@@ -71,6 +77,10 @@ private:
     HRESULT LostDevice();
 
     wl_display* const display_;
+    // The window's own surface, SDL's, which shows only the black below the subsurface.
+    wl_surface* const window_;
+    int blackWidth_ = 0;
+    int blackHeight_ = 0;
     std::unique_ptr<Globals> globals_;
     std::unique_ptr<Buffer[]> buffers_;
     int bufferCount_ = 0;

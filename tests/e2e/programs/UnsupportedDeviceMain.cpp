@@ -18,6 +18,7 @@ int main() {
         std::fprintf(stderr, "quillmere-unsupported-device: %s\n", why.c_str());
         return 1;
     }
+    if (!why.empty()) std::fprintf(stderr, "quillmere-unsupported-device: %s\n", why.c_str());
     DoubleState state;
     state.caps.textureOpCaps &= ~DWORD{D3DTEXOPCAPS_DOTPRODUCT3};
     DirectXFactoryDouble factory(state);

@@ -49,8 +49,8 @@ TEST(NoDisplayTest, WithoutADriverNamedAnUnreachableDisplayIsRefusedAtOnce) {
     EXPECT_EQ(SdlDesktop::Create(&desktop, &why), E_FAIL);
     EXPECT_EQ(desktop, nullptr);
     EXPECT_EQ(why,
-              "cannot reach the display: X display \":1999\": /tmp/.X11-unix/X1999: No such file or directory; "
-              "Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such file or directory");
+              "cannot reach the display: Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such "
+              "file or directory; X display \":1999\": /tmp/.X11-unix/X1999: No such file or directory");
 }
 
 // A message box is tried only on a display that answers: one that is not named, or that
