@@ -2,7 +2,8 @@
 # Builds the benchmarks, runs every one of them in turn and writes what they measured
 # into docs/benchmarks.md: each ratio's median and spread with the median times, the
 # command that measured it, the processor and how many there are, the load before and
-# after, the date and the commit. No figure in that file is written by hand. A run took
+# after, the date and the commit, and the processor time on each Wayland compositor. No
+# figure in that file is written by hand. A run took
 # seven minutes on 15 processors, six of them desktop_bench's; a line per program says
 # how far it has come.
 # Usage: scripts/benchmarks.sh [build-directory]   (default: build, configured as
@@ -105,6 +106,13 @@ time_capture "a whole orbit as a stream read by ffmpeg" "$capture_dir" \
   time_capture "a whole orbit as numbered PNGs in memory" "$shm_dir/orbit" "$capture --count 7200 orbit-%05d.png"
 time_capture "a whole orbit as numbered PNGs on the build's disk" "$capture_dir" \
   "$capture --count 7200 orbit-%05d.png"
+
+# The processor time on each Wayland compositor, as bench/desktop/compositor-cpu.sh
+# prints it; where the compositors are missing it says so and the page says why.
+echo "benchmarks: the Wayland compositors' processor time" >&2
+if ! bash bench/desktop/compositor-cpu.sh "$build_dir/bin" >"$results/compositors.txt" 2>"$results/compositors.err"; then
+  { echo "not measured:"; tail -n 3 "$results/compositors.err"; } >"$results/compositors.txt"
+fi
 
 trap 'rm -rf "$shm_dir" docs/benchmarks.md.new' EXIT
 processor="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
@@ -216,6 +224,17 @@ for line in (results / "capture-runs.txt").read_text().splitlines():
     shown = command.replace(str(pathlib.Path.cwd()) + "/", "").replace("|", "\\|")
     cores = float(processor) / float(real) if float(real) > 0 else 0.0
     out.append(f"| {what} | `{shown}` | {float(real):.2f} s | {cores:.1f} | {file_system} |")
+out.append("")
+out.append("## The Wayland compositors' processor time")
+out.append("")
+out.append("`bench/desktop/compositor-cpu.sh " + "BIN_DIR` on Weston, GNOME's mutter and KDE's kwin, each nested on Xvfb "
+           "at 1280 × 800: the program against the plain Wayland client, on its toplevel and on a subsurface, the "
+           "client's, the compositor's and the X server's time together in % of a core (the client's own in "
+           "brackets). Nested mutter composites its output through Mesa's software OpenGL, whoever draws.")
+out.append("")
+out.append("```text")
+out.extend((results / "compositors.txt").read_text().rstrip("\n").splitlines())
+out.append("```")
 print("\n".join(out).rstrip("\n"))
 PYTHON
 mv docs/benchmarks.md.new docs/benchmarks.md
