@@ -34,6 +34,14 @@ wait_for_end() {
   wait "$pid" || ended_status=$?
 }
 
+# Waits for a run sent SIGTERM: it must end by it (143) and say nothing.
+expect_ended_by_the_signal() {
+  local pid="$1" what="$2"
+  wait_for_end "$pid" "$what"
+  [ "$ended_status" -eq 143 ] || fail "$what ended with status $ended_status"
+  [ ! -s "$work_dir/stderr" ] || fail "$what: $(cat "$work_dir/stderr")"
+}
+
 # Two runs on the same names, the second interrupted while both write: each run either
 # fails with one line naming a file the other made, or succeeds with every one of its
 # files present and its own (the two runs draw different frames). Twenty rounds.
@@ -135,9 +143,7 @@ reader=$!
 pid=$!
 sleep 1
 kill -TERM "$pid"
-wait_for_end "$pid" "a stream into a pipe that is not read"
-[ "$ended_status" -eq 143 ] || fail "a stream into a pipe that is not read ended with status $ended_status"
-[ ! -s "$work_dir/stderr" ] || fail "a stream into a pipe that is not read: $(cat "$work_dir/stderr")"
+expect_ended_by_the_signal "$pid" "a stream into a pipe that is not read"
 kill "$reader" 2>/dev/null || true
 wait "$reader" 2>/dev/null || true
 
@@ -145,9 +151,7 @@ wait "$reader" 2>/dev/null || true
 pid=$!
 sleep 0.5
 kill -TERM "$pid"
-wait_for_end "$pid" "a pipe without a reader as OUT"
-[ "$ended_status" -eq 143 ] || fail "a pipe without a reader as OUT ended with status $ended_status"
-[ ! -s "$work_dir/stderr" ] || fail "a pipe without a reader as OUT: $(cat "$work_dir/stderr")"
+expect_ended_by_the_signal "$pid" "a pipe without a reader as OUT"
 
 mkdir "$work_dir/names"
 mkfifo "$work_dir/names/o040.png"
@@ -159,9 +163,7 @@ for _ in $(seq 1 200); do
 done
 sleep 0.2
 kill -TERM "$pid"
-wait_for_end "$pid" "a pipe among the names"
-[ "$ended_status" -eq 143 ] || fail "a pipe among the names ended with status $ended_status"
-[ ! -s "$work_dir/stderr" ] || fail "a pipe among the names: $(cat "$work_dir/stderr")"
+expect_ended_by_the_signal "$pid" "a pipe among the names"
 [ "$(ls -A "$work_dir/names")" = o040.png ] || fail "a pipe among the names: left $(ls -A "$work_dir/names" | head -n 3)"
 echo "the first terminate signal ends a run that waits on a pipe"
 
