@@ -33,7 +33,10 @@ if ! arm64_programs_run; then
 fi
 
 excluded_labels=browser
-excluded_tests=()
+# The docs' animation is made of the capture tool's 4:2:0 stream, whose conversion libyuv
+# rounds one way with NEON and another with x86's vectors (the frames themselves are
+# equal, as the golden tests show): the pictures are checked in the native build.
+excluded_tests=(-E "^docs_pictures$")
 if ! arm64_programs_run; then
   if [ "${QUILLMERE_E2E_TESTS_REQUIRED:-}" = 1 ]; then
     echo "$0: the kernel does not hand arm64 programs to the emulator (binfmt_misc), and every test must run" >&2
@@ -42,7 +45,7 @@ if ! arm64_programs_run; then
   echo "$0: the kernel does not hand arm64 programs to the emulator (binfmt_misc): the tests that start" \
     "arm64 programs themselves are left out" >&2
   excluded_labels="browser|e2e|golden"
-  excluded_tests=(-E "^(parameterised_case_names|packaging_install_layout|e2e_program_through_link|tools_capture_command_line|HeadlessDesktopExitTest[.]ExitProcessEndsTheProcessByDefault)$")
+  excluded_tests=(-E "^(docs_pictures|parameterised_case_names|packaging_install_layout|e2e_program_through_link|tools_capture_command_line|HeadlessDesktopExitTest[.]ExitProcessEndsTheProcessByDefault)$")
 fi
 
 cmake -S . -B "$build_dir" --toolchain "$PWD/cmake/arm64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
