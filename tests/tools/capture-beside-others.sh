@@ -170,10 +170,13 @@ echo "the first terminate signal ends a run that waits on a pipe"
 # Without the threads it asks for, a run goes on with those it has, and without any it
 # ends with one line; an ordinary user's process limit (the test runs as nobody for it
 # where it may) and an address space too small for them. Not in a sanitizer build, whose
-# leak check needs a thread and whose shadow memory a whole address space.
-sanitized=false
-ldd "$tool" | grep -q 'libasan' && sanitized=true
-if ! $sanitized && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+# leak check needs a thread and whose shadow memory a whole address space, nor for a
+# tool of another machine, whose user-mode emulator needs threads and room of its own
+# (its ELF header names another machine than bash's).
+limits_testable=true
+ldd "$tool" 2>/dev/null | grep -q 'libasan' && limits_testable=false
+[ "$(od -An -j18 -N2 -tu2 "$tool")" = "$(od -An -j18 -N2 -tu2 "$(command -v bash)")" ] || limits_testable=false
+if $limits_testable && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mkdir -m 777 "$work_dir/threads"
   assets="$(dirname "$tool")"
   for limit in 1 2; do
@@ -194,7 +197,7 @@ if ! $sanitized && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   done
   echo "a process limit: one encoder goes on, none ends the run with one line"
 fi
-if ! $sanitized; then
+if $limits_testable; then
   mkdir "$work_dir/small"
   status=0
   (
