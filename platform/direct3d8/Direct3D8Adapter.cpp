@@ -1,0 +1,359 @@
+// The adapter's objects: each implements one of the program's interfaces by passing its
+// calls to the system's object behind SystemDirect3D.h, and keeps words for the latest
+// refusal. Records cross as their fields; the capability record as its 53 words, laid
+// out alike on both sides.
+#include "platform/direct3d8/Direct3D8Adapter.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "gfx/CountedObject.h"
+#include "gfx/CountedRef.h"
+#include "gfx/ResultCodes.h"
+#include "platform/desktop/FailureCause.h"
+#include "platform/direct3d8/SystemDirect3D.h"
+
+namespace {
+
+static_assert(sizeof(D3DCAPS8) == SystemCapsWords * 4, "the capability record is 53 four-byte fields");
+static_assert(offsetof(D3DCAPS8, TextureOpCaps) == SystemCapsTextureOpCapsOffset);
+static_assert(offsetof(D3DCAPS8, MaxTextureBlendStages) == SystemCapsMaxTextureBlendStagesOffset);
+static_assert(offsetof(D3DCAPS8, MaxPixelShaderValue) == SystemCapsMaxPixelShaderValueOffset);
+
+// Direct3D 8 has eight texture stages.
+constexpr DWORD StageCount = 8;
+
+void CopyCaps(const SystemCaps& caps, D3DCAPS8* pCaps) {
+    std::memcpy(pCaps, caps.words.data(), sizeof *pCaps);
+}
+
+// The words for a refusal of the system's, read from its code; empty where the code says
+// all there is.
+const char* RefusalWords(HRESULT code) {
+    switch (code) {
+        case D3DERR_INVALIDCALL:
+            return "the system's Direct3D refused a value, or a call at that point";
+        case D3DERR_NOTAVAILABLE:
+            return "the system's Direct3D does not offer that here";
+        case D3DERR_OUTOFVIDEOMEMORY:
+            return "not enough video memory";
+        case D3DERR_DEVICELOST:
+            return "the device is lost: the display was taken from it";
+        case D3DERR_WRONGTEXTUREFORMAT:
+            return "the device cannot use a texture of that format";
+        default:
+            return "";
+    }
+}
+
+// A result of the system's: a failure gets the words its code stands for.
+HRESULT PassSystemResult(FailureCause& refusal, HRESULT code) noexcept {
+    return FAILED(code) ? refusal.Fail(code, RefusalWords(code)) : code;
+}
+
+class AdapterDevice;
+
+class AdapterTexture final : public CountedObject<IDirect3DTexture8> {
+public:
+    AdapterTexture(std::unique_ptr<SystemTexture>&& system, IDirect3DDevice8* device) : system_(std::move(system)) {
+        device->AddRef();
+        *device_.Receive() = device;
+    }
+
+    SystemTexture& System() const { return *system_; }
+    const IDirect3DDevice8* Device() const { return device_.Get(); }
+
+    DWORD GetLevelCount() override { return system_->LevelCount(); }
+
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
+        if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+        SystemSurfaceDescription description;
+        const HRESULT result = system_->LevelDescription(Level, &description);
+        if (FAILED(result)) return result;
+        *pDesc = D3DSURFACE_DESC{static_cast<D3DFORMAT>(description.format),
+                                 static_cast<D3DRESOURCETYPE>(description.type),
+                                 description.usage,
+                                 static_cast<D3DPOOL>(description.pool),
+                                 description.size,
+                                 static_cast<D3DMULTISAMPLE_TYPE>(description.multiSampleType),
+                                 description.width,
+                                 description.height};
+        return result;
+    }
+
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override {
+        if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+        SystemRect area;
+        if (pRect != nullptr) area = SystemRect{pRect->left, pRect->top, pRect->right, pRect->bottom};
+        SystemLockedRect locked;
+        const HRESULT result = system_->Lock(Level, &locked, pRect != nullptr ? &area : nullptr, Flags);
+        if (FAILED(result)) return result;
+        pLockedRect->Pitch = locked.pitch;
+        pLockedRect->pBits = locked.bits;
+        return result;
+    }
+
+    HRESULT UnlockRect(UINT Level) override { return system_->Unlock(Level); }
+
+private:
+    // The system's texture goes before the device that made it.
+    CountedRef<IDirect3DDevice8> device_;
+    std::unique_ptr<SystemTexture> system_;
+};
+
+class AdapterDevice final : public CountedObject<IDirect3DDevice8> {
+public:
+    AdapterDevice(std::unique_ptr<SystemDevice>&& system, IDirect3D8* direct3D) : system_(std::move(system)) {
+        direct3D->AddRef();
+        *direct3D_.Receive() = direct3D;
+    }
+
+    ~AdapterDevice() override {
+        // The bound textures hold this device, so none is bound by now; the stages are
+        // emptied before the system's device goes all the same.
+        for (CountedRef<IDirect3DBaseTexture8>& bound : bound_) bound.Clear();
+    }
+
+    HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override {
+        refusal_.Clear();
+        if (pCaps == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no record for the capabilities");
+        SystemCaps caps;
+        const HRESULT result = system_->Caps(&caps);
+        if (SUCCEEDED(result)) CopyCaps(caps, pCaps);
+        return PassSystemResult(refusal_, result);
+    }
+
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture8** ppTexture) override {
+        refusal_.Clear();
+        if (ppTexture == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the texture");
+        *ppTexture = nullptr;
+        std::unique_ptr<SystemTexture> system;
+        const HRESULT result = system_->CreateTexture(Width, Height, Levels, Usage, Format, Pool, &system);
+        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        AdapterTexture* texture = new (std::nothrow) AdapterTexture(std::move(system), this);
+        if (texture == nullptr) return E_OUTOFMEMORY;
+        *ppTexture = texture;
+        return result;
+    }
+
+    HRESULT SetVertexShader(DWORD Handle) override { return Pass(system_->SetVertexShader(Handle)); }
+    HRESULT GetVertexShader(DWORD* pHandle) override {
+        refusal_.Clear();
+        if (pHandle == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the vertex format");
+        return PassSystemResult(refusal_, system_->GetVertexShader(pHandle));
+    }
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
+        return Pass(system_->SetRenderState(State, Value));
+    }
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
+        refusal_.Clear();
+        if (pValue == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the value");
+        return PassSystemResult(refusal_, system_->GetRenderState(State, pValue));
+    }
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
+        return Pass(system_->SetTextureStageState(Stage, Type, Value));
+    }
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
+        refusal_.Clear();
+        if (pValue == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the value");
+        return PassSystemResult(refusal_, system_->GetTextureStageState(Stage, Type, pValue));
+    }
+
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override {
+        refusal_.Clear();
+        if (Stage >= StageCount) return refusal_.Fail(D3DERR_INVALIDCALL, "a stage beyond the eight there are");
+        AdapterTexture* texture = nullptr;
+        if (pTexture != nullptr) {
+            texture = dynamic_cast<AdapterTexture*>(pTexture);
+            if (texture == nullptr || texture->Device() != this) {
+                return refusal_.Fail(D3DERR_INVALIDCALL, "a texture this device did not make");
+            }
+        }
+        const HRESULT result = system_->SetTexture(Stage, texture != nullptr ? &texture->System() : nullptr);
+        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        if (pTexture != nullptr) pTexture->AddRef();
+        CountedRef<IDirect3DBaseTexture8> previous = std::move(bound_[Stage]);
+        *bound_[Stage].Receive() = pTexture;
+        return result;
+    }
+
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override {
+        refusal_.Clear();
+        if (ppTexture == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the texture");
+        if (Stage >= StageCount) return refusal_.Fail(D3DERR_INVALIDCALL, "a stage beyond the eight there are");
+        *ppTexture = bound_[Stage].Get();
+        if (*ppTexture != nullptr) (*ppTexture)->AddRef();
+        return D3D_OK;
+    }
+
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override {
+        refusal_.Clear();
+        if (pRects == nullptr) return PassSystemResult(refusal_, system_->Clear(Count, nullptr, Flags, Color, Z, Stencil));
+        std::vector<SystemRect> rects;
+        try {
+            rects.reserve(Count);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::length_error&) {
+            return refusal_.Fail(D3DERR_INVALIDCALL, "more rectangles than memory holds");
+        }
+        for (DWORD index = 0; index < Count; ++index) {
+            rects.push_back(SystemRect{pRects[index].x1, pRects[index].y1, pRects[index].x2, pRects[index].y2});
+        }
+        return PassSystemResult(refusal_, system_->Clear(Count, rects.data(), Flags, Color, Z, Stencil));
+    }
+
+    HRESULT BeginScene() override { return Pass(system_->BeginScene()); }
+    HRESULT EndScene() override { return Pass(system_->EndScene()); }
+
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                            UINT VertexStreamZeroStride) override {
+        refusal_.Clear();
+        if (pVertexStreamZeroData == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no vertices");
+        return PassSystemResult(refusal_, 
+            system_->DrawPrimitiveUP(PrimitiveType, PrimitiveCount, pVertexStreamZeroData, VertexStreamZeroStride));
+    }
+
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const RGNDATA* pDirtyRegion) override {
+        refusal_.Clear();
+        if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr ||
+            pDirtyRegion != nullptr) {
+            return refusal_.Fail(D3DERR_INVALIDCALL, "rectangles, another window or a dirty region, which the "
+                                                     "program's devices do not take");
+        }
+        return PassSystemResult(refusal_, system_->Present());
+    }
+
+    HRESULT GetFailureCause(std::string* pCause) override { return refusal_.Get(pCause); }
+
+private:
+    HRESULT Pass(HRESULT result) noexcept {
+        refusal_.Clear();
+        return PassSystemResult(refusal_, result);
+    }
+
+    // The system's device goes before the Direct3D object that made it.
+    CountedRef<IDirect3D8> direct3D_;
+    std::unique_ptr<SystemDevice> system_;
+    std::array<CountedRef<IDirect3DBaseTexture8>, StageCount> bound_;
+    FailureCause refusal_;
+};
+
+class AdapterDirect3D final : public CountedObject<IDirect3D8> {
+public:
+    AdapterDirect3D(std::unique_ptr<SystemDirect3D>&& system, ISystemWindows& windows)
+        : system_(std::move(system)), windows_(windows) {}
+
+    HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
+                              D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
+        refusal_.Clear();
+        const HRESULT result = system_->CheckDeviceFormat(Adapter, DeviceType, AdapterFormat, Usage, RType, CheckFormat);
+        if (result == D3DERR_NOTAVAILABLE) return refusal_.Fail(result, "the adapter cannot use that format there");
+        return PassSystemResult(refusal_, result);
+    }
+
+    HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
+        refusal_.Clear();
+        if (pCaps == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no record for the capabilities");
+        SystemCaps caps;
+        const HRESULT result = system_->DeviceCaps(Adapter, DeviceType, &caps);
+        if (SUCCEEDED(result)) CopyCaps(caps, pCaps);
+        return PassSystemResult(refusal_, result);
+    }
+
+    HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                         D3DPRESENT_PARAMETERS* pPresentationParameters,
+                         IDirect3DDevice8** ppReturnedDeviceInterface) override {
+        refusal_.Clear();
+        if (ppReturnedDeviceInterface == nullptr || pPresentationParameters == nullptr) {
+            return refusal_.Fail(D3DERR_INVALIDCALL, "no parameters, or no place for the device");
+        }
+        *ppReturnedDeviceInterface = nullptr;
+        D3DPRESENT_PARAMETERS& given = *pPresentationParameters;
+        void* focusWindow = windows_.SystemWindowOf(hFocusWindow);
+        void* deviceWindow = windows_.SystemWindowOf(given.hDeviceWindow);
+        if ((hFocusWindow != nullptr && focusWindow == nullptr) ||
+            (given.hDeviceWindow != nullptr && deviceWindow == nullptr)) {
+            return refusal_.Fail(D3DERR_INVALIDCALL, "a window the desktop did not make, or one destroyed");
+        }
+        SystemPresentParameters parameters;
+        parameters.backBufferWidth = given.BackBufferWidth;
+        parameters.backBufferHeight = given.BackBufferHeight;
+        parameters.backBufferFormat = given.BackBufferFormat;
+        parameters.backBufferCount = given.BackBufferCount;
+        parameters.multiSampleType = given.MultiSampleType;
+        parameters.swapEffect = given.SwapEffect;
+        parameters.deviceWindow = deviceWindow;
+        parameters.windowed = given.Windowed;
+        parameters.enableAutoDepthStencil = given.EnableAutoDepthStencil;
+        parameters.autoDepthStencilFormat = given.AutoDepthStencilFormat;
+        parameters.flags = given.Flags;
+        parameters.refreshRateInHz = given.FullScreen_RefreshRateInHz;
+        parameters.presentationInterval = given.FullScreen_PresentationInterval;
+
+        std::unique_ptr<SystemDevice> system;
+        const HRESULT result =
+            system_->CreateDevice(Adapter, DeviceType, focusWindow, BehaviorFlags, &parameters, &system);
+        if (result == D3DERR_NOTAVAILABLE && given.Windowed == 0) {
+            return refusal_.Fail(result, "the display offers no full-screen mode of that size and format");
+        }
+        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        AdapterDevice* device = new (std::nothrow) AdapterDevice(std::move(system), this);
+        if (device == nullptr) return E_OUTOFMEMORY;
+        given.BackBufferCount = parameters.backBufferCount;
+        *ppReturnedDeviceInterface = device;
+        return result;
+    }
+
+    HRESULT GetFailureCause(std::string* pCause) override { return refusal_.Get(pCause); }
+
+private:
+    std::unique_ptr<SystemDirect3D> system_;
+    ISystemWindows& windows_;
+    FailureCause refusal_;
+};
+
+class AdapterRoot final : public CountedObject<IDirectX8> {
+public:
+    explicit AdapterRoot(ISystemWindows& windows) : windows_(windows) {}
+
+    HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override {
+        if (ppDirect3D == nullptr) return D3DERR_INVALIDCALL;
+        *ppDirect3D = nullptr;
+        std::unique_ptr<SystemDirect3D> system;
+        std::string why;
+        switch (LoadSystemDirect3D(&system, &why)) {
+            case SystemDirect3DLoad::Loaded:
+                break;
+            case SystemDirect3DLoad::NoMemory:
+                return E_OUTOFMEMORY;
+            case SystemDirect3DLoad::NoLibrary:
+            case SystemDirect3DLoad::NoDirect3D:
+                return D3DERR_NOTAVAILABLE;
+        }
+        AdapterDirect3D* direct3D = new (std::nothrow) AdapterDirect3D(std::move(system), windows_);
+        if (direct3D == nullptr) return E_OUTOFMEMORY;
+        *ppDirect3D = direct3D;
+        return D3D_OK;
+    }
+
+private:
+    ISystemWindows& windows_;
+};
+
+}  // namespace
+
+HRESULT CreateDirect3D8Root(ISystemWindows& windows, IDirectX8** ppRoot) {
+    if (ppRoot == nullptr) return E_INVALIDARG;
+    *ppRoot = new (std::nothrow) AdapterRoot(windows);
+    return *ppRoot != nullptr ? D3D_OK : E_OUTOFMEMORY;
+}
