@@ -19,9 +19,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # What each folder may include or link besides itself. The platform's subfolders may use
 # one another, as long as they form no cycle; the program's folders see no platform.
-DESKTOPS = {"platform/desktop/sdl", "platform/desktop/browser", "platform/desktop/headless"}
+DESKTOPS = {"platform/desktop/sdl", "platform/desktop/browser", "platform/desktop/headless",
+            "platform/desktop/win32"}
 PLATFORM = {"platform/present", "platform/process", "platform/softgpu", "platform/imaging", "platform/desktop",
-            "platform/factory"} | DESKTOPS
+            "platform/direct3d8", "platform/factory"} | DESKTOPS
 PROCEDURES = {"bump", "scene"}
 ALLOWED = {
     "common": set(),
@@ -34,12 +35,17 @@ ALLOWED = {
 }
 # The window systems' own headers, each with the only folders that may include it: SDL,
 # Xlib and Wayland in the SDL desktop (and the tools), Emscripten in the browser's desktop
-# and the web page's entry.
+# and the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
+# adapter over the system's Direct3D 8 (and Windows' in the one file that asks it where
+# the executable lies).
 CONFINED_HEADERS = {
     "SDL": (r"SDL", ("platform/desktop/sdl/", "tools/")),
     "Xlib": (r"X11/", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
     "Wayland": (r"wayland-", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
     "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
+    "Windows": (r"windows(x)?\.h", ("platform/desktop/win32/", "platform/direct3d8/",
+                                     "platform/process/ExecutablePathWindows.cpp")),
+    "Direct3D 8": (r"d3d8", ("platform/direct3d8/",)),
 }
 SOURCE_SUFFIXES = {".h", ".cpp"}
 # nm's letters for a symbol an object needs from elsewhere; a weak one (w, v) may stay
