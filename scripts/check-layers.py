@@ -37,14 +37,14 @@ ALLOWED = {
 # Xlib and Wayland in the SDL desktop (and the tools), Emscripten in the browser's desktop
 # and the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
 # adapter over the system's Direct3D 8 (and Windows' in the one file that asks it where
-# the executable lies).
+# the executable lies, and in the tests of the Windows program).
 CONFINED_HEADERS = {
     "SDL": (r"SDL", ("platform/desktop/sdl/", "tools/")),
     "Xlib": (r"X11/", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
     "Wayland": (r"wayland-", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
     "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
     "Windows": (r"windows(x)?\.h", ("platform/desktop/win32/", "platform/direct3d8/",
-                                     "platform/process/ExecutablePathWindows.cpp")),
+                                     "platform/process/ExecutablePathWindows.cpp", "tests/windows/")),
     "Direct3D 8": (r"d3d8", ("platform/direct3d8/",)),
 }
 SOURCE_SUFFIXES = {".h", ".cpp"}
