@@ -25,3 +25,30 @@ start_windows_program() {
   shift 2
   start_program "$stderr_file" env "$@" "$wine_run" "$prefix" "$install_dir/quillmere.exe"
 }
+
+# Starts Xorg on the dummy video driver (tests/windows/dummy-xorg.conf: 1024 x 768, with
+# 640 x 480 among its modes) on a display number it picks itself, waits until it answers
+# and exports DISPLAY. Skips (fails where every test must run) when Xorg cannot start.
+start_dummy_xorg() {
+  skip_unless_installed Xorg xrandr xprop
+  local number_file="$work_dir/xorg-number" tries
+  mkdir -p "$work_dir/xorg-configs"
+  : >"$number_file"
+  Xorg -config "$windows_lib_folder/dummy-xorg.conf" -configdir "$work_dir/xorg-configs" -displayfd 9 -noreset \
+    -nolisten tcp -logfile "$work_dir/xorg.log" 9>"$number_file" >"$work_dir/xorg.out" 2>&1 &
+  started_pids+=("$!")
+  for ((tries = 0; tries < 100; tries++)); do
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+      if xprop -root WM_NAME >/dev/null 2>&1; then return 0; fi
+    fi
+    kill -0 "${started_pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "${QUILLMERE_E2E_TESTS_REQUIRED:-}" != 1 ] || fail "Xorg on the dummy driver did not start: $(tail -5 "$work_dir/xorg.out")"
+  echo "SKIP: Xorg on the dummy driver does not start here: $(tail -3 "$work_dir/xorg.out")"
+  exit "$e2e_skip_status"
+}
+
+# The screen's current size by RandR, "WIDTHxHEIGHT".
+current_mode() { xrandr | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
