@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine, in the given prefix (made on
 # first use), without the installers of Wine's .NET and HTML engines, which nothing here
-# needs, and without Wine's own diagnostics unless WINEDEBUG asks for them. The program's
-# status is Wine's.
+# needs (unless WINEDLLOVERRIDES says otherwise), and without Wine's own diagnostics unless
+# WINEDEBUG asks for them. The program's status is Wine's.
 # Usage: scripts/wine-run.sh PREFIX PROGRAM [ARGUMENT...]
 set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
@@ -16,5 +16,5 @@ wine_loader="$(command -v wine64 || true)"
 [ -x "$wine_loader" ] || { echo "$0: wine64 is not installed (scripts/install-dependencies.sh windows)" >&2; exit 1; }
 mkdir -p "$prefix"
 export WINEPREFIX="$(cd "$prefix" && pwd)"
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" WINEDEBUG="${WINEDEBUG:--all}"
 exec "$wine_loader" "$@"
