@@ -330,6 +330,8 @@ public:
         if (ppDirect3D == nullptr) return D3DERR_INVALIDCALL;
         *ppDirect3D = nullptr;
         std::unique_ptr<SystemDirect3D> system;
+        // The root object has no words to give (IDirectX8 keeps none): the program's
+        // report of a missing d3d8.dll carries the code alone.
         std::string why;
         switch (LoadSystemDirect3D(&system, &why)) {
             case SystemDirect3DLoad::Loaded:
