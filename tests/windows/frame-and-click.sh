@@ -12,6 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
 bin_dir="$1" prefix="$2" capture="$3"
+use_wine_prefix "$prefix"
 skip_unless_installed xdotool import convert compare
 [ -x "$capture" ] || fail "no native capture tool at '$capture' (scripts/cross-build.sh windows builds one)"
 

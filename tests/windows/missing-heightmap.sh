@@ -7,6 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
 bin_dir="$1" prefix="$2"
+use_wine_prefix "$prefix"
 
 start_display 640 480
 install_windows_program "$bin_dir" texturemap.bmp

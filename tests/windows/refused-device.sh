@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
 bin_dir="$1" prefix="$2"
+use_wine_prefix "$prefix"
 
 # Runs the program to its end with the environment given; checks status 1 and the line.
 expect_line() {

@@ -7,6 +7,7 @@ source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
 prefix="$1"
 shift
+use_wine_prefix "$prefix"
 start_display 640 480
 status=0
 "$wine_run" "$prefix" "$@" || status=$?

@@ -7,6 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
 bin_dir="$1" prefix="$2"
+use_wine_prefix "$prefix"
 skip_unless_installed xdotool xwininfo
 
 # The box's window, or nothing.

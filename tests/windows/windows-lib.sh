@@ -4,6 +4,24 @@
 
 windows_lib_folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 wine_run="$windows_lib_folder/../../scripts/wine-run.sh"
+wine_server="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+
+# Ends every process of the prefix $1 (its desktop process among them, which keeps the
+# display it first met and that display's modes) and waits for its server to go, so that
+# this test's programs meet this test's display. The tests that use a display run one at
+# a time, in a prefix of their own.
+end_wine_session() {
+  [ -d "$1" ] || return 0
+  WINEPREFIX="$(cd "$1" && pwd)" "$wine_server" -k 2>/dev/null || true
+  WINEPREFIX="$(cd "$1" && pwd)" "$wine_server" -w 2>/dev/null || true
+}
+
+# The prefix's session ends before the test and again with it.
+use_wine_prefix() {
+  wine_prefix="$1"
+  end_wine_session "$wine_prefix"
+  trap 'end_wine_session "$wine_prefix"; e2e_cleanup' EXIT
+}
 
 # Copies the program and the pictures named after it into "$work_dir/Quillmère ünï"
 # (Wine's Z: drive is the root); the folder goes to install_dir, its Windows name to
