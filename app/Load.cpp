@@ -2,6 +2,7 @@
 // handler (set-up, the frame loop and the teardown) that runs the whole program.
 #include <exception>
 
+#include "form/CheckedCall.h"
 #include "form/ExitStatus.h"
 #include "form/frmMain.h"
 
@@ -20,7 +21,7 @@ void IgnoringFailure(Step&& step) {
 }  // namespace
 
 frmMain::frmMain(IDesktop& desktop, IDirectXFactory& directX) : Desktop(desktop), DirectX(directX) {
-    CheckResult(Desktop.CreateMainWindow(MainWindowDescription(), this, &Window), "IDesktop::CreateMainWindow");
+    CHECKED_CALL(Desktop, CreateMainWindow(MainWindowDescription(), this, &Window));
 }
 
 WindowDescription frmMain::MainWindowDescription() {
@@ -41,7 +42,7 @@ void frmMain::Click() { Running = BooleanFalse; }
 void frmMain::MouseMove(std::int16_t, std::int16_t, float, float) {}
 
 void frmMain::Load() {
-    CheckResult(Desktop.ShowWindow(Window), "IDesktop::ShowWindow");
+    CHECKED_CALL(Desktop, ShowWindow(Window));
     const bool setUp = Initialise();
     Running = ToBoolean(setUp);
 
@@ -51,7 +52,7 @@ void frmMain::Load() {
         AdvanceLight(LightAngle);
         Render();
         // A click dispatched here clears Running; the test above then ends the loop.
-        CheckResult(Desktop.PumpMessages(), "IDesktop::PumpMessages");
+        CHECKED_CALL(Desktop, PumpMessages());
     }
 
     TearDown();
@@ -63,5 +64,5 @@ void frmMain::TearDown() {
     IgnoringFailure([this] { Device.Clear(); });
     IgnoringFailure([this] { Direct3D.Clear(); });
     IgnoringFailure([this] { DxRoot.Clear(); });
-    IgnoringFailure([this] { CheckResult(Desktop.DestroyWindow(Window), "IDesktop::DestroyWindow"); });
+    IgnoringFailure([this] { CHECKED_CALL(Desktop, DestroyWindow(Window)); });
 }

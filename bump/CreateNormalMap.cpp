@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bump/NormalMapPasses.h"
+#include "form/CheckedCall.h"
 #include "form/FailureReport.h"
 #include "form/frmMain.h"
 #include "gfx/Helpers.h"
@@ -26,9 +27,9 @@ void frmMain::CreateNormalMap() {
 
         // The pitch is not used: the level is read and written as one packed block.
         D3DLOCKED_RECT heightLock{};
-        CheckResult(HeightMap->LockRect(0, &heightLock, nullptr, 0), "IDirect3DTexture8::LockRect");
+        CHECKED_CALL(HeightMap, LockRect(0, &heightLock, nullptr, 0));
         CopyMemoryBlock(SourceTexels.data(), heightLock.pBits, NormalMapLevelBytes);
-        CheckResult(HeightMap->UnlockRect(0), "IDirect3DTexture8::UnlockRect");
+        CHECKED_CALL(HeightMap, UnlockRect(0));
 
         ComputeHeightField(ConstLevelBytes(SourceTexels), TexelHeights(HeightField));
         ComputeNormalField(ConstTexelHeights(HeightField), TexelNormals(NormalField));
@@ -37,9 +38,9 @@ void frmMain::CreateNormalMap() {
         // copy can stop the procedure and leave the level locked.
         EncodeNormalTexels(ConstTexelNormals(NormalField), ConstTexelHeights(HeightField), LevelBytes(NormalTexels));
         D3DLOCKED_RECT normalLock{};
-        CheckResult(NormalMap->LockRect(0, &normalLock, nullptr, 0), "IDirect3DTexture8::LockRect");
+        CHECKED_CALL(NormalMap, LockRect(0, &normalLock, nullptr, 0));
         CopyMemoryBlock(normalLock.pBits, NormalTexels.data(), NormalMapLevelBytes);
-        CheckResult(NormalMap->UnlockRect(0), "IDirect3DTexture8::UnlockRect");
+        CHECKED_CALL(NormalMap, UnlockRect(0));
     } catch (...) {
         // Absorbed: NormalMap keeps whatever the steps before the failure left in it, and
         // one line says why the square shows no relief.

@@ -31,14 +31,19 @@ namespace {
 // (P1 - P0) x (P2 - P0), written out for the triangle it is at every texel: with P1 one
 // row on and P2 one column on, P1 - P0 = (1, 0, a) and P2 - P0 = (0, 1, b), where a
 // and b are the scaled rises to the next row and column (exact in single precision, being
-// multiples of 1/64 below 4). Their cross product is (-a, -b, 1), every step of it exact,
-// and its length is the square root of a sum that is exact in double precision as well,
-// so dividing by it here gives the very bits that the general steps give.
+// multiples of 1/64 below 4). Their cross product is (0 * b - a, a * 0 - b, 1), every
+// step of it exact, and its length is the square root of a sum that is exact in double
+// precision as well, so dividing by it here gives the very bits that the general steps
+// give. The products with zero stay for the sign of a zero component, -0 where the
+// other rise is negative and +0 elsewhere, as in the general steps; -a alone would make
+// it -0 on every flat step (the bytes written are the same either way).
 Vector3 NormalOfRises(int rowRise, int columnRise) {
     const double a = rowRise / HeightScale;
     const double b = columnRise / HeightScale;
     const double length = std::sqrt(a * a + b * b + 1.0);
-    return Vector3{static_cast<float>(-a / length), static_cast<float>(-b / length), static_cast<float>(1.0 / length)};
+    const double x = 0.0 * b - a;
+    const double y = a * 0.0 - b;
+    return Vector3{static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(1.0 / length)};
 }
 
 }  // namespace

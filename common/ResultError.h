@@ -41,11 +41,6 @@ private:
 // The code as "0x" and eight upper-case hexadecimal digits, for example "0x88760868".
 std::string HexResultCode(HRESULT code);
 
-// Raises a ResultError when the code is a failure; a success passes through.
-inline void CheckResult(HRESULT code, const char* operation) {
-    if (FAILED(code)) throw ResultError(code, operation);
-}
-
 // Shows the text on one line: each control character (a line break, a tab, an escape)
 // becomes a backslash sequence ("\n", "\t", "\x1B"); every other byte stays.
 std::string EscapeControlCharacters(const std::string& text);

@@ -29,6 +29,11 @@ public:
     // UnlockRect; locking it again is refused, unlocking an unlocked level does nothing.
     virtual HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
     virtual HRESULT UnlockRect(UINT Level) = 0;
+    // This platform's addition, as the device's: why the texture's latest call failed,
+    // in a few words beside its code ("a level beyond the texture's last", "the level is
+    // locked already"), or the empty string when it succeeded. E_INVALIDARG for a null
+    // pCause, E_OUTOFMEMORY when there is no memory for the words.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
 
 protected:
     ~IDirect3DTexture8() = default;

@@ -52,8 +52,10 @@ public:
     // system takes.
     virtual HRESULT GetProgramFolder(std::string* pFolder) = 0;
     // Why the desktop's latest call, or the latest present of a presenter it gave,
-    // failed, in the window system's own words (SDL's, Xlib's): *pCause gets them, or
-    // the empty string when that call succeeded or its code says all there is.
+    // failed, in the window system's own words (SDL's, Xlib's) or, for a call the
+    // desktop refused itself, its own ("a window this desktop did not make, or
+    // destroyed"): *pCause gets them, or the empty string when that call succeeded or its
+    // code says all there is.
     // E_INVALIDARG for a null pCause, E_OUTOFMEMORY when there is no memory for the
     // words.
     virtual HRESULT GetFailureCause(std::string* pCause) = 0;

@@ -19,7 +19,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # What each folder may include or link besides itself. The platform's subfolders may use
 # one another, as long as they form no cycle; the program's folders see no platform.
-DESKTOPS = {"platform/desktop/sdl", "platform/desktop/browser", "platform/desktop/headless",
+# The desktops' folders, one per window system, and what the native ones share below them.
+DESKTOPS = {"platform/desktop/sdl", "platform/desktop/x11", "platform/desktop/wayland", "platform/desktop/display",
+            "platform/desktop/browser", "platform/desktop/headless",
             "platform/desktop/win32"}
 PLATFORM = {"platform/present", "platform/process", "platform/softgpu", "platform/imaging", "platform/desktop",
             "platform/direct3d8", "platform/factory"} | DESKTOPS
@@ -33,15 +35,17 @@ ALLOWED = {
     "setup": {"common", "gfx", "form"} | PROCEDURES,
     "app": {"common", "gfx", "form", "setup"} | PROCEDURES | PLATFORM,
 }
-# The window systems' own headers, each with the only folders that may include it: SDL,
-# Xlib and Wayland in the SDL desktop (and the tools), Emscripten in the browser's desktop
-# and the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
+# The window systems' own headers, each with the only folders that may include it: SDL in
+# the SDL desktop and the folders it hands its window to (and the tools), Xlib and xcb in
+# the X11 folder, libwayland and the protocols made for it in the Wayland folder (the
+# tools, tests and benchmarks may use anything), Emscripten in the browser's desktop and
+# the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
 # adapter over the system's Direct3D 8 (and Windows' in the one file that asks it where
 # the executable lies, and in the tests of the Windows program).
 CONFINED_HEADERS = {
-    "SDL": (r"SDL", ("platform/desktop/sdl/", "tools/")),
-    "Xlib": (r"X11/", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
-    "Wayland": (r"wayland-", ("platform/desktop/sdl/", "tools/", "tests/", "bench/")),
+    "SDL": (r"SDL", ("platform/desktop/sdl/", "platform/desktop/x11/", "platform/desktop/wayland/", "tools/")),
+    "Xlib or xcb": (r"(X11|xcb)/", ("platform/desktop/x11/", "tools/", "tests/", "bench/")),
+    "Wayland": (r"(wayland-|[\w-]+-client-protocol\.h)", ("platform/desktop/wayland/", "tools/", "tests/", "bench/")),
     "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
     "Windows": (r"windows(x)?\.h", ("platform/desktop/win32/", "platform/direct3d8/",
                                      "platform/process/ExecutablePathWindows.cpp", "tests/windows/")),

@@ -5,9 +5,10 @@ set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
 if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 
-# The desktop services use Xlib beside SDL, so the build finds it itself, and the
-# Wayland client library with the viewporter protocol's description and its scanner.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libyuv-dev
+# The desktop services use Xlib beside SDL (with RandR for the X screen's monitors), so
+# the build finds it itself, and the Wayland client library with the viewporter
+# protocol's description and its scanner.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxrandr-dev libpng-dev libyuv-dev
                 libwayland-dev libwayland-bin wayland-protocols)
 # On arm64 the device's 128-bit kernels are carried out as NEON through SIMDe's headers.
 [ "$(dpkg --print-architecture)" != arm64 ] || build_packages+=(libsimde-dev)
@@ -17,12 +18,15 @@ run_packages=(libdecor-0-plugin-1-cairo)
 # The web page: Emscripten for the program as WebAssembly, Python to serve it.
 web_packages=(emscripten python3)
 # Tests, sanitizers, the fuzzer, benchmarks, the end-to-end tests under a virtual display
-# (XFixes shows them the pointer) and on a Wayland compositor nested on one (with what
-# the program needs to run there), the layers' check, the web page's tests in headless
-# Chromium, and ffmpeg, which reads the capture tool's video stream back.
-test_packages=(python3 googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils libxfixes-dev
-               weston "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
+# (XFixes shows them the pointer, xrandr splits its screen into monitors) and on a Wayland
+# compositor nested on one (with what the program needs to run there), zenity, through
+# which SDL shows message boxes where it is installed (the tests also hide it, so both
+# ways run), the layers' check, the web page's tests in headless Chromium, ffmpeg, which
+# reads the capture tool's video stream back, git and dpkg-dev, with which the source
+# package is made of the files git tracks.
+test_packages=(python3 git dpkg-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+               xvfb xauth openbox xdotool imagemagick x11-apps x11-utils x11-xserver-utils libxfixes-dev
+               weston zenity "${run_packages[@]}" "${web_packages[@]}" chromium ffmpeg)
 # The Debian package: Debian's build tools, and the checkers of the package, its desktop
 # entry and its AppStream metadata.
 package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
@@ -31,8 +35,8 @@ package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
 # 128-bit kernels as NEON, and the arm64 libraries from the arm64 architecture that dpkg
 # is told of first. The tests run arm64 programs on this machine's tools (Xvfb, bash).
 arm64_build_packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support libsimde-dev
-                      libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64 libwayland-dev:arm64
-                      pkg-config:arm64)
+                      libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64
+                      libwayland-dev:arm64 pkg-config:arm64)
 arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libxfixes-dev:arm64
                      libdecor-0-plugin-1-cairo:arm64)
 

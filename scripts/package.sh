@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the demonstration and its capture tool from this source
-# tree, installing what is missing first, and fetching nothing else. The tree is copied
-# into the package folder first, so that the build leaves the source tree as it was.
+# tree, installing what is missing first, and fetching nothing else. The source package
+# holds the files git tracks, as the working tree has them, copied into the package
+# folder, so that no untracked file reaches it and the build leaves the tree as it was.
+# Debian's tools write their output into package.log in the package folder; a failure
+# prints it.
 # Usage: scripts/package.sh [--arch arm64 | --windows] [package-folder]
 #   (default folder: build-package, build-package-arm64 for arm64, build-package-windows)
 # The package, its .buildinfo and .changes land in the folder, with the source package
@@ -40,6 +43,10 @@ fi
 case "${1:-}" in
   -*) echo "usage: $0 [--arch arm64 | --windows] [package-folder]" >&2; exit 2 ;;
 esac
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "$0: not a git checkout: the source package is made of the files git tracks" >&2
+  exit 1
+fi
 
 build_options=()
 if [ -n "$architecture" ]; then
@@ -55,8 +62,16 @@ version="$(dpkg-parsechangelog --show-field Version)"
 source_copy="$package_dir/quillmere-$version"
 rm -rf "$package_dir"
 mkdir -p "$source_copy"
-# The build folders and the repository's history are no part of the source package.
-tar --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./compile_commands.json -cf - . |
-  tar -xf - -C "$source_copy"
-(cd "$source_copy" && dpkg-buildpackage --no-sign --jobs="$(nproc)" "${build_options[@]}")
+log="$(cd "$package_dir" && pwd)/package.log"
+echo "Copying the files git tracks into $source_copy"
+# A tracked file deleted from the working tree is left out, as git would commit it.
+git ls-files -z | while IFS= read -r -d '' file; do
+  if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+done | tar --null --no-recursion --files-from=- -cf - | tar -xf - -C "$source_copy"
+echo "Building the package with dpkg-buildpackage (its output goes to $log)"
+if ! (cd "$source_copy" && dpkg-buildpackage --no-sign --jobs="$(nproc)" "${build_options[@]}") >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "$0: dpkg-buildpackage failed; its output is above and in $log" >&2
+  exit 1
+fi
 ls "$package_dir"/*.deb

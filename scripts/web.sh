@@ -14,4 +14,6 @@ cmake -S . -B build-web-tools -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TEST
 cmake --build build-web-tools --target quillmere-imagegen -j "$(nproc)"
 scripts/build-web.sh build-web-tools build-web
 echo "Quillmere is served at http://127.0.0.1:$port/ (Ctrl+C stops it)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
+# Debian's own Python, which install-dependencies.sh installs, not whatever python3 comes
+# first on PATH (a user's own, which may lack the standard server or behave otherwise).
+exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page

@@ -22,9 +22,9 @@ constexpr const char* NoDotProductMessage =
 
 bool frmMain::Initialise() {
     try {
-        CheckResult(DirectX.CreateDirectX8(DxRoot.Receive()), "IDirectXFactory::CreateDirectX8");
-        CheckResult(DxRoot->Direct3DCreate8(Direct3D.Receive()), "IDirectX8::Direct3DCreate8");
-        CheckResult(DirectX.CreateD3DX8(TextureTool.Receive()), "IDirectXFactory::CreateD3DX8");
+        CHECKED_CALL(DirectX, CreateDirectX8(DxRoot.Receive()));
+        CHECKED_CALL(DxRoot, Direct3DCreate8(Direct3D.Receive()));
+        CHECKED_CALL(DirectX, CreateD3DX8(TextureTool.Receive()));
 
         // Full screen at the fixed mode the scene is laid out for, one flipped back
         // buffer, no depth buffer; every field not set here stays zero.

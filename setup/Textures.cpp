@@ -1,6 +1,7 @@
 // frmMain's three textures: the height image and the colour picture loaded from the
 // program's folder at 256 x 256 with a full mip chain, and the blank normal map.
 #include <string>
+#include <utility>
 
 #include "form/CheckedCall.h"
 #include "form/SceneConstants.h"
@@ -18,26 +19,22 @@ constexpr const char* ColourMapFile = "texturemap.bmp";
 void frmMain::MakeTextures() {
     // The images lie next to the program file; the current directory plays no part.
     std::string folder;
-    CheckResult(Desktop.GetProgramFolder(&folder), "IDesktop::GetProgramFolder");
+    CHECKED_CALL(Desktop, GetProgramFolder(&folder));
     const std::string heightMapPath = folder + PathSeparator + HeightMapFile;
     const std::string colourMapPath = folder + PathSeparator + ColourMapFile;
 
-    // Both images alike: scaled to 256 x 256 with the linear filter, each smaller level
-    // made from the one above (0 asks for the whole chain), no colour key. A failure
-    // names the file and, where the tool says it, why, so that the report says which
-    // image is missing or unreadable.
-    auto load = [this](const std::string& path, CountedRef<IDirect3DTexture8>& texture) {
-        const HRESULT loaded = TextureTool->CreateTextureFromFileEx(
-            Device.Get(), path.c_str(), TexelsPerSide, TexelsPerSide, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-            D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture.Receive());
-        if (SUCCEEDED(loaded)) return;
-        // Without the cause the report still gives the file and the code.
-        std::string cause;
-        if (FAILED(TextureTool->GetFailureCause(&cause))) cause.clear();
-        throw ResultError(loaded, path, cause);
-    };
-    load(heightMapPath, HeightMap);
-    load(colourMapPath, ColourMap);
+    // Both images alike, the height image first: scaled to 256 x 256 with the linear
+    // filter, each smaller level made from the one above (0 asks for the whole chain),
+    // no colour key. A failure names the file and, where the tool says it, why, so that
+    // the report says which image is missing or unreadable.
+    const std::pair<const std::string&, CountedRef<IDirect3DTexture8>&> images[] = {{heightMapPath, HeightMap},
+                                                                                    {colourMapPath, ColourMap}};
+    for (const auto& [path, texture] : images) {
+        CHECKED_FILE_CALL(TextureTool, path,
+                          CreateTextureFromFileEx(Device.Get(), path.c_str(), TexelsPerSide, TexelsPerSide, 0, 0,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR,
+                                                  D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture.Receive()));
+    }
 
     CHECKED_CALL(TextureTool, CreateTexture(Device.Get(), TexelsPerSide, TexelsPerSide, 1, 0, D3DFMT_A8R8G8B8,
                                             D3DPOOL_MANAGED, NormalMap.Receive()));

@@ -59,7 +59,10 @@ constexpr int Rounds = 11;
 
 int main(int argc, char** argv) {
     const auto settings = [](benchmark::internal::Benchmark* run) { run->MinTime(0.25)->Unit(benchmark::kMicrosecond); };
+    const std::string about =
+        "Times building the normal map from a 256 x 256 height level against a plain walk of the same level\n"
+        "(a copy of its bytes and one colour sum per texel), measured in turn, round after round.\n";
     return RunComparisons(
-        argc, argv, {{{"NormalMapPasses", NormalMapPasses}, {"CopyAndSumLevel", CopyAndSumLevel}, "", "", settings}},
+        argc, argv, about, {{{"NormalMapPasses", NormalMapPasses}, {"CopyAndSumLevel", CopyAndSumLevel}, "", "", settings}},
         Rounds);
 }

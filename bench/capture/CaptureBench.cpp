@@ -85,8 +85,10 @@ void Pictures(benchmark::State& state, unsigned threads) {
     std::filesystem::create_directories(folder);
     const CaptureOptions options = RunOptions((folder / "frame-%04d.png").string(), OutputKind::NumberedPictures);
     for (auto _ : state) {
-        PlacedFiles placed;
-        const std::unique_ptr<FrameWriter> writer = MakePictureWriter(options.outputPath, threads, placed);
+        PlacedFiles placed(options.outputPath);
+        // Each round's pictures replace the round's before.
+        const std::unique_ptr<FrameWriter> writer =
+            MakePictureWriter(options.outputPath, threads, OutputsAtStart(), placed);
         if (!RunThrough(state, options, *writer)) break;
     }
     std::filesystem::remove_all(folder);
@@ -109,7 +111,11 @@ int main(int argc, char** argv) {
         run->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
     };
     const std::string gain = " (what the cores gain; at most " + std::to_string(allThreads) + ")";
-    return RunComparisons(argc, argv,
+    const std::string about =
+        "Runs the capture tool's frames, 600 an iteration, to nothing (the device and the program's loop alone),\n"
+        "as a YUV4MPEG2 stream to /dev/null and as numbered PNG pictures by one encoder and by one a core,\n"
+        "and reports frames a second, each against the frames alone, round after round.\n";
+    return RunComparisons(argc, argv, about,
                           {{stream, device, " (the stream's cost beside the frames)", "", settings},
                            {oneEncoder, device, " (one encoder)", "", settings},
                            {allEncoders, device, " (an encoder a core)", "", settings},

@@ -303,8 +303,14 @@ int main(int argc, char** argv) {
     const auto startUpSettings = [](benchmark::internal::Benchmark* registered) {
         registered->Iterations(Launches)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
+    const std::string about =
+        "Runs the demonstration on virtual displays it starts (Xvfb with openbox; Weston nested on Xvfb) against\n"
+        "the bare presenter and the plain Wayland client: the processor time per frame of the program with the\n"
+        "X server's and the compositor's, at 1280 x 800, 1920 x 1080 and 3840 x 2160, and the time from start\n"
+        "to the first frame. Each case skips where Xvfb, openbox or weston is missing. A whole run takes\n"
+        "over five minutes; on a terminal a line on standard error shows how far it has come.\n";
     return RunComparisons(
-        argc, argv,
+        argc, argv, about,
         {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, bare, target),
          ProcessorTimeComparison(WindowSystem::X11, 1920, 1080, bare, target),
          ProcessorTimeComparison(WindowSystem::X11, 3840, 2160, bare, target),

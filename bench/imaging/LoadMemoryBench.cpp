@@ -84,5 +84,9 @@ int main(int argc, char** argv) {
                                   [index](benchmark::State& state) { LargePictureLoad(state, index); }};
         comparisons.push_back({large, baseline, note, "peak_bytes", settings});
     }
-    return RunComparisons(argc, argv, comparisons, Rounds);
+    const std::string about =
+        "Measures the most memory a load holds at once, loading large pictures (run-length files that declare\n"
+        "8192 x 8192 and 16384 x 4096 texels, a whole 8192 x 8192 picture) into a 256 x 256 texture with its\n"
+        "chain, each against the load of the build's own height picture, round after round.\n";
+    return RunComparisons(argc, argv, about, comparisons, Rounds);
 }

@@ -148,7 +148,10 @@ constexpr int Rounds = 11;
 
 int main(int argc, char** argv) {
     const auto settings = [](benchmark::internal::Benchmark* run) { run->MinTime(0.25)->Unit(benchmark::kMicrosecond); };
-    return RunComparisons(argc, argv,
+    const std::string about =
+        "Times the demonstration's frame through the software device against a floor measured in turn:\n"
+        "clearing the 640 x 480 target, copying the square's 256 rows and copying the finished frame.\n";
+    return RunComparisons(argc, argv, about,
                           {{{"DeviceFrame", DeviceFrame}, {"FloorFrame", FloorFrame}, " (target: at most 1.2)", "",
                             settings}},
                           Rounds);

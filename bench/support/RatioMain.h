@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,60 @@ inline double MedianOf(std::vector<double> values) {
     return SpreadOf(std::move(values)).median;
 }
 
+// The line on standard error that shows how many of a run's cases are done, how long the
+// run has taken and about how long it has left, rewritten in place after each case; only
+// when standard error is a terminal, so that a log or a pipe gets nothing of it.
+class RunProgress {
+public:
+    RunProgress(std::string program, int cases)
+        : program_(std::move(program)), cases_(cases), shown_(isatty(STDERR_FILENO) != 0),
+          start_(std::chrono::steady_clock::now()) {}
+
+    void Show() {
+        if (!shown_ || done_ == cases_) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::string left = "";
+        if (done_ > 0) left = ", about " + Duration(seconds / done_ * (cases_ - done_)) + " left";
+        std::fprintf(stderr, "\r\033[K%s: %d of %d cases done, %s so far%s", program_.c_str(), done_, cases_,
+                     Duration(seconds).c_str(), left.c_str());
+        std::fflush(stderr);
+        written_ = true;
+    }
+
+    // Takes the line away, so that the figures written next start a line of their own.
+    void Hide() {
+        if (!written_) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        written_ = false;
+    }
+
+    void CaseDone() {
+        ++done_;
+        Show();
+    }
+
+private:
+    // "2 min 05 s", "42 s".
+    static std::string Duration(double seconds) {
+        const long whole = static_cast<long>(seconds + 0.5);
+        char text[32];
+        if (whole < 60) {
+            std::snprintf(text, sizeof text, "%ld s", whole);
+        } else {
+            std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+        }
+        return text;
+    }
+
+    std::string program_;
+    int cases_;
+    int done_ = 0;
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
 // Keeps what each run of a round gave: the time per iteration in seconds and the counters.
 // Over repetitions the median counts, the other aggregates not at all. A run that stopped
 // with an error has nothing worth comparing, so its round gives no ratio.
@@ -67,7 +123,28 @@ public:
         std::map<std::string, double> counters;
     };
 
-    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+    // `progress` is the line that shows how many of the run's cases are done.
+    RatioReporter(OutputOptions options, RunProgress& progress) : ConsoleReporter(options), progress_(progress) {}
+
+    // Debian's build of the benchmark library is a debug build, and its context opens with
+    // "***WARNING*** Library was built as DEBUG. Timings may be affected." Every timed loop
+    // is this program's own code, inlined from the library's header and built as this
+    // build is, and each figure is a ratio against a baseline run the same way, so the
+    // warning is left out of the context; the rest of it is written as the library writes it.
+    bool ReportContext(const Context& context) override {
+        std::ostream& errors = GetErrorStream();
+        std::ostringstream written;
+        SetErrorStream(&written);
+        const bool reported = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&errors);
+        std::istringstream lines(written.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("***WARNING*** Library was built as DEBUG", 0) != 0) errors << line << '\n';
+        }
+        errors.flush();
+        progress_.Show();
+        return reported;
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -78,7 +155,10 @@ public:
                 for (const auto& [counter, value] : run.counters) measure.counters[counter] = value.value;
             }
         }
+        progress_.Hide();
         ConsoleReporter::ReportRuns(runs);
+        std::fflush(stdout);
+        progress_.CaseDone();
     }
 
     // The time in seconds, or the counter, of the named run; negative where it gave none.
@@ -91,6 +171,7 @@ public:
     }
 
 private:
+    RunProgress& progress_;
     std::map<std::string, Measure> measures_;
 };
 
@@ -203,11 +284,31 @@ inline int TakeRoundsFlag(int* pArgc, char** argv, int fallback) {
     return rounds;
 }
 
+// --help: the usage, what the program measures (`about`), --rounds, then the benchmark
+// library's own options.
+inline void PrintBenchmarkHelp(const char* program, const std::string& about, int defaultRounds) {
+    std::printf("usage: %s [--rounds=N] [benchmark options]\n%s"
+                "  --rounds=N  run each case and its baseline N times in turn, 1 to 1000 (default %d)\n"
+                "  --help      print this and end\n"
+                "The benchmark library's options:\n",
+                program, about.c_str(), defaultRounds);
+    std::fflush(stdout);
+    benchmark::PrintDefaultHelp();
+}
+
 // Runs the comparisons round by round: in each round every measured case and its
 // baseline once, the two in turn, the baseline first in odd rounds and second in even
 // ones, so that neither always follows the other. A baseline that several cases share
-// runs once a round.
-inline int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons, int defaultRounds) {
+// runs once a round. `about` says in a line or two what the program measures, for --help.
+inline int RunComparisons(int argc, char** argv, const std::string& about, const std::vector<Comparison>& comparisons,
+                          int defaultRounds) {
+    const std::string program = argc > 0 ? std::string(argv[0]).substr(std::string(argv[0]).rfind('/') + 1) : "";
+    for (int at = 1; at < argc; ++at) {
+        if (std::string(argv[at]) == "--help") {
+            PrintBenchmarkHelp(program.c_str(), about, defaultRounds);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     const int rounds = TakeRoundsFlag(&argc, argv, defaultRounds);
     if (rounds == 0) {
         std::fprintf(stderr, "%s: --rounds takes a whole number from 1 to 1000\n", argv[0]);
@@ -217,6 +318,7 @@ inline int RunComparisons(int argc, char** argv, const std::vector<Comparison>& 
     const benchmark::ConsoleReporter::OutputOptions options = RatioReporterOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    int cases = 0;
     for (int round = 1; round <= rounds; ++round) {
         std::set<std::string> registeredThisRound;
         for (const Comparison& comparison : comparisons) {
@@ -228,11 +330,14 @@ inline int RunComparisons(int argc, char** argv, const std::vector<Comparison>& 
                 benchmark::internal::Benchmark* registered =
                     benchmark::RegisterBenchmark(name.c_str(), benchmarkCase->body);
                 if (comparison.settings) comparison.settings(registered);
+                ++cases;
             }
         }
     }
-    RatioReporter reporter(options);
+    RunProgress progress(program, cases);
+    RatioReporter reporter(options, progress);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    progress.Hide();
     for (const Comparison& comparison : comparisons) PrintComparison(reporter, comparison, rounds);
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@ Usage: fuzz/imaging/make-corpus.py   (writes fuzz/imaging/corpus/*.bmp)
 """
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -89,6 +90,11 @@ SEEDS = {
     "rgb888-past-first-piece.bmp": bitmap(152, 150, 24, texels(152, 150, 3)),
 }
 
+if sys.argv[1:] == ["--help"]:
+    print(__doc__.strip())
+    sys.exit(0)
+if sys.argv[1:]:
+    sys.exit("make-corpus.py: takes no arguments (--help says what it does)")
 os.makedirs(CORPUS, exist_ok=True)
 for name, contents in SEEDS.items():
     with open(os.path.join(CORPUS, name), "wb") as seed:

@@ -7,7 +7,15 @@
 # behaviour; if it runs on, the fuzzer would forgive such a finding, and this fails.
 # Usage: fuzz/imaging/run.sh [SECONDS]
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 seconds="${1:-60}"
+# The fuzzer would take anything else for no limit at all and run on for ever.
+if ! [[ "$seconds" =~ ^[1-9][0-9]{0,6}$ ]] || [ $# -gt 1 ]; then
+  echo "run.sh: SECONDS must be a whole number of seconds from 1 to 9999999, not '$*'" >&2
+  echo "usage: fuzz/imaging/run.sh [SECONDS]" >&2
+  exit 2
+fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build-fuzz"
 

@@ -14,6 +14,15 @@ HRESULT FailureCause::Fail(HRESULT code, const char* words) noexcept {
     return code;
 }
 
+HRESULT FailureCause::Refuse(HRESULT code, DesktopRefusal refusal) noexcept {
+    try {
+        words_ = DesktopRefusalWords(refusal);
+    } catch (const std::bad_alloc&) {
+        words_.clear();
+    }
+    return code;
+}
+
 HRESULT FailureCause::Get(std::string* pCause) const {
     if (pCause == nullptr) return E_INVALIDARG;
     try {

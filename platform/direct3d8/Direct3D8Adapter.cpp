@@ -17,7 +17,7 @@
 #include "gfx/CountedObject.h"
 #include "gfx/CountedRef.h"
 #include "gfx/ResultCodes.h"
-#include "platform/desktop/FailureCause.h"
+#include "platform/direct3d8/AdapterRefusal.h"
 #include "platform/direct3d8/SystemDirect3D.h"
 
 namespace {
@@ -34,28 +34,28 @@ void CopyCaps(const SystemCaps& caps, D3DCAPS8* pCaps) {
     std::memcpy(pCaps, caps.words.data(), sizeof *pCaps);
 }
 
-// The words for a refusal of the system's, read from its code; empty where the code says
-// all there is.
-const char* RefusalWords(HRESULT code) {
-    switch (code) {
-        case D3DERR_INVALIDCALL:
-            return "the system's Direct3D refused a value, or a call at that point";
-        case D3DERR_NOTAVAILABLE:
-            return "the system's Direct3D does not offer that here";
-        case D3DERR_OUTOFVIDEOMEMORY:
-            return "not enough video memory";
-        case D3DERR_DEVICELOST:
-            return "the device is lost: the display was taken from it";
-        case D3DERR_WRONGTEXTUREFORMAT:
-            return "the device cannot use a texture of that format";
-        default:
-            return "";
-    }
+// Keeps the refusal a call met and passes its code on.
+HRESULT Refuse(AdapterRefusal* pKept, HRESULT code, AdapterRefusal refusal) noexcept {
+    *pKept = refusal;
+    return code;
 }
 
-// A result of the system's: a failure gets the words its code stands for.
-HRESULT PassSystemResult(FailureCause& refusal, HRESULT code) noexcept {
-    return FAILED(code) ? refusal.Fail(code, RefusalWords(code)) : code;
+// A result of the system's: a failure keeps the refusal its code stands for.
+HRESULT PassSystemResult(AdapterRefusal* pKept, HRESULT code) noexcept {
+    if (FAILED(code)) *pKept = SystemRefusal(code);
+    return code;
+}
+
+// GetFailureCause over the refusal kept: *pCause gets its words, or the empty string
+// when the latest call was not refused.
+HRESULT GiveRefusal(AdapterRefusal refusal, std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    try {
+        *pCause = AdapterRefusalWords(refusal);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
 }
 
 class AdapterDevice;
@@ -73,10 +73,11 @@ public:
     DWORD GetLevelCount() override { return system_->LevelCount(); }
 
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override {
-        if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+        refusal_ = AdapterRefusal::None;
+        if (pDesc == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForLevelDescription);
         SystemSurfaceDescription description;
         const HRESULT result = system_->LevelDescription(Level, &description);
-        if (FAILED(result)) return result;
+        if (FAILED(result)) return PassSystemResult(&refusal_, result);
         *pDesc = D3DSURFACE_DESC{static_cast<D3DFORMAT>(description.format),
                                  static_cast<D3DRESOURCETYPE>(description.type),
                                  description.usage,
@@ -89,23 +90,32 @@ public:
     }
 
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override {
-        if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+        refusal_ = AdapterRefusal::None;
+        if (pLockedRect == nullptr) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForLockedRectangle);
+        }
         SystemRect area;
         if (pRect != nullptr) area = SystemRect{pRect->left, pRect->top, pRect->right, pRect->bottom};
         SystemLockedRect locked;
         const HRESULT result = system_->Lock(Level, &locked, pRect != nullptr ? &area : nullptr, Flags);
-        if (FAILED(result)) return result;
+        if (FAILED(result)) return PassSystemResult(&refusal_, result);
         pLockedRect->Pitch = locked.pitch;
         pLockedRect->pBits = locked.bits;
         return result;
     }
 
-    HRESULT UnlockRect(UINT Level) override { return system_->Unlock(Level); }
+    HRESULT UnlockRect(UINT Level) override {
+        refusal_ = AdapterRefusal::None;
+        return PassSystemResult(&refusal_, system_->Unlock(Level));
+    }
+
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
 
 private:
     // The system's texture goes before the device that made it.
     CountedRef<IDirect3DDevice8> device_;
     std::unique_ptr<SystemTexture> system_;
+    AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 class AdapterDevice final : public CountedObject<IDirect3DDevice8> {
@@ -122,22 +132,22 @@ public:
     }
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override {
-        refusal_.Clear();
-        if (pCaps == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no record for the capabilities");
+        refusal_ = AdapterRefusal::None;
+        if (pCaps == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoCapsRecord);
         SystemCaps caps;
         const HRESULT result = system_->Caps(&caps);
         if (SUCCEEDED(result)) CopyCaps(caps, pCaps);
-        return PassSystemResult(refusal_, result);
+        return PassSystemResult(&refusal_, result);
     }
 
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                           IDirect3DTexture8** ppTexture) override {
-        refusal_.Clear();
-        if (ppTexture == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the texture");
+        refusal_ = AdapterRefusal::None;
+        if (ppTexture == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForTexture);
         *ppTexture = nullptr;
         std::unique_ptr<SystemTexture> system;
         const HRESULT result = system_->CreateTexture(Width, Height, Levels, Usage, Format, Pool, &system);
-        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        if (FAILED(result)) return PassSystemResult(&refusal_, result);
         AdapterTexture* texture = new (std::nothrow) AdapterTexture(std::move(system), this);
         if (texture == nullptr) return E_OUTOFMEMORY;
         *ppTexture = texture;
@@ -146,39 +156,39 @@ public:
 
     HRESULT SetVertexShader(DWORD Handle) override { return Pass(system_->SetVertexShader(Handle)); }
     HRESULT GetVertexShader(DWORD* pHandle) override {
-        refusal_.Clear();
-        if (pHandle == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the vertex format");
-        return PassSystemResult(refusal_, system_->GetVertexShader(pHandle));
+        refusal_ = AdapterRefusal::None;
+        if (pHandle == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForVertexFormat);
+        return PassSystemResult(&refusal_, system_->GetVertexShader(pHandle));
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override {
         return Pass(system_->SetRenderState(State, Value));
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override {
-        refusal_.Clear();
-        if (pValue == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the value");
-        return PassSystemResult(refusal_, system_->GetRenderState(State, pValue));
+        refusal_ = AdapterRefusal::None;
+        if (pValue == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForValue);
+        return PassSystemResult(&refusal_, system_->GetRenderState(State, pValue));
     }
     HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override {
         return Pass(system_->SetTextureStageState(Stage, Type, Value));
     }
     HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override {
-        refusal_.Clear();
-        if (pValue == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the value");
-        return PassSystemResult(refusal_, system_->GetTextureStageState(Stage, Type, pValue));
+        refusal_ = AdapterRefusal::None;
+        if (pValue == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForValue);
+        return PassSystemResult(&refusal_, system_->GetTextureStageState(Stage, Type, pValue));
     }
 
     HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override {
-        refusal_.Clear();
-        if (Stage >= StageCount) return refusal_.Fail(D3DERR_INVALIDCALL, "a stage beyond the eight there are");
+        refusal_ = AdapterRefusal::None;
+        if (Stage >= StageCount) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::StageBeyondTheLast);
         AdapterTexture* texture = nullptr;
         if (pTexture != nullptr) {
             texture = dynamic_cast<AdapterTexture*>(pTexture);
             if (texture == nullptr || texture->Device() != this) {
-                return refusal_.Fail(D3DERR_INVALIDCALL, "a texture this device did not make");
+                return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::TextureOfAnotherDevice);
             }
         }
         const HRESULT result = system_->SetTexture(Stage, texture != nullptr ? &texture->System() : nullptr);
-        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        if (FAILED(result)) return PassSystemResult(&refusal_, result);
         if (pTexture != nullptr) pTexture->AddRef();
         CountedRef<IDirect3DBaseTexture8> previous = std::move(bound_[Stage]);
         *bound_[Stage].Receive() = pTexture;
@@ -186,29 +196,29 @@ public:
     }
 
     HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override {
-        refusal_.Clear();
-        if (ppTexture == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no place for the texture");
-        if (Stage >= StageCount) return refusal_.Fail(D3DERR_INVALIDCALL, "a stage beyond the eight there are");
+        refusal_ = AdapterRefusal::None;
+        if (ppTexture == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForTexture);
+        if (Stage >= StageCount) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::StageBeyondTheLast);
         *ppTexture = bound_[Stage].Get();
         if (*ppTexture != nullptr) (*ppTexture)->AddRef();
         return D3D_OK;
     }
 
     HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override {
-        refusal_.Clear();
-        if (pRects == nullptr) return PassSystemResult(refusal_, system_->Clear(Count, nullptr, Flags, Color, Z, Stencil));
+        refusal_ = AdapterRefusal::None;
+        if (pRects == nullptr) return PassSystemResult(&refusal_, system_->Clear(Count, nullptr, Flags, Color, Z, Stencil));
         std::vector<SystemRect> rects;
         try {
             rects.reserve(Count);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         } catch (const std::length_error&) {
-            return refusal_.Fail(D3DERR_INVALIDCALL, "more rectangles than memory holds");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::MoreRectanglesThanMemory);
         }
         for (DWORD index = 0; index < Count; ++index) {
             rects.push_back(SystemRect{pRects[index].x1, pRects[index].y1, pRects[index].x2, pRects[index].y2});
         }
-        return PassSystemResult(refusal_, system_->Clear(Count, rects.data(), Flags, Color, Z, Stencil));
+        return PassSystemResult(&refusal_, system_->Clear(Count, rects.data(), Flags, Color, Z, Stencil));
     }
 
     HRESULT BeginScene() override { return Pass(system_->BeginScene()); }
@@ -216,36 +226,35 @@ public:
 
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
                             UINT VertexStreamZeroStride) override {
-        refusal_.Clear();
-        if (pVertexStreamZeroData == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no vertices");
-        return PassSystemResult(refusal_, 
+        refusal_ = AdapterRefusal::None;
+        if (pVertexStreamZeroData == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoVertices);
+        return PassSystemResult(&refusal_, 
             system_->DrawPrimitiveUP(PrimitiveType, PrimitiveCount, pVertexStreamZeroData, VertexStreamZeroStride));
     }
 
     HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                     const RGNDATA* pDirtyRegion) override {
-        refusal_.Clear();
+        refusal_ = AdapterRefusal::None;
         if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr ||
             pDirtyRegion != nullptr) {
-            return refusal_.Fail(D3DERR_INVALIDCALL, "rectangles, another window or a dirty region, which the "
-                                                     "program's devices do not take");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::PresentRegions);
         }
-        return PassSystemResult(refusal_, system_->Present());
+        return PassSystemResult(&refusal_, system_->Present());
     }
 
-    HRESULT GetFailureCause(std::string* pCause) override { return refusal_.Get(pCause); }
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
 
 private:
     HRESULT Pass(HRESULT result) noexcept {
-        refusal_.Clear();
-        return PassSystemResult(refusal_, result);
+        refusal_ = AdapterRefusal::None;
+        return PassSystemResult(&refusal_, result);
     }
 
     // The system's device goes before the Direct3D object that made it.
     CountedRef<IDirect3D8> direct3D_;
     std::unique_ptr<SystemDevice> system_;
     std::array<CountedRef<IDirect3DBaseTexture8>, StageCount> bound_;
-    FailureCause refusal_;
+    AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 class AdapterDirect3D final : public CountedObject<IDirect3D8> {
@@ -255,27 +264,27 @@ public:
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                               D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
-        refusal_.Clear();
+        refusal_ = AdapterRefusal::None;
         const HRESULT result = system_->CheckDeviceFormat(Adapter, DeviceType, AdapterFormat, Usage, RType, CheckFormat);
-        if (result == D3DERR_NOTAVAILABLE) return refusal_.Fail(result, "the adapter cannot use that format there");
-        return PassSystemResult(refusal_, result);
+        if (result == D3DERR_NOTAVAILABLE) return Refuse(&refusal_, result, AdapterRefusal::FormatNotOffered);
+        return PassSystemResult(&refusal_, result);
     }
 
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
-        refusal_.Clear();
-        if (pCaps == nullptr) return refusal_.Fail(D3DERR_INVALIDCALL, "no record for the capabilities");
+        refusal_ = AdapterRefusal::None;
+        if (pCaps == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoCapsRecord);
         SystemCaps caps;
         const HRESULT result = system_->DeviceCaps(Adapter, DeviceType, &caps);
         if (SUCCEEDED(result)) CopyCaps(caps, pCaps);
-        return PassSystemResult(refusal_, result);
+        return PassSystemResult(&refusal_, result);
     }
 
     HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                          IDirect3DDevice8** ppReturnedDeviceInterface) override {
-        refusal_.Clear();
+        refusal_ = AdapterRefusal::None;
         if (ppReturnedDeviceInterface == nullptr || pPresentationParameters == nullptr) {
-            return refusal_.Fail(D3DERR_INVALIDCALL, "no parameters, or no place for the device");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoParametersOrPlaceForDevice);
         }
         *ppReturnedDeviceInterface = nullptr;
         D3DPRESENT_PARAMETERS& given = *pPresentationParameters;
@@ -283,7 +292,7 @@ public:
         void* deviceWindow = windows_.SystemWindowOf(given.hDeviceWindow);
         if ((hFocusWindow != nullptr && focusWindow == nullptr) ||
             (given.hDeviceWindow != nullptr && deviceWindow == nullptr)) {
-            return refusal_.Fail(D3DERR_INVALIDCALL, "a window the desktop did not make, or one destroyed");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::WindowNotTheDesktops);
         }
         SystemPresentParameters parameters;
         parameters.backBufferWidth = given.BackBufferWidth;
@@ -304,9 +313,9 @@ public:
         const HRESULT result =
             system_->CreateDevice(Adapter, DeviceType, focusWindow, BehaviorFlags, &parameters, &system);
         if (result == D3DERR_NOTAVAILABLE && given.Windowed == 0) {
-            return refusal_.Fail(result, "the display offers no full-screen mode of that size and format");
+            return Refuse(&refusal_, result, AdapterRefusal::FullScreenModeNotOffered);
         }
-        if (FAILED(result)) return PassSystemResult(refusal_, result);
+        if (FAILED(result)) return PassSystemResult(&refusal_, result);
         AdapterDevice* device = new (std::nothrow) AdapterDevice(std::move(system), this);
         if (device == nullptr) return E_OUTOFMEMORY;
         given.BackBufferCount = parameters.backBufferCount;
@@ -314,12 +323,12 @@ public:
         return result;
     }
 
-    HRESULT GetFailureCause(std::string* pCause) override { return refusal_.Get(pCause); }
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
 
 private:
     std::unique_ptr<SystemDirect3D> system_;
     ISystemWindows& windows_;
-    FailureCause refusal_;
+    AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 class AdapterRoot final : public CountedObject<IDirectX8> {

@@ -76,21 +76,21 @@ const MaskSet* FindMaskSet(const BitmapHeader& header) {
     return nullptr;
 }
 
-}  // namespace
+// The info header's fields that the decode reads, in either layout: the 12-byte core
+// header's 16-bit fields, or the 32-bit fields of every later version.
+struct InfoFields {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t planes = 0;
+    std::uint32_t coloursUsed = 0;
+};
 
-// Files without bit fields carry the masks of the table's plain 16- and 32-bit layouts.
-D3DFORMAT FileFormat(const BitmapHeader& header) {
-    if (header.bitCount <= 8) return D3DFMT_P8;
-    if (header.bitCount == 24) return D3DFMT_R8G8B8;
-    const MaskSet* known = FindMaskSet(header);
-    return known != nullptr ? known->format : D3DFMT_UNKNOWN;
-}
-
-BitmapRefusal ReadBitmapHeader(const BYTE* file, std::size_t available, std::uint64_t fileSize, BitmapHeader& header) {
+// The file's signature and the info header's version, which tells its size: headerBytes
+// gets it once both headers lie within the `available` bytes.
+BitmapRefusal ReadHeaderVersion(const BYTE* file, std::size_t available, std::uint32_t& headerBytes) {
     if (available >= 2 && (file[0] != 'B' || file[1] != 'M')) return BitmapRefusal::NotBitmap;
     if (available < FileHeaderBytes + 4) return available < 2 ? BitmapRefusal::NotBitmap : BitmapRefusal::Truncated;
-    const std::uint32_t pixelOffset = ReadLittle32(file + 10);
-    const std::uint32_t headerBytes = ReadLittle32(file + FileHeaderBytes);
+    headerBytes = ReadLittle32(file + FileHeaderBytes);
     switch (headerBytes) {
         case CoreHeaderBytes:
         case InfoHeaderBytes:
@@ -103,64 +103,76 @@ BitmapRefusal ReadBitmapHeader(const BYTE* file, std::size_t available, std::uin
         default:
             return BitmapRefusal::UnsupportedHeader;
     }
-    if (available < FileHeaderBytes + headerBytes) return BitmapRefusal::Truncated;
-    const BYTE* info = file + FileHeaderBytes;
+    return available < FileHeaderBytes + headerBytes ? BitmapRefusal::Truncated : BitmapRefusal::None;
+}
 
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t planes = 0;
-    std::uint32_t coloursUsed = 0;
+// Reads the fields; the bit count, compression and stated pixel data size go straight
+// into the header.
+InfoFields ReadInfoFields(const BYTE* info, std::uint32_t headerBytes, BitmapHeader& header) {
+    InfoFields fields;
     if (headerBytes == CoreHeaderBytes) {
-        width = ReadLittle16(info + 4);
-        height = ReadLittle16(info + 6);
-        planes = ReadLittle16(info + 8);
+        fields.width = ReadLittle16(info + 4);
+        fields.height = ReadLittle16(info + 6);
+        fields.planes = ReadLittle16(info + 8);
         header.bitCount = ReadLittle16(info + 10);
         header.compression = CompressionNone;
     } else {
-        width = static_cast<std::int32_t>(ReadLittle32(info + 4));
-        height = static_cast<std::int32_t>(ReadLittle32(info + 8));
-        planes = ReadLittle16(info + 12);
+        fields.width = static_cast<std::int32_t>(ReadLittle32(info + 4));
+        fields.height = static_cast<std::int32_t>(ReadLittle32(info + 8));
+        fields.planes = ReadLittle16(info + 12);
         header.bitCount = ReadLittle16(info + 14);
         header.compression = ReadLittle32(info + 16);
         header.pixelDataBytes = ReadLittle32(info + 20);
-        coloursUsed = ReadLittle32(info + 32);
+        fields.coloursUsed = ReadLittle32(info + 32);
     }
-    if (planes != 1) return BitmapRefusal::DamagedHeader;
-    header.topDown = height < 0;
-    if (header.topDown) height = -height;
-    if (width <= 0 || height == 0) return BitmapRefusal::DamagedHeader;
-    if (width > MaxImageSide || height > MaxImageSide) return BitmapRefusal::SidesTooLong;
-    if (!ImageSizeAllowed(width, height)) return BitmapRefusal::TooManyTexels;
-    header.width = static_cast<UINT>(width);
-    header.height = static_cast<UINT>(height);
+    return fields;
+}
 
-    const bool palettised = header.bitCount <= 8;
+// One plane, and sides that are neither empty nor above the texel limits; a negative
+// height means rows stored top first.
+BitmapRefusal CheckSides(const InfoFields& fields, BitmapHeader& header) {
+    if (fields.planes != 1) return BitmapRefusal::DamagedHeader;
+    header.topDown = fields.height < 0;
+    const std::int64_t height = header.topDown ? -fields.height : fields.height;
+    if (fields.width <= 0 || height == 0) return BitmapRefusal::DamagedHeader;
+    if (fields.width > MaxImageSide || height > MaxImageSide) return BitmapRefusal::SidesTooLong;
+    if (!ImageSizeAllowed(fields.width, height)) return BitmapRefusal::TooManyTexels;
+    header.width = static_cast<UINT>(fields.width);
+    header.height = static_cast<UINT>(height);
+    return BitmapRefusal::None;
+}
+
+// The compressions read, each with the bit counts it comes in.
+BitmapRefusal CheckPixelFormat(std::uint32_t headerBytes, const BitmapHeader& header) {
     switch (header.compression) {
         case CompressionNone:
             if (header.bitCount != 1 && header.bitCount != 2 && header.bitCount != 4 && header.bitCount != 8 &&
                 header.bitCount != 16 && header.bitCount != 24 && header.bitCount != 32) {
                 return BitmapRefusal::UnsupportedFormat;
             }
-            break;
+            return BitmapRefusal::None;
         // Run-length streams are always stored bottom-up.
         case CompressionRle8:
             if (header.bitCount != 8) return BitmapRefusal::UnsupportedFormat;
-            if (header.topDown) return BitmapRefusal::DamagedHeader;
-            break;
+            return header.topDown ? BitmapRefusal::DamagedHeader : BitmapRefusal::None;
         case CompressionRle4:
             if (header.bitCount != 4) return BitmapRefusal::UnsupportedFormat;
-            if (header.topDown) return BitmapRefusal::DamagedHeader;
-            break;
+            return header.topDown ? BitmapRefusal::DamagedHeader : BitmapRefusal::None;
         case CompressionBitFields:
             if ((header.bitCount != 16 && header.bitCount != 32) || headerBytes == Os2HeaderBytes) {
                 return BitmapRefusal::UnsupportedFormat;
             }
-            break;
+            return BitmapRefusal::None;
         default:
             return BitmapRefusal::UnsupportedFormat;
     }
+}
 
-    std::size_t tableEnd = FileHeaderBytes + headerBytes;
+// The channel masks: the file's own for bit fields, which must make a known layout (the
+// first version keeps them in a table after the header, which moves tableEnd), else the
+// plain layout of the bit count.
+BitmapRefusal ReadMasks(const BYTE* info, std::uint32_t headerBytes, std::size_t available, std::size_t& tableEnd,
+                        BitmapHeader& header) {
     if (header.compression == CompressionBitFields) {
         if (headerBytes == InfoHeaderBytes) {
             if (available < tableEnd + MaskTableBytes) return BitmapRefusal::Truncated;
@@ -176,20 +188,32 @@ BitmapRefusal ReadBitmapHeader(const BYTE* file, std::size_t available, std::uin
         header.redMask = 0x7C00;
         header.greenMask = 0x03E0;
         header.blueMask = 0x001F;
-    } else if (!palettised) {
+    } else if (header.bitCount > 8) {
         header.redMask = 0xFF0000;
         header.greenMask = 0xFF00;
         header.blueMask = 0xFF;
     }
+    return BitmapRefusal::None;
+}
 
-    if (palettised) {
-        const UINT mostEntries = 1u << header.bitCount;
-        header.paletteEntries = coloursUsed == 0 ? mostEntries : coloursUsed;
-        if (header.paletteEntries > mostEntries) return BitmapRefusal::DamagedHeader;
-        header.paletteOffset = tableEnd;
-        header.paletteEntryBytes = headerBytes == CoreHeaderBytes ? 3 : 4;
-        tableEnd += std::size_t{header.paletteEntries} * header.paletteEntryBytes;
-    }
+// A palettised file's palette: all the entries the bit count allows unless the header
+// names fewer, never more; it begins at tableEnd and moves it past its end.
+BitmapRefusal PlacePalette(std::uint32_t headerBytes, std::uint32_t coloursUsed, std::size_t& tableEnd,
+                           BitmapHeader& header) {
+    if (header.bitCount > 8) return BitmapRefusal::None;
+    const UINT mostEntries = 1u << header.bitCount;
+    header.paletteEntries = coloursUsed == 0 ? mostEntries : coloursUsed;
+    if (header.paletteEntries > mostEntries) return BitmapRefusal::DamagedHeader;
+    header.paletteOffset = tableEnd;
+    header.paletteEntryBytes = headerBytes == CoreHeaderBytes ? 3 : 4;
+    tableEnd += std::size_t{header.paletteEntries} * header.paletteEntryBytes;
+    return BitmapRefusal::None;
+}
+
+// The pixels begin where the file header says: after the masks and the palette, and
+// within the file.
+BitmapRefusal PlacePixels(const BYTE* file, std::uint64_t fileSize, std::size_t tableEnd, BitmapHeader& header) {
+    const std::uint32_t pixelOffset = ReadLittle32(file + 10);
     // The palette must be whole and end where the pixels begin, or before.
     if (pixelOffset < tableEnd) return BitmapRefusal::DamagedHeader;
     // Past the end of a file that says it is longer, the pixels were cut off with the
@@ -199,6 +223,34 @@ BitmapRefusal ReadBitmapHeader(const BYTE* file, std::size_t available, std::uin
     }
     header.pixelOffset = pixelOffset;
     return BitmapRefusal::None;
+}
+
+}  // namespace
+
+// Files without bit fields carry the masks of the table's plain 16- and 32-bit layouts.
+D3DFORMAT FileFormat(const BitmapHeader& header) {
+    if (header.bitCount <= 8) return D3DFMT_P8;
+    if (header.bitCount == 24) return D3DFMT_R8G8B8;
+    const MaskSet* known = FindMaskSet(header);
+    return known != nullptr ? known->format : D3DFMT_UNKNOWN;
+}
+
+BitmapRefusal ReadBitmapHeader(const BYTE* file, std::size_t available, std::uint64_t fileSize, BitmapHeader& header) {
+    std::uint32_t headerBytes = 0;
+    if (const BitmapRefusal refused = ReadHeaderVersion(file, available, headerBytes); refused != BitmapRefusal::None) {
+        return refused;
+    }
+    const BYTE* info = file + FileHeaderBytes;
+    const InfoFields fields = ReadInfoFields(info, headerBytes, header);
+    // The end of what lies before the pixels so far: the masks, then the palette, move it.
+    std::size_t tableEnd = FileHeaderBytes + headerBytes;
+
+    BitmapRefusal refused = CheckSides(fields, header);
+    if (refused == BitmapRefusal::None) refused = CheckPixelFormat(headerBytes, header);
+    if (refused == BitmapRefusal::None) refused = ReadMasks(info, headerBytes, available, tableEnd, header);
+    if (refused == BitmapRefusal::None) refused = PlacePalette(headerBytes, fields.coloursUsed, tableEnd, header);
+    if (refused == BitmapRefusal::None) refused = PlacePixels(file, fileSize, tableEnd, header);
+    return refused;
 }
 
 std::vector<std::uint32_t> PaletteTexels(const BYTE* file, const BitmapHeader& header) {

@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/RefusalTable.h"
+#include "platform/imaging/Image.h"
+
 namespace {
 
-struct RefusalWords {
-    BitmapRefusal refusal;
-    const char* words;
-};
+constexpr std::uint64_t BytesPerMebibyte = std::uint64_t{1} << 20;
 
-constexpr RefusalWords RefusalTable[] = {
+constexpr RefusalWords<BitmapRefusal> RefusalTable[] = {
     {BitmapRefusal::Directory, "a directory"},
     {BitmapRefusal::Fifo, "a FIFO"},
     {BitmapRefusal::NotRegularFile, "not a regular file"},
@@ -24,8 +24,8 @@ constexpr RefusalWords RefusalTable[] = {
     {BitmapRefusal::UnsupportedHeader, "unsupported BMP header"},
     {BitmapRefusal::UnsupportedFormat, "unsupported BMP pixel format"},
     {BitmapRefusal::DamagedHeader, "damaged BMP header"},
-    {BitmapRefusal::SidesTooLong, "image larger than 16384 × 16384"},
-    {BitmapRefusal::TooManyTexels, "image larger than 256 MiB of texels"},
+    {BitmapRefusal::SidesTooLong, "image larger than {} × {}", MaxImageSide},
+    {BitmapRefusal::TooManyTexels, "image larger than {} MiB of texels", MaxImageBytes / BytesPerMebibyte},
     {BitmapRefusal::OffsetPastEnd, "pixel data offset past the end of the file"},
     {BitmapRefusal::DamagedPixels, "damaged pixel data"},
     {BitmapRefusal::LongerThanStated, "pixel data longer than its stated size"},
@@ -34,16 +34,8 @@ constexpr RefusalWords RefusalTable[] = {
 };
 
 // Every refusal after SystemRefused, whose words come from the system, has its own.
-constexpr bool EveryRefusalHasWords() {
-    for (auto value = static_cast<int>(BitmapRefusal::SystemRefused) + 1;
-         value <= static_cast<int>(BitmapRefusal::ShrankWhileRead); ++value) {
-        bool found = false;
-        for (const RefusalWords& entry : RefusalTable) found = found || static_cast<int>(entry.refusal) == value;
-        if (!found) return false;
-    }
-    return true;
-}
-static_assert(EveryRefusalHasWords(), "a refusal without words in RefusalTable");
+static_assert(TableCoversAfter(RefusalTable, BitmapRefusal::SystemRefused, BitmapRefusal::ShrankWhileRead),
+              "a refusal without words in RefusalTable");
 
 struct SystemErrorWords {
     int error;
@@ -73,8 +65,5 @@ std::string SystemCause(int error) {
 
 std::string BitmapRefusalWords(BitmapRefusal refusal, int systemError) {
     if (refusal == BitmapRefusal::SystemRefused) return SystemCause(systemError);
-    for (const RefusalWords& entry : RefusalTable) {
-        if (entry.refusal == refusal) return entry.words;
-    }
-    return std::string();
+    return WordsFromTable(RefusalTable, refusal);
 }

@@ -1,5 +1,5 @@
 // Why the BMP decoder refuses a file, one value per refusal, and the words that the
-// texture tool's failure cause gives for each (the README's table of reasons).
+// texture tool's failure cause gives for each (the table of reasons in docs/troubleshooting.md).
 #pragma once
 
 #include <cstdint>

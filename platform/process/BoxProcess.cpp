@@ -1,7 +1,9 @@
-// The message box's own process: a group of its own, ended with the program by the
-// system's parent-death signal, and ended early by an end signal the program receives.
+// The message box's own process: a group of its own, its output led nowhere, ended with
+// the program by the system's parent-death signal, and ended early by an end signal the
+// program receives or by a display that no longer answers.
 #include "platform/process/BoxProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,31 +27,49 @@ bool endSignalClosedABox = false;
 
 // In the box's process, on the program's end: ends the box's whole group, this process
 // with it. kill is safe in a handler.
-extern "C" void EndBoxGroup(int) {
+extern "C" void EndOwnGroup(int) {
     kill(0, SIGKILL);
+}
+
+// Leads standard output and error to the null device. A box's helper (a toolkit's
+// program) warns there about its display and its settings, which are no lines of the
+// program's.
+bool SilenceOutput() {
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return false;
+    const bool led = dup2(nowhere, STDOUT_FILENO) == STDOUT_FILENO && dup2(nowhere, STDERR_FILENO) == STDERR_FILENO;
+    close(nowhere);
+    return led;
+}
+
+// Ends the box's group and collects its process.
+void EndBoxGroup(pid_t box, int* pStatus) {
+    static_cast<void>(kill(-box, SIGKILL));
+    while (waitpid(box, pStatus, 0) < 0 && errno == EINTR) {
+    }
 }
 
 // The box's process: first tied to the program's life, then the box.
 [[noreturn]] void RunBox(pid_t program, const std::function<bool()>& show) {
     struct sigaction ending {};
-    ending.sa_handler = EndBoxGroup;
+    ending.sa_handler = EndOwnGroup;
     sigemptyset(&ending.sa_mask);
     // The program's end signals reach the program alone; this group ends through it.
     struct sigaction ignored {};
     ignored.sa_handler = SIG_IGN;
     sigemptyset(&ignored.sa_mask);
     if (setpgid(0, 0) != 0 || sigaction(SIGTERM, &ending, nullptr) != 0 || sigaction(SIGINT, &ignored, nullptr) != 0 ||
-        prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || !SilenceOutput()) {
         _exit(BoxWasNotShown);
     }
     // The program may have ended before the death signal was asked for.
-    if (getppid() != program) EndBoxGroup(SIGTERM);
+    if (getppid() != program) EndOwnGroup(SIGTERM);
     _exit(show() ? BoxWasShown : BoxWasNotShown);
 }
 
 }  // namespace
 
-BoxOutcome ShowInBoxProcess(const std::function<bool()>& show) {
+BoxOutcome ShowInBoxProcess(const std::function<bool()>& show, const std::function<bool()>& displayAnswers) {
     const pid_t program = getpid();
     const pid_t box = fork();
     if (box < 0) return BoxOutcome::NotShown;
@@ -58,16 +78,22 @@ BoxOutcome ShowInBoxProcess(const std::function<bool()>& show) {
     static_cast<void>(setpgid(box, box));
 
     int status = 0;
+    auto nextQuestion = std::chrono::steady_clock::now() + BoxDisplayQuestionInterval;
     for (;;) {
         const pid_t ended = waitpid(box, &status, WNOHANG);
         if (ended == box) break;
         if (ended < 0 && errno != EINTR) return BoxOutcome::NotShown;
         if (ReceivedEndSignal() != 0) {
-            static_cast<void>(kill(-box, SIGKILL));
-            while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
-            }
+            EndBoxGroup(box, &status);
             endSignalClosedABox = true;
             return BoxOutcome::ClosedByEndSignal;
+        }
+        if (std::chrono::steady_clock::now() >= nextQuestion) {
+            if (!displayAnswers()) {
+                EndBoxGroup(box, &status);
+                return BoxOutcome::ClosedForSilentDisplay;
+            }
+            nextQuestion = std::chrono::steady_clock::now() + BoxDisplayQuestionInterval;
         }
         const timespec pause{0, EndSignalPollNanoseconds};
         nanosleep(&pause, nullptr);

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -14,15 +15,17 @@ namespace {
 
 constexpr int EndSignalNumbers[] = {SIGINT, SIGTERM};
 
-// Written by the handler only, read by the pump: the one state a handler may share.
-volatile std::sig_atomic_t receivedSignal = 0;
+// Written by the handler only, read by the pump and by any thread that waits (a capture's
+// encoders): a lock-free atomic, which a handler may share with every thread.
+std::atomic<int> receivedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler may only touch a lock-free atomic");
 // How many EndSignalEndsAtOnce scopes are open: written by the program, read by the
 // handler.
 volatile std::sig_atomic_t endAtOnceDepth = 0;
 
 extern "C" void RecordEndSignal(int number) {
-    const bool second = receivedSignal != 0;
-    if (!second) receivedSignal = number;
+    const bool second = receivedSignal.load() != 0;
+    if (!second) receivedSignal.store(number);
     if (second || endAtOnceDepth > 0) {
         // End now, by the signal's own action: the signal is let through once the
         // handler returns. Both calls are safe in a handler.
@@ -48,14 +51,17 @@ bool CatchEndSignals() {
         // them can be the first.
         sigemptyset(&handler.sa_mask);
         for (const int blocked : EndSignalNumbers) sigaddset(&handler.sa_mask, blocked);
-        handler.sa_flags = SA_RESTART;
+        // No restart: a call that waits (a write into a full pipe, an open of a pipe
+        // without a reader) returns at the signal, so that its caller looks at the
+        // received signal before it waits again.
+        handler.sa_flags = 0;
         if (sigaction(number, &handler, nullptr) != 0) caught = false;
     }
     return caught;
 }
 
 int ReceivedEndSignal() {
-    return receivedSignal;
+    return receivedSignal.load();
 }
 
 void EndProcessBySignal(int number) {
@@ -73,7 +79,7 @@ void EndProcessBySignal(int number) {
 
 EndSignalEndsAtOnce::EndSignalEndsAtOnce() {
     endAtOnceDepth = endAtOnceDepth + 1;
-    const int received = receivedSignal;
+    const int received = receivedSignal.load();
     if (received != 0) EndProcessBySignal(received);
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 // Catches SIGINT and SIGTERM, each unless the process was started with it ignored (a
-// shell's background job). False when the system refused a handler.
+// shell's background job). False when the system refused a handler. A call the signal
+// interrupts is not restarted: it fails with EINTR, and its caller tries it again only
+// after it has looked at ReceivedEndSignal.
 bool CatchEndSignals();
 
 // The number of the first end signal received since CatchEndSignals, or 0.

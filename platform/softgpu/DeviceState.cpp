@@ -192,16 +192,17 @@ RenderStates::RenderStates() : values_{} {
     for (const RenderStateRule& rule : RenderStateRules) values_[rule.state] = rule.defaultValue;
 }
 
-HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value, const char** pRefusal) {
+HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value, DeviceRefusal* pRefusal) {
     const RenderStateRule* rule = FindRule(state);
-    if (rule == nullptr) return RefuseCall(pRefusal, "a render state the device does not know");
-    if (!rule->accepts(value)) return RefuseCall(pRefusal, "a render state value the device does not draw");
+    if (rule == nullptr) return RefuseCall(pRefusal, DeviceRefusal::UnknownRenderState);
+    if (!rule->accepts(value)) return RefuseCall(pRefusal, DeviceRefusal::RenderStateValueNotDrawn);
     values_[state] = value;
     return D3D_OK;
 }
 
-HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value) const {
-    if (value == nullptr || FindRule(state) == nullptr) return D3DERR_INVALIDCALL;
+HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value, DeviceRefusal* pRefusal) const {
+    if (value == nullptr) return RefuseCall(pRefusal, DeviceRefusal::NoPlaceForStateValue);
+    if (FindRule(state) == nullptr) return RefuseCall(pRefusal, DeviceRefusal::UnknownRenderState);
     *value = values_[state];
     return D3D_OK;
 }
@@ -219,17 +220,19 @@ StageStates::StageStates() : values_{} {
     }
 }
 
-HRESULT StageStates::Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, const char** pRefusal) {
+HRESULT StageStates::Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, DeviceRefusal* pRefusal) {
     const StageStateRule* rule = FindRule(type);
-    if (stage >= StageSlots) return RefuseCall(pRefusal, "a texture stage beyond the last");
-    if (rule == nullptr) return RefuseCall(pRefusal, "a texture stage state the device does not know");
-    if (!rule->accepts(value)) return RefuseCall(pRefusal, "a texture stage state value the device does not draw");
+    if (stage >= StageSlots) return RefuseCall(pRefusal, DeviceRefusal::StageBeyondTheLast);
+    if (rule == nullptr) return RefuseCall(pRefusal, DeviceRefusal::UnknownStageState);
+    if (!rule->accepts(value)) return RefuseCall(pRefusal, DeviceRefusal::StageStateValueNotDrawn);
     values_[stage][type] = value;
     return D3D_OK;
 }
 
-HRESULT StageStates::Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
-    if (value == nullptr || stage >= StageSlots || FindRule(type) == nullptr) return D3DERR_INVALIDCALL;
+HRESULT StageStates::Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value, DeviceRefusal* pRefusal) const {
+    if (value == nullptr) return RefuseCall(pRefusal, DeviceRefusal::NoPlaceForStateValue);
+    if (stage >= StageSlots) return RefuseCall(pRefusal, DeviceRefusal::StageBeyondTheLast);
+    if (FindRule(type) == nullptr) return RefuseCall(pRefusal, DeviceRefusal::UnknownStageState);
     *value = values_[stage][type];
     return D3D_OK;
 }

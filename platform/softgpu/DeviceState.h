@@ -20,9 +20,9 @@ public:
     static constexpr std::size_t Slots = 172;
 
     RenderStates();
-    // A refused state leaves in *pRefusal the words for why.
-    HRESULT Set(D3DRENDERSTATETYPE state, DWORD value, const char** pRefusal);
-    HRESULT Get(D3DRENDERSTATETYPE state, DWORD* value) const;
+    // A refused state or value leaves in *pRefusal why.
+    HRESULT Set(D3DRENDERSTATETYPE state, DWORD value, DeviceRefusal* pRefusal);
+    HRESULT Get(D3DRENDERSTATETYPE state, DWORD* value, DeviceRefusal* pRefusal) const;
     DWORD operator[](D3DRENDERSTATETYPE state) const { return values_[state]; }
     float AsFloat(D3DRENDERSTATETYPE state) const;
 
@@ -36,9 +36,9 @@ public:
     static constexpr std::size_t Slots = 29;
 
     StageStates();
-    // A refused state leaves in *pRefusal the words for why.
-    HRESULT Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, const char** pRefusal);
-    HRESULT Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
+    // A refused stage, state or value leaves in *pRefusal why.
+    HRESULT Set(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, DeviceRefusal* pRefusal);
+    HRESULT Get(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value, DeviceRefusal* pRefusal) const;
     DWORD At(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const { return values_[stage][type]; }
 
 private:

@@ -11,19 +11,20 @@
 std::unique_ptr<DrawPipeline> DrawPipeline::Create(int maxSpan, const KernelSet& kernels, bool fastPaths) {
     std::unique_ptr<DrawPipeline> pipeline(new (std::nothrow) DrawPipeline(kernels, fastPaths));
     if (!pipeline || !pipeline->spans_.Allocate(maxSpan)) return nullptr;
-    const SlotAccess<ShadingStage::Preparation> slots(pipeline->spans_);
-    kernels.fillPixels(slots.Write<FactorSlot>(), std::size_t(maxSpan), pipeline->textureFactor_);
-    kernels.fillPixels(slots.Write<WhiteSlot>(), std::size_t(maxSpan), 0xFFFFFFFFu);
-    kernels.fillPixels(slots.Write<ZeroSlot>(), std::size_t(maxSpan), 0u);
+    SpanBuffers& spans = pipeline->spans_;
+    const SpanAccess<ShadingStage::Preparation> preparation(spans);
+    kernels.fillPixels(preparation.Write(spans.factor), std::size_t(maxSpan), pipeline->textureFactor_);
+    kernels.fillPixels(preparation.Write(spans.white), std::size_t(maxSpan), 0xFFFFFFFFu);
+    kernels.fillPixels(preparation.Write(spans.zero), std::size_t(maxSpan), 0u);
     return pipeline;
 }
 
 DrawPipeline::DrawPipeline(const KernelSet& kernels, bool fastPaths)
     : kernels_(kernels),
       fastPaths_(fastPaths),
-      cascade_(kernels, fastPaths),
-      sampling_(kernels, fastPaths),
-      merge_(kernels, fastPaths) {}
+      cascade_(kernels, fastPaths, spans_),
+      sampling_(kernels, fastPaths, spans_),
+      merge_(kernels, fastPaths, spans_) {}
 
 void DrawPipeline::StageStateChanged(D3DTEXTURESTAGESTATETYPE type) {
     switch (type) {
@@ -63,8 +64,8 @@ HRESULT DrawPipeline::Prepare(const PipelineInputs& inputs) {
         // The factor's span is filled again only when the factor changes.
         if (rs[D3DRS_TEXTUREFACTOR] != textureFactor_) {
             textureFactor_ = rs[D3DRS_TEXTUREFACTOR];
-            const SlotAccess<ShadingStage::Preparation> slots(spans_);
-            kernels_.fillPixels(slots.Write<FactorSlot>(), std::size_t(spans_.MaxSpan()), textureFactor_);
+            const SpanAccess<ShadingStage::Preparation> preparation(spans_);
+            kernels_.fillPixels(preparation.Write(spans_.factor), std::size_t(spans_.MaxSpan()), textureFactor_);
         }
     }
     if (linkChanged) {
@@ -119,12 +120,14 @@ void DrawPipeline::ShadeSpan(int x, int y, int count, std::uint32_t* targetRow) 
         for (int i = 0; i < count; ++i) w[i] = 1.0f / (start + static_cast<float>(i) * step);
     }
     // The interpolation writes the colours that the cascade or the output merge reads.
-    const SlotAccess<ShadingStage::Interpolation> slots(spans_);
+    const SpanAccess<ShadingStage::Interpolation> interpolation(spans_);
     if (cascade_.NeedsDiffuse()) {
-        FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, slots.Write<DiffuseSlot>());
+        FillColour(planes_.diffuse, planes_.flatDiffuse, x, y, count, interpolation.Write(spans_.diffuse));
     }
-    if (needSpecular_) FillColour(planes_.specular, planes_.flatSpecular, x, y, count, slots.Write<SpecularSlot>());
-    sampling_.SampleSpan(spans_, x, y, count);
-    cascade_.Run(spans_, count, targetRow, textureFactor_);
-    if (!cascade_.FinalWritten()) merge_.Run(spans_, cascade_.FinalSlot(), count, targetRow);
+    if (needSpecular_) {
+        FillColour(planes_.specular, planes_.flatSpecular, x, y, count, interpolation.Write(spans_.specular));
+    }
+    sampling_.SampleSpan(x, y, count);
+    cascade_.Run(count, targetRow, textureFactor_);
+    if (!cascade_.FinalWritten()) merge_.Run(cascade_.FinalSpan(), count, targetRow);
 }

@@ -37,7 +37,7 @@ CombineFunction KernelSet::Combine(const TextureOperation& operation) const {
 }
 
 DotWithColourFunction KernelSet::DotWithColour(const TextureOperation& operation) const {
-    return Widest(width, operation.withColourPortable, operation.withColour128, operation.withColour256);
+    return Widest(width, operation.withColourPortable, operation.withColourVector128, operation.withColourVector256);
 }
 
 const KernelSet* FindKernelSet(KernelSetId id) {

@@ -21,8 +21,11 @@ bool ReadsSourceAlpha(D3DBLEND factor) {
 
 }  // namespace
 
-OutputMerge::OutputMerge(const KernelSet& kernels, bool fastPaths)
-    : kernels_(kernels), fastPaths_(fastPaths), add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
+OutputMerge::OutputMerge(const KernelSet& kernels, bool fastPaths, SpanBuffers& spans)
+    : kernels_(kernels),
+      fastPaths_(fastPaths),
+      spans_(spans),
+      add_(kernels.Combine(*FindTextureOperation(D3DTOP_ADD))) {}
 
 void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     // A vertex without a specular colour adds nothing.
@@ -46,22 +49,22 @@ void OutputMerge::Resolve(const RenderStates& rs, bool hasSpecular) {
     finalAlphaRead_ = alphaTest || (blend_ && (ReadsSourceAlpha(sourceBlend) || ReadsSourceAlpha(destinationBlend)));
 }
 
-void OutputMerge::Run(SpanBuffers& spans, int colourSlot, int count, std::uint32_t* targetRow) const {
-    const SlotAccess<ShadingStage::OutputMerge> slots(spans);
-    const std::uint32_t* colour = slots.Read(colourSlot);
+void OutputMerge::Run(const ColourRegister& finished, int count, std::uint32_t* targetRow) const {
+    const SpanAccess<ShadingStage::OutputMerge> access(spans_);
+    const std::uint32_t* colour = access.ReadResolved(finished);
     // The alpha the test reads: adding specular keeps it, blending would not.
     const std::uint32_t* tested = colour;
     if (addSpecular_) {
-        std::uint32_t* sum = slots.Write<SpecularSumSlot>();
-        add_(colour, slots.Read<SpecularSlot>(), sum, count);
+        std::uint32_t* sum = access.Write(spans_.specularSum);
+        add_(colour, access.Read(spans_.specular), sum, count);
         kernels_.mergeAlpha(colour, sum, count);
         colour = sum;
     }
     if (blend_) {
         // The target's pixels are the destination colour.
-        std::uint32_t* sourceFactor = slots.Write<SourceFactorSlot>();
-        std::uint32_t* destinationFactor = slots.Write<DestinationFactorSlot>();
-        std::uint32_t* blended = slots.Write<BlendedSlot>();
+        std::uint32_t* sourceFactor = access.Write(spans_.sourceFactor);
+        std::uint32_t* destinationFactor = access.Write(spans_.destinationFactor);
+        std::uint32_t* blended = access.Write(spans_.blended);
         sourceFactorFunction_(colour, targetRow, sourceFactor, count);
         destinationFactorFunction_(colour, targetRow, destinationFactor, count);
         BlendWithFactors(colour, sourceFactor, targetRow, destinationFactor, blended, count);

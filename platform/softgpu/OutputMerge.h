@@ -11,7 +11,8 @@
 
 class OutputMerge {
 public:
-    OutputMerge(const KernelSet& kernels, bool fastPaths);
+    // The merge's steps write into spans.
+    OutputMerge(const KernelSet& kernels, bool fastPaths, SpanBuffers& spans);
 
     void Resolve(const RenderStates& renderStates, bool hasSpecular);
     // Whether the final alpha is read (by the alpha test or a blend factor), and whether
@@ -19,12 +20,13 @@ public:
     bool ReadsFinalAlpha() const { return finalAlphaRead_; }
     bool TakesColourAsItIs() const { return !addSpecular_ && !blend_ && alphaTestedStore_ == nullptr && fullMask_; }
     bool AddsSpecular() const { return addSpecular_; }
-    // Merges the span in colourSlot into targetRow.
-    void Run(SpanBuffers& spans, int colourSlot, int count, std::uint32_t* targetRow) const;
+    // Merges the finished colour into targetRow.
+    void Run(const ColourRegister& finished, int count, std::uint32_t* targetRow) const;
 
 private:
     const KernelSet& kernels_;
     const bool fastPaths_;
+    SpanBuffers& spans_;
     CombineFunction add_;
     bool addSpecular_ = false;
     bool blend_ = false;

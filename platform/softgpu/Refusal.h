@@ -1,6 +1,6 @@
-// The words the software platform keeps for which refusal a call met, and how they are
-// handed out: each object keeps one fixed string for its latest call, and
-// GetFailureCause gives it (see IDirect3DDevice8::GetFailureCause).
+// Which refusal a call of the software platform met, and how it is handed out: each
+// object keeps the refusal of its latest call, and GetFailureCause gives its words (see
+// IDirect3DDevice8::GetFailureCause).
 #pragma once
 
 #include <new>
@@ -8,25 +8,25 @@
 
 #include "gfx/D3D8Types.h"
 #include "gfx/ResultCodes.h"
+#include "platform/softgpu/DeviceRefusal.h"
 
-// Refuses a call with code, the words for which refusal it was left in *pRefusal. The
-// words are fixed strings, so that keeping them costs nothing.
-inline HRESULT Refuse(const char** pRefusal, HRESULT code, const char* words) {
-    *pRefusal = words;
+// Refuses a call with code, the refusal it was left in *pRefusal.
+inline HRESULT Refuse(DeviceRefusal* pRefusal, HRESULT code, DeviceRefusal refusal) {
+    *pRefusal = refusal;
     return code;
 }
 
 // The same with the one code Direct3D 8 gives for a call it will not make.
-inline HRESULT RefuseCall(const char** pRefusal, const char* words) {
-    return Refuse(pRefusal, D3DERR_INVALIDCALL, words);
+inline HRESULT RefuseCall(DeviceRefusal* pRefusal, DeviceRefusal refusal) {
+    return Refuse(pRefusal, D3DERR_INVALIDCALL, refusal);
 }
 
-// GetFailureCause over the words kept: *pCause gets them, or the empty string when the
-// latest call was not refused (refusal null).
-inline HRESULT GiveRefusal(const char* refusal, std::string* pCause) {
+// GetFailureCause over the refusal kept: *pCause gets its words, or the empty string
+// when the latest call was not refused (None).
+inline HRESULT GiveRefusal(DeviceRefusal refusal, std::string* pCause) {
     if (pCause == nullptr) return E_INVALIDARG;
     try {
-        pCause->assign(refusal != nullptr ? refusal : "");
+        *pCause = DeviceRefusalWords(refusal);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -69,41 +69,43 @@ D3DCAPS8 SoftDeviceCaps(UINT stageCount) {
 
 HRESULT SoftDevice::Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
                            UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, bool fastPaths,
-                           SoftDevice** device, const char** pRefusal) {
+                           SoftDevice** device, DeviceRefusal* pRefusal) {
     if (device == nullptr || presenter == nullptr || creator == nullptr || pRefusal == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     *device = nullptr;
     const D3DPRESENT_PARAMETERS& p = parameters;
-    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return RefuseCall(pRefusal, "a back buffer of no size");
-    if (p.BackBufferWidth > MaxBackBufferSide || p.BackBufferHeight > MaxBackBufferSide) {
-        return RefuseCall(pRefusal, "a back buffer wider or taller than 4096 pixels");
+    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
+        return RefuseCall(pRefusal, DeviceRefusal::BackBufferOfNoSize);
     }
-    if (p.BackBufferCount > 1) return RefuseCall(pRefusal, "more than one back buffer");
+    if (p.BackBufferWidth > MaxBackBufferSide || p.BackBufferHeight > MaxBackBufferSide) {
+        return RefuseCall(pRefusal, DeviceRefusal::BackBufferTooLarge);
+    }
+    if (p.BackBufferCount > 1) return RefuseCall(pRefusal, DeviceRefusal::SeveralBackBuffers);
     if (p.SwapEffect != D3DSWAPEFFECT_DISCARD && p.SwapEffect != D3DSWAPEFFECT_FLIP &&
         p.SwapEffect != D3DSWAPEFFECT_COPY) {
-        return RefuseCall(pRefusal, "an unknown swap effect");
+        return RefuseCall(pRefusal, DeviceRefusal::UnknownSwapEffect);
     }
     if (p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
         p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_ONE &&
         p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-        return RefuseCall(pRefusal, "a presentation interval the device does not keep");
+        return RefuseCall(pRefusal, DeviceRefusal::PresentationIntervalNotKept);
     }
-    if (p.Flags != 0) return RefuseCall(pRefusal, "presentation flags, which the device takes none of");
+    if (p.Flags != 0) return RefuseCall(pRefusal, DeviceRefusal::PresentationFlags);
     // Only the full-screen X8R8G8B8 mode at the display's own rate, without multisampling
     // or a depth buffer, is offered.
-    if (p.Windowed != 0) return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a windowed device, which is not offered");
+    if (p.Windowed != 0) return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::WindowedDevice);
     if (p.BackBufferFormat != D3DFMT_X8R8G8B8) {
-        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a back-buffer format other than X8R8G8B8");
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::BackBufferFormatNotOffered);
     }
     if (p.MultiSampleType != D3DMULTISAMPLE_NONE) {
-        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "multisampling, which is not offered");
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::Multisampling);
     }
     if (p.EnableAutoDepthStencil != 0) {
-        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a depth buffer, which is not offered");
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::DepthBuffer);
     }
     if (p.FullScreen_RefreshRateInHz != D3DPRESENT_RATE_DEFAULT) {
-        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a refresh rate other than the display's own");
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::RefreshRateNotOffered);
     }
 
     SoftDevice* made = new (std::nothrow) SoftDevice;
@@ -138,16 +140,16 @@ SoftDevice::~SoftDevice() {
 }
 
 HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
-    refusal_ = nullptr;
-    if (pCaps == nullptr) return RefuseCall(&refusal_, "no caps record to fill");
+    refusal_ = DeviceRefusal::None;
+    if (pCaps == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoCapsRecord);
     *pCaps = caps_;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DTexture8** ppTexture) {
-    refusal_ = nullptr;
-    if (ppTexture == nullptr) return RefuseCall(&refusal_, "no place for the texture");
+    refusal_ = DeviceRefusal::None;
+    if (ppTexture == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoPlaceForTexture);
     SoftTexture* texture = nullptr;
     const HRESULT result = SoftTexture::Create(this, Width, Height, Levels, Usage, Format, Pool, &texture, &refusal_);
     *ppTexture = texture;
@@ -155,9 +157,9 @@ HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
 }
 
 HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
-    refusal_ = nullptr;
+    refusal_ = DeviceRefusal::None;
     VertexLayout layout;
-    if (!LayoutOfVertexFormat(Handle, &layout)) return D3DERR_INVALIDCALL;
+    if (!LayoutOfVertexFormat(Handle, &layout)) return RefuseCall(&refusal_, DeviceRefusal::VertexFormatNotRead);
     vertexShader_ = Handle;
     layout_ = layout;
     pipeline_->VertexFormatChanged();
@@ -165,44 +167,44 @@ HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
 }
 
 HRESULT SoftDevice::GetVertexShader(DWORD* pHandle) {
-    refusal_ = nullptr;
-    if (pHandle == nullptr) return D3DERR_INVALIDCALL;
+    refusal_ = DeviceRefusal::None;
+    if (pHandle == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoPlaceForVertexFormat);
     *pHandle = vertexShader_;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    refusal_ = nullptr;
+    refusal_ = DeviceRefusal::None;
     const HRESULT result = renderStates_.Set(State, Value, &refusal_);
     if (SUCCEEDED(result)) pipeline_->RenderStateChanged();
     return result;
 }
 
 HRESULT SoftDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
-    refusal_ = nullptr;
-    return renderStates_.Get(State, pValue);
+    refusal_ = DeviceRefusal::None;
+    return renderStates_.Get(State, pValue, &refusal_);
 }
 
 HRESULT SoftDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-    refusal_ = nullptr;
+    refusal_ = DeviceRefusal::None;
     const HRESULT result = stageStates_.Set(Stage, Type, Value, &refusal_);
     if (SUCCEEDED(result)) pipeline_->StageStateChanged(Type);
     return result;
 }
 
 HRESULT SoftDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
-    refusal_ = nullptr;
-    return stageStates_.Get(Stage, Type, pValue);
+    refusal_ = DeviceRefusal::None;
+    return stageStates_.Get(Stage, Type, pValue, &refusal_);
 }
 
 HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
-    refusal_ = nullptr;
-    if (Stage >= StageSlots) return RefuseCall(&refusal_, "a texture stage beyond the last");
+    refusal_ = DeviceRefusal::None;
+    if (Stage >= StageSlots) return RefuseCall(&refusal_, DeviceRefusal::StageBeyondTheLast);
     SoftTexture* texture = nullptr;
     if (pTexture != nullptr) {
         texture = SoftTexture::FromBase(pTexture);
         if (texture == nullptr || !texture->MadeBy(this)) {
-            return RefuseCall(&refusal_, "a texture this device did not make");
+            return RefuseCall(&refusal_, DeviceRefusal::TextureOfAnotherDevice);
         }
         // Taken before the old binding goes, in case it is the same texture.
         texture->Bind();
@@ -214,8 +216,9 @@ HRESULT SoftDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
 }
 
 HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
-    refusal_ = nullptr;
-    if (Stage >= StageSlots || ppTexture == nullptr) return D3DERR_INVALIDCALL;
+    refusal_ = DeviceRefusal::None;
+    if (ppTexture == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoPlaceForTexture);
+    if (Stage >= StageSlots) return RefuseCall(&refusal_, DeviceRefusal::StageBeyondTheLast);
     SoftTexture* texture = textures_[Stage];
     if (texture != nullptr) texture->AddRef();
     *ppTexture = texture;
@@ -223,9 +226,9 @@ HRESULT SoftDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 }
 
 HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float, DWORD) {
-    refusal_ = nullptr;
+    refusal_ = DeviceRefusal::None;
     // There is no depth or stencil buffer to clear.
-    if (Flags != D3DCLEAR_TARGET) return RefuseCall(&refusal_, "a clear of more than the render target");
+    if (Flags != D3DCLEAR_TARGET) return RefuseCall(&refusal_, DeviceRefusal::ClearOfMoreThanTarget);
     const RenderTarget target = BackBuffer();
     BufferContents& contents = contents_[backBuffer_];
     // X8R8G8B8 pixels keep no alpha.
@@ -264,36 +267,38 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
 }
 
 HRESULT SoftDevice::BeginScene() {
-    refusal_ = nullptr;
-    if (inScene_) return RefuseCall(&refusal_, "already inside a scene");
+    refusal_ = DeviceRefusal::None;
+    if (inScene_) return RefuseCall(&refusal_, DeviceRefusal::AlreadyInScene);
     inScene_ = true;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::EndScene() {
-    refusal_ = nullptr;
-    if (!inScene_) return RefuseCall(&refusal_, "not inside a scene");
+    refusal_ = DeviceRefusal::None;
+    if (!inScene_) return RefuseCall(&refusal_, DeviceRefusal::NotInScene);
     inScene_ = false;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
-    refusal_ = nullptr;
-    if (!inScene_) return RefuseCall(&refusal_, "not inside a scene");
-    if (!DrawnType(PrimitiveType)) return RefuseCall(&refusal_, "a primitive type the device does not draw");
-    if (PrimitiveCount > MaxPrimitiveCount)
-        return RefuseCall(&refusal_, "more primitives than the device draws at once");
-    if (pVertexStreamZeroData == nullptr) return RefuseCall(&refusal_, "no vertex data");
-    if (vertexShader_ == 0) return RefuseCall(&refusal_, "no vertex shader set");
-    if (VertexStreamZeroStride < layout_.size) return RefuseCall(&refusal_, "a stride smaller than the vertex format");
-    if (VertexStreamZeroStride > MaxStreamStride)
-        return RefuseCall(&refusal_, "a stride larger than the device allows");
+    refusal_ = DeviceRefusal::None;
+    if (!inScene_) return RefuseCall(&refusal_, DeviceRefusal::NotInScene);
+    if (!DrawnType(PrimitiveType)) return RefuseCall(&refusal_, DeviceRefusal::PrimitiveTypeNotDrawn);
+    if (PrimitiveCount > MaxPrimitiveCount) {
+        return RefuseCall(&refusal_, DeviceRefusal::TooManyPrimitives);
+    }
+    if (pVertexStreamZeroData == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoVertexData);
+    if (vertexShader_ == 0) return RefuseCall(&refusal_, DeviceRefusal::NoVertexFormat);
+    if (VertexStreamZeroStride < layout_.size) return RefuseCall(&refusal_, DeviceRefusal::StrideBelowVertexFormat);
+    if (VertexStreamZeroStride > MaxStreamStride) {
+        return RefuseCall(&refusal_, DeviceRefusal::StrideTooLarge);
+    }
     // No primitives is a draw of nothing, and so is any draw of a frame left undrawn.
     if (PrimitiveCount == 0 || presentsUndrawn_ > 0) return D3D_OK;
     const HRESULT prepared =
         pipeline_->Prepare(PipelineInputs{renderStates_, stageStates_, textures_, stageCount_, layout_.hasSpecular});
-    if (FAILED(prepared)) return RefuseCall(&refusal_, "a bound texture is locked");
+    if (FAILED(prepared)) return RefuseCall(&refusal_, DeviceRefusal::BoundTextureLocked);
 
     DrawnArea drawn;
     RasterisePrimitives(PrimitiveType, PrimitiveCount, static_cast<const std::uint8_t*>(pVertexStreamZeroData),
@@ -355,10 +360,10 @@ void SoftDevice::RasterisePrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primit
 
 HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                             const RGNDATA* pDirtyRegion) {
-    refusal_ = nullptr;
-    if (inScene_) return RefuseCall(&refusal_, "inside a scene");
+    refusal_ = DeviceRefusal::None;
+    if (inScene_) return RefuseCall(&refusal_, DeviceRefusal::InsideScene);
     if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr || pDirtyRegion != nullptr) {
-        return RefuseCall(&refusal_, "rectangles, a window override or a dirty region, which the device does not take");
+        return RefuseCall(&refusal_, DeviceRefusal::PresentRegions);
     }
     if (presentsUndrawn_ > 0) --presentsUndrawn_;
     FrameView frame{buffers_[backBuffer_].get(), width_, height_, width_, ChangedSinceShown()};

@@ -32,6 +32,7 @@
 #include "gfx/CountedRef.h"
 #include "gfx/D3D8.h"
 #include "platform/present/Presenter.h"
+#include "platform/softgpu/DeviceRefusal.h"
 #include "platform/softgpu/DeviceState.h"
 #include "platform/softgpu/DrawPipeline.h"
 #include "platform/softgpu/KernelSet.h"
@@ -52,11 +53,10 @@ public:
     // the device with one reference for the caller; the device then holds one on
     // creator, the Direct3D object that made it. The frames of the presents before
     // firstDrawnPresent (counted from 1) are not drawn. Without fastPaths, the device
-    // takes none of the fast paths above. A refused parameter leaves the words for it in
-    // *pRefusal.
+    // takes none of the fast paths above. A refused parameter leaves why in *pRefusal.
     static HRESULT Create(IDirect3D8* creator, IPresenter* presenter, const D3DPRESENT_PARAMETERS& parameters,
                           UINT stageCount, const KernelSet& kernels, UINT firstDrawnPresent, bool fastPaths,
-                          SoftDevice** device, const char** pRefusal);
+                          SoftDevice** device, DeviceRefusal* pRefusal);
 
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -129,7 +129,7 @@ private:
     VertexLayout layout_{};
     bool inScene_ = false;
     std::unique_ptr<DrawPipeline> pipeline_;
-    // Which refusal the latest call met, as GetFailureCause gives it; null after a call
+    // Which refusal the latest call met, as GetFailureCause gives it; None after a call
     // that was not refused. Every call but GetFailureCause starts by clearing it.
-    const char* refusal_ = nullptr;
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };

@@ -18,14 +18,15 @@ constexpr DWORD VertexProcessingFlags =
 
 // The adapter and device type checks shared by the queries: D3D_OK for the one
 // adapter's HAL device.
-HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE deviceType, const char** pRefusal) {
-    if (adapter != D3DADAPTER_DEFAULT)
-        return Refuse(pRefusal, D3DERR_INVALIDCALL, "an adapter beyond the one there is");
+HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE deviceType, DeviceRefusal* pRefusal) {
+    if (adapter != D3DADAPTER_DEFAULT) {
+        return Refuse(pRefusal, D3DERR_INVALIDCALL, DeviceRefusal::AdapterBeyondTheOne);
+    }
     if (deviceType == D3DDEVTYPE_HAL) return D3D_OK;
     if (deviceType == D3DDEVTYPE_REF || deviceType == D3DDEVTYPE_SW) {
-        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, "a reference or software device, which is not offered");
+        return Refuse(pRefusal, D3DERR_NOTAVAILABLE, DeviceRefusal::ReferenceOrSoftwareDevice);
     }
-    return Refuse(pRefusal, D3DERR_INVALIDCALL, "an unknown device type");
+    return Refuse(pRefusal, D3DERR_INVALIDCALL, DeviceRefusal::UnknownDeviceType);
 }
 
 class SoftDirect3D final : public CountedObject<IDirect3D8> {
@@ -35,34 +36,36 @@ public:
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                               D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
-        refusal_ = nullptr;
+        refusal_ = DeviceRefusal::None;
         const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
         if ((Usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown usage");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::UnknownUsage);
         }
-        if (AdapterFormat == D3DFMT_UNKNOWN) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no adapter format");
+        if (AdapterFormat == D3DFMT_UNKNOWN) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoAdapterFormat);
+        }
         if (RType < D3DRTYPE_SURFACE || RType > D3DRTYPE_INDEXBUFFER) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown resource type");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::UnknownResourceType);
         }
         // Plain textures of the two 32-bit formats, in the one display mode.
         if (AdapterFormat != D3DFMT_X8R8G8B8) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a display mode other than X8R8G8B8");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::DisplayModeNotOffered);
         }
         if (Usage != 0 || RType != D3DRTYPE_TEXTURE) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a resource other than a plain texture");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::ResourceNotPlainTexture);
         }
         if (CheckFormat != D3DFMT_A8R8G8B8 && CheckFormat != D3DFMT_X8R8G8B8) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a texture format other than A8R8G8B8 and X8R8G8B8");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::TextureFormatNotOffered);
         }
         return D3D_OK;
     }
 
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
-        refusal_ = nullptr;
+        refusal_ = DeviceRefusal::None;
         const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
-        if (pCaps == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no caps record to fill");
+        if (pCaps == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoCapsRecord);
         *pCaps = SoftDeviceCaps(options_.maxTextureBlendStages);
         return D3D_OK;
     }
@@ -70,44 +73,44 @@ public:
     HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                          IDirect3DDevice8** ppReturnedDeviceInterface) override {
-        refusal_ = nullptr;
+        refusal_ = DeviceRefusal::None;
         if (ppReturnedDeviceInterface == nullptr) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "no place for the device");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoPlaceForDevice);
         }
         *ppReturnedDeviceInterface = nullptr;
         const HRESULT adapter = CheckAdapter(Adapter, DeviceType, &refusal_);
         if (FAILED(adapter)) return adapter;
         if (pPresentationParameters == nullptr) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "no presentation parameters");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoPresentationParameters);
         }
-        if (hFocusWindow == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, "no focus window");
+        if (hFocusWindow == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoFocusWindow);
         if ((BehaviorFlags &
              ~(VertexProcessingFlags | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED | D3DCREATE_PUREDEVICE)) != 0) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "an unknown behaviour flag");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::UnknownBehaviourFlag);
         }
         const DWORD processing = BehaviorFlags & VertexProcessingFlags;
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
             processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "not exactly one kind of vertex processing");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NotOneVertexProcessing);
         }
         // Vertices are processed in software only, and the device is not made for
         // calls from several threads. It leaves the floating-point settings alone, so
         // preserving them is granted.
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "vertex processing other than in software");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::VertexProcessingNotInSoftware);
         }
         if ((BehaviorFlags & D3DCREATE_PUREDEVICE) != 0) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a pure device, which is not offered");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::PureDevice);
         }
         if ((BehaviorFlags & D3DCREATE_MULTITHREADED) != 0) {
-            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, "a device for several threads, which is not offered");
+            return Refuse(&refusal_, D3DERR_NOTAVAILABLE, DeviceRefusal::DeviceForSeveralThreads);
         }
         IPresenter* focusPresenter = presenters_->PresenterForWindow(hFocusWindow);
         HWND deviceWindow = pPresentationParameters->hDeviceWindow;
         IPresenter* presenter =
             deviceWindow == nullptr ? focusPresenter : presenters_->PresenterForWindow(deviceWindow);
         if (focusPresenter == nullptr || presenter == nullptr) {
-            return Refuse(&refusal_, D3DERR_INVALIDCALL, "a window that nothing presents to");
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::WindowWithoutPresenter);
         }
         SoftDevice* device = nullptr;
         const HRESULT created = SoftDevice::Create(this, presenter, *pPresentationParameters,
@@ -125,7 +128,7 @@ private:
     SoftDeviceOptions options_;
     // Which refusal the latest call met, as GetFailureCause gives it; null after a call
     // that was not refused. Every call but GetFailureCause starts by clearing it.
-    const char* refusal_ = nullptr;
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };
 
 class SoftRoot final : public CountedObject<IDirectX8> {

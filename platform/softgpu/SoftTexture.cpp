@@ -36,21 +36,21 @@ UINT SoftTexture::FullChainLength(UINT width, UINT height) {
 }
 
 HRESULT SoftTexture::Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                            D3DPOOL pool, SoftTexture** texture, const char** pRefusal) {
+                            D3DPOOL pool, SoftTexture** texture, DeviceRefusal* pRefusal) {
     if (texture == nullptr || pRefusal == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0) return RefuseCall(pRefusal, "a texture of no size");
-    if (width > MaxSide || height > MaxSide) return RefuseCall(pRefusal, "a texture wider or taller than 4096 texels");
+    if (width == 0 || height == 0) return RefuseCall(pRefusal, DeviceRefusal::TextureOfNoSize);
+    if (width > MaxSide || height > MaxSide) return RefuseCall(pRefusal, DeviceRefusal::TextureTooLarge);
     const UINT fullChain = FullChainLength(width, height);
     if (levels == 0) levels = fullChain;
-    if (levels > fullChain) return RefuseCall(pRefusal, "more levels than the texture's full chain");
+    if (levels > fullChain) return RefuseCall(pRefusal, DeviceRefusal::MoreLevelsThanChain);
     // Render-target and depth textures are not offered: the device draws only to its back buffer.
-    if (usage != 0) return RefuseCall(pRefusal, "a texture usage, which the device takes none of");
+    if (usage != 0) return RefuseCall(pRefusal, DeviceRefusal::TextureUsage);
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) {
-        return RefuseCall(pRefusal, "a texture format other than A8R8G8B8 and X8R8G8B8");
+        return RefuseCall(pRefusal, DeviceRefusal::TextureFormatNotOffered);
     }
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) {
-        return RefuseCall(pRefusal, "a memory pool the device does not keep textures in");
+        return RefuseCall(pRefusal, DeviceRefusal::PoolNotKept);
     }
 
     std::size_t offsets[MaxLevels] = {};
@@ -112,7 +112,9 @@ DWORD SoftTexture::GetLevelCount() {
 }
 
 HRESULT SoftTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
-    if (pDesc == nullptr || Level >= levelCount_) return D3DERR_INVALIDCALL;
+    refusal_ = DeviceRefusal::None;
+    if (pDesc == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoPlaceForLevelDescription);
+    if (Level >= levelCount_) return RefuseCall(&refusal_, DeviceRefusal::LevelBeyondTheLast);
     const UINT width = LevelSide(width_, Level);
     const UINT height = LevelSide(height_, Level);
     *pDesc =
@@ -121,11 +123,12 @@ HRESULT SoftTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-    if (pLockedRect == nullptr || Level >= levelCount_ || (Flags & ~AcceptedLockFlags) != 0) {
-        return D3DERR_INVALIDCALL;
-    }
+    refusal_ = DeviceRefusal::None;
+    if (pLockedRect == nullptr) return RefuseCall(&refusal_, DeviceRefusal::NoPlaceForLockedRectangle);
+    if (Level >= levelCount_) return RefuseCall(&refusal_, DeviceRefusal::LevelBeyondTheLast);
+    if ((Flags & ~AcceptedLockFlags) != 0) return RefuseCall(&refusal_, DeviceRefusal::LockFlagsNotTaken);
     const std::uint32_t levelBit = std::uint32_t{1} << Level;
-    if ((lockedLevels_ & levelBit) != 0) return D3DERR_INVALIDCALL;
+    if ((lockedLevels_ & levelBit) != 0) return RefuseCall(&refusal_, DeviceRefusal::LevelAlreadyLocked);
     const UINT width = LevelSide(width_, Level);
     const UINT height = LevelSide(height_, Level);
     LONG left = 0;
@@ -134,7 +137,7 @@ HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const REC
         const bool inside = pRect->left >= 0 && pRect->top >= 0 && pRect->left < pRect->right &&
                             pRect->top < pRect->bottom && pRect->right <= static_cast<LONG>(width) &&
                             pRect->bottom <= static_cast<LONG>(height);
-        if (!inside) return D3DERR_INVALIDCALL;
+        if (!inside) return RefuseCall(&refusal_, DeviceRefusal::RectangleOutsideLevel);
         left = pRect->left;
         top = pRect->top;
     }
@@ -146,12 +149,17 @@ HRESULT SoftTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const REC
 }
 
 HRESULT SoftTexture::UnlockRect(UINT Level) {
+    refusal_ = DeviceRefusal::None;
     // Unlocking a level that is not locked changes nothing and is not an error.
-    if (Level >= levelCount_) return D3DERR_INVALIDCALL;
+    if (Level >= levelCount_) return RefuseCall(&refusal_, DeviceRefusal::LevelBeyondTheLast);
     const std::uint32_t bit = std::uint32_t{1} << Level;
     if ((lockedLevels_ & bit) != 0) contentsVersion_ = NextContentsVersion();
     lockedLevels_ &= ~bit;
     return D3D_OK;
+}
+
+HRESULT SoftTexture::GetFailureCause(std::string* pCause) {
+    return GiveRefusal(refusal_, pCause);
 }
 
 SoftTexture::LevelView SoftTexture::Level(UINT level) const {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gfx/D3D8.h"
+#include "platform/softgpu/DeviceRefusal.h"
 
 class SoftTexture final : public IDirect3DTexture8 {
 public:
@@ -17,10 +19,10 @@ public:
     static UINT FullChainLength(UINT width, UINT height);
 
     // Validates the arguments and makes the texture with one reference for the caller;
-    // the texture then holds one on device, its maker. A refused argument leaves the
-    // words for it in *pRefusal.
+    // the texture then holds one on device, its maker. A refused argument leaves why in
+    // *pRefusal.
     static HRESULT Create(IUnknown* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                          D3DPOOL pool, SoftTexture** texture, const char** pRefusal);
+                          D3DPOOL pool, SoftTexture** texture, DeviceRefusal* pRefusal);
 
     // A texture object of this device family behind the interface, or null.
     static SoftTexture* FromBase(IDirect3DBaseTexture8* texture);
@@ -43,6 +45,7 @@ public:
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect(UINT Level) override;
+    HRESULT GetFailureCause(std::string* pCause) override;
 
     struct LevelView {
         const std::uint32_t* texels;
@@ -75,4 +78,8 @@ private:
     std::size_t levelOffsets_[MaxLevels] = {};
     std::unique_ptr<std::uint32_t[]> texels_;
     std::uint64_t contentsVersion_ = 0;
+    // Which refusal the latest call met, as GetFailureCause gives it; None after a call
+    // that was not refused. Every call with a result code but GetFailureCause starts by
+    // clearing it.
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };

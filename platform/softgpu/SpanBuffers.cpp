@@ -1,9 +1,8 @@
-// Making the span buffers, and stopping on a slot touched against the table.
+// Making the span buffers, and stopping on a span touched against its role.
 #include "platform/softgpu/SpanBuffers.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -27,18 +26,19 @@ const char* StageName(ShadingStage stage) {
 
 bool SpanBuffers::Allocate(int span) {
     maxSpan_ = span;
-    words_.reset(new (std::nothrow) std::uint32_t[std::size_t(span) * SlotCount]);
     reciprocalW_.reset(new (std::nothrow) float[std::size_t(span)]);
     positions_.reset(new (std::nothrow) std::int64_t[std::size_t(span) * 2 * StageSlots]);
-    if (!words_ || !reciprocalW_ || !positions_) return false;
-    for (int slot = 0; slot < SlotCount; ++slot) {
-        buffers_[slot] = words_.get() + std::size_t(slot) * span;
-        spans_[slot] = buffers_[slot];
-    }
-    return true;
+    bool allocated = reciprocalW_ && positions_;
+    ForEachSpan(
+        [&](auto& named, const char* name, int index) { allocated = named.Allocate(span, name, index) && allocated; });
+    return allocated;
 }
 
-void SpanBuffers::SlotFault(const char* what, ShadingStage stage, int slot) {
-    std::fprintf(stderr, "softgpu: %s %s: slot %d\n", StageName(stage), what, slot);
+void SpanFault(const char* what, ShadingStage stage, const char* name, int index) {
+    if (index < 0) {
+        std::fprintf(stderr, "softgpu: %s %s: %s\n", StageName(stage), what, name);
+    } else {
+        std::fprintf(stderr, "softgpu: %s %s: %s %d\n", StageName(stage), what, name, index);
+    }
     std::abort();
 }

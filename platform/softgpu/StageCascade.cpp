@@ -33,49 +33,54 @@ void ShapeArguments(const TextureOperation& operation, const DWORD (&stageArgume
 
 }  // namespace
 
-StageCascade::StageCascade(const KernelSet& kernels, bool fastPaths)
-    : kernels_(kernels), fastPaths_(fastPaths), premodulate_(kernels.Combine(*FindTextureOperation(D3DTOP_MODULATE))) {}
+StageCascade::StageCascade(const KernelSet& kernels, bool fastPaths, SpanBuffers& spans)
+    : kernels_(kernels),
+      fastPaths_(fastPaths),
+      spans_(spans),
+      premodulate_(kernels.Combine(*FindTextureOperation(D3DTOP_MODULATE))),
+      final_(&spans.diffuse) {}
 
-int StageCascade::SourceSlot(DWORD argument, const StageSources& sources) {
+const ColourRegister* StageCascade::SourceSpan(DWORD argument, const StageSources& sources) {
     switch (argument & D3DTA_SELECTMASK) {
         case D3DTA_DIFFUSE:
             needDiffuse_ = true;
-            return DiffuseSlot;
+            return &spans_.diffuse;
         case D3DTA_SPECULAR:
             // A vertex without a specular colour reads white, as one without diffuse.
-            if (!hasSpecular_) return WhiteSlot;
+            if (!hasSpecular_) return &spans_.white;
             needSpecular_ = true;
-            return SpecularSlot;
+            return &spans_.specular;
         case D3DTA_TFACTOR:
-            return FactorSlot;
+            return &spans_.factor;
         case D3DTA_TEXTURE:
-            if (sources.textureBound) return sources.textureSlot;
+            if (sources.textureBound) return sources.texture;
             // Only an alpha argument gets here without a texture: it reads the diffuse colour.
             needDiffuse_ = true;
-            return DiffuseSlot;
+            return &spans_.diffuse;
         case D3DTA_TEMP:
-            return sources.tempSlot;
+            return sources.temp;
         default:
-            if (sources.currentSlot == DiffuseSlot) needDiffuse_ = true;
-            return sources.currentSlot;
+            if (sources.current == &spans_.diffuse) needDiffuse_ = true;
+            return sources.current;
     }
 }
 
-StageCascade::Argument StageCascade::MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed) {
+StageCascade::Argument StageCascade::MakeArgument(DWORD argument, const StageSources& sources, int& modifiedUsed) {
     Argument made;
-    made.slot = SourceSlot(argument, sources);
+    made.source = SourceSpan(argument, sources);
     made.modify = ModifierFor(argument);
-    if (made.modify != nullptr) made.modifiedSlot = FirstScratchSlot + scratchUsed++;
+    if (made.modify != nullptr) made.modified = &spans_.modifiedArguments[modifiedUsed++];
     return made;
 }
 
 StageCascade::Operation StageCascade::MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3],
-                                                    const StageSources& sources, int& scratchUsed) {
+                                                    const StageSources& sources, int& modifiedUsed) {
     Operation made;
     made.channels = operation.ternary == nullptr ? kernels_.Combine(operation) : nullptr;
     made.ternary = operation.ternary;
     for (int i = 0; i < 3; ++i) {
-        if (operation.reads[i]) made.args[i] = MakeArgument(arguments[i], sources, scratchUsed);
+        made.args[i].source = &spans_.zero;
+        if (operation.reads[i]) made.args[i] = MakeArgument(arguments[i], sources, modifiedUsed);
     }
     return made;
 }
@@ -88,18 +93,15 @@ void StageCascade::Resolve(const CascadeInputs& inputs) {
     stageCount_ = 0;
     // Stage 0's CURRENT is the diffuse colour; each stage writes CURRENT or the temporary
     // register, which starts at zero.
-    int current = DiffuseSlot;
-    int temp = ZeroSlot;
-    // The result of the stage before, when its colour operation was PREMODULATE.
-    int premodulating = -1;
+    Registers registers{&spans_.diffuse, &spans_.zero, nullptr};
     for (DWORD stage = 0; stage < inputs.stageCount; ++stage) {
-        if (!ResolveStage(inputs, stage, current, temp, premodulating)) break;
+        if (!ResolveStage(inputs, stage, registers)) break;
     }
-    finalSlot_ = current;
-    if (finalSlot_ == DiffuseSlot) needDiffuse_ = true;
+    final_ = registers.current;
+    if (final_ == &spans_.diffuse) needDiffuse_ = true;
 }
 
-bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating) {
+bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, Registers& registers) {
     const StageStates& ss = inputs.stageStates;
     // The device accepts only operations of the table.
     const TextureOperation& colourOp = *FindTextureOperation(ss.At(stage, D3DTSS_COLOROP));
@@ -125,17 +127,17 @@ bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& c
 
     StagePlan& plan = stages_[stageCount_];
     plan = StagePlan{};
-    plan.previousSlot = current;
-    plan.outSlot = FirstResultSlot + stageCount_;
-    int textureSlot = FirstTextureSlot + static_cast<int>(stage);
-    if (samples && premodulating >= 0) {
-        plan.premodulatedTexture = textureSlot;
-        plan.premodulatingSlot = premodulating;
-        textureSlot = PremodulatedSlot;
+    plan.previous = registers.current;
+    plan.out = &spans_.results[stageCount_];
+    const ColourRegister* textureSpan = &spans_.textures[stage];
+    if (samples && registers.premodulating != nullptr) {
+        plan.premodulatedTexture = textureSpan;
+        plan.premodulating = registers.premodulating;
+        textureSpan = &spans_.premodulated;
     }
-    const StageSources sources{current, temp, textureBound, textureSlot};
-    int scratchUsed = 0;
-    plan.colour = MakeOperation(colourOp, colourArgs, sources, scratchUsed);
+    const StageSources sources{registers.current, registers.temp, textureBound, textureSpan};
+    int modifiedUsed = 0;
+    plan.colour = MakeOperation(colourOp, colourArgs, sources, modifiedUsed);
     if (fastPaths_ && colourOp.withColourPortable != nullptr) {
         const bool firstIsFactor = colourArgs[0] == D3DTA_TFACTOR;
         if (firstIsFactor || colourArgs[1] == D3DTA_TFACTOR) {
@@ -145,19 +147,21 @@ bool StageCascade::ResolveStage(const CascadeInputs& inputs, DWORD stage, int& c
     }
     if (!alphaRuns) {
         plan.resolvedAlpha = colourOp.fillsAlpha ? AlphaResult::FromColourOp : AlphaResult::KeepPrevious;
-        if (plan.resolvedAlpha == AlphaResult::KeepPrevious && current == DiffuseSlot) needDiffuse_ = true;
+        if (plan.resolvedAlpha == AlphaResult::KeepPrevious && registers.current == &spans_.diffuse) {
+            needDiffuse_ = true;
+        }
     } else if (fastPaths_ && SameInAlpha(colourOp, colourArgs, alphaOp, alphaArgs)) {
         plan.resolvedAlpha = AlphaResult::FromColourOp;
     } else {
         plan.resolvedAlpha = AlphaResult::OwnOp;
-        plan.alphaOperation = MakeOperation(alphaOp, alphaArgs, sources, scratchUsed);
+        plan.alphaOperation = MakeOperation(alphaOp, alphaArgs, sources, modifiedUsed);
     }
     plan.alpha = plan.resolvedAlpha;
-    premodulating = colourOp.premodulatesNext ? plan.outSlot : -1;
+    registers.premodulating = colourOp.premodulatesNext ? plan.out : nullptr;
     if (ss.At(stage, D3DTSS_RESULTARG) == D3DTA_TEMP) {
-        temp = plan.outSlot;
+        registers.temp = plan.out;
     } else {
-        current = plan.outSlot;
+        registers.current = plan.out;
     }
     ++stageCount_;
     return true;
@@ -168,6 +172,6 @@ void StageCascade::Link(bool finalAlphaRead, bool targetTakesColour) {
     if (stageCount_ == 0) return;
     StagePlan& last = stages_[stageCount_ - 1];
     last.alpha = finalAlphaRead || !fastPaths_ ? last.resolvedAlpha : AlphaResult::FromColourOp;
-    finalWritten_ = fastPaths_ && last.outSlot == finalSlot_ && targetTakesColour;
+    finalWritten_ = fastPaths_ && last.out == final_ && targetTakesColour;
     last.writesTarget = finalWritten_;
 }

@@ -25,7 +25,8 @@ struct SamplingStage {
 
 class StageCascade {
 public:
-    StageCascade(const KernelSet& kernels, bool fastPaths);
+    // The cascade reads and writes spans; its registers are resolved to them.
+    StageCascade(const KernelSet& kernels, bool fastPaths, SpanBuffers& spans);
 
     void Resolve(const CascadeInputs& inputs);
     // Fits the last stage to the output merge: whether anything reads the final alpha,
@@ -33,22 +34,22 @@ public:
     // write the target row itself.
     void Link(bool finalAlphaRead, bool targetTakesColour);
     // Runs every stage over count pixels; the last one may write targetRow.
-    void Run(SpanBuffers& spans, int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const;
+    void Run(int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const;
 
     bool NeedsDiffuse() const { return needDiffuse_; }
     bool NeedsSpecular() const { return needSpecular_; }
     int SamplingStageCount() const { return samplingCount_; }
     const SamplingStage* SamplingStages() const { return sampling_; }
-    // The slot of the finished colour, and whether the last stage wrote it to the target.
-    int FinalSlot() const { return finalSlot_; }
+    // The span of the finished colour, and whether the last stage wrote it to the target.
+    const ColourRegister& FinalSpan() const { return *final_; }
     bool FinalWritten() const { return finalWritten_; }
 
 private:
-    // An argument the operation does not read stays on the zero span.
+    // An argument the operation does not read reads the zero span.
     struct Argument {
-        int slot = ZeroSlot;
+        const ColourRegister* source = nullptr;
         ModifyFunction modify = nullptr;
-        int modifiedSlot = DiffuseSlot;
+        ColourRegister* modified = nullptr;
     };
     // A stage operation as the loop that runs it: a channel operation on the first two
     // arguments, or a three-argument shape on all three.
@@ -68,36 +69,44 @@ private:
         AlphaResult resolvedAlpha = AlphaResult::FromColourOp;
         AlphaResult alpha = AlphaResult::FromColourOp;
         Operation alphaOperation;
-        int previousSlot = DiffuseSlot;
-        int outSlot = FirstResultSlot;
+        const ColourRegister* previous = nullptr;
+        ColourRegister* out = nullptr;
         // After a PREMODULATE stage, the stage's texture is first multiplied by that
-        // stage's result into the premodulated slot, which its arguments then read in
-        // the texture's place: the texture's slot and the result's, or -1.
-        int premodulatedTexture = -1;
-        int premodulatingSlot = DiffuseSlot;
+        // stage's result into the premodulated span, which its arguments then read in
+        // the texture's place: the texture's span and the result's, or null.
+        const ColourRegister* premodulatedTexture = nullptr;
+        const ColourRegister* premodulating = nullptr;
         // The last stage may write straight into the target row.
         bool writesTarget = false;
     };
     // Where an argument's source lies for a stage: the registers so far, whether the
-    // stage has a texture, and the slot its texture is read from.
+    // stage has a texture, and the span its texture is read from.
     struct StageSources {
-        int currentSlot;
-        int tempSlot;
+        const ColourRegister* current;
+        const ColourRegister* temp;
         bool textureBound;
-        int textureSlot;
+        const ColourRegister* texture;
     };
-    using CascadeSlots = SlotAccess<ShadingStage::Cascade>;
+    // The registers as the stages so far leave them: CURRENT, TEMP, and the result of
+    // the stage before when its colour operation was PREMODULATE (or null).
+    struct Registers {
+        const ColourRegister* current;
+        const ColourRegister* temp;
+        const ColourRegister* premodulating;
+    };
+    using CascadeAccess = SpanAccess<ShadingStage::Cascade>;
     // The span an argument reads, through its modifier when it has one.
-    static const std::uint32_t* ArgumentSpan(const CascadeSlots& slots, const Argument& argument, int count);
-    int SourceSlot(DWORD argument, const StageSources& sources);
-    Argument MakeArgument(DWORD argument, const StageSources& sources, int& scratchUsed);
+    static const std::uint32_t* ArgumentSpan(const CascadeAccess& access, const Argument& argument, int count);
+    const ColourRegister* SourceSpan(DWORD argument, const StageSources& sources);
+    Argument MakeArgument(DWORD argument, const StageSources& sources, int& modifiedUsed);
     Operation MakeOperation(const TextureOperation& operation, const DWORD (&arguments)[3], const StageSources& sources,
-                            int& scratchUsed);
+                            int& modifiedUsed);
     // Fills in the stage's plan; false when the cascade ends before it.
-    bool ResolveStage(const CascadeInputs& inputs, DWORD stage, int& current, int& temp, int& premodulating);
+    bool ResolveStage(const CascadeInputs& inputs, DWORD stage, Registers& registers);
 
     const KernelSet& kernels_;
     const bool fastPaths_;
+    SpanBuffers& spans_;
     CombineFunction premodulate_;
     bool hasSpecular_ = false;
     bool needDiffuse_ = false;
@@ -106,23 +115,23 @@ private:
     StagePlan stages_[StageSlots];
     int samplingCount_ = 0;
     SamplingStage sampling_[StageSlots];
-    int finalSlot_ = DiffuseSlot;
+    const ColourRegister* final_ = nullptr;
     bool finalWritten_ = false;
 };
 
-inline const std::uint32_t* StageCascade::ArgumentSpan(const CascadeSlots& slots, const Argument& argument, int count) {
-    const std::uint32_t* source = slots.Read(argument.slot);
+inline const std::uint32_t* StageCascade::ArgumentSpan(const CascadeAccess& access, const Argument& argument,
+                                                       int count) {
+    const std::uint32_t* source = access.ReadResolved(*argument.source);
     if (argument.modify == nullptr) return source;
-    std::uint32_t* modified = slots.Write(argument.modifiedSlot);
+    std::uint32_t* modified = access.WriteResolved(*argument.modified);
     argument.modify(source, modified, count);
     return modified;
 }
 
 // Inline: it runs for every span.
-inline void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targetRow,
-                              std::uint32_t textureFactor) const {
-    const CascadeSlots slots(spans);
-    const auto argument = [&slots, count](const Argument& made) { return ArgumentSpan(slots, made, count); };
+inline void StageCascade::Run(int count, std::uint32_t* targetRow, std::uint32_t textureFactor) const {
+    const CascadeAccess access(spans_);
+    const auto argument = [&access, count](const Argument& made) { return ArgumentSpan(access, made, count); };
     const auto run = [&](const Operation& operation, std::uint32_t* out) {
         if (operation.ternary != nullptr) {
             operation.ternary(argument(operation.args[0]), argument(operation.args[1]), argument(operation.args[2]),
@@ -133,21 +142,21 @@ inline void StageCascade::Run(SpanBuffers& spans, int count, std::uint32_t* targ
     };
     for (int s = 0; s < stageCount_; ++s) {
         const StagePlan& plan = stages_[s];
-        if (plan.premodulatedTexture >= 0) {
-            premodulate_(slots.Read(plan.premodulatedTexture), slots.Read(plan.premodulatingSlot),
-                         slots.Write<PremodulatedSlot>(), count);
+        if (plan.premodulatedTexture != nullptr) {
+            premodulate_(access.ReadResolved(*plan.premodulatedTexture), access.ReadResolved(*plan.premodulating),
+                         access.Write(spans_.premodulated), count);
         }
-        std::uint32_t* out = plan.writesTarget ? targetRow : slots.Write(plan.outSlot);
+        std::uint32_t* out = plan.writesTarget ? targetRow : access.WriteResolved(*plan.out);
         if (plan.dotWithFactor != nullptr) {
             plan.dotWithFactor(argument(plan.colour.args[plan.dotArgument]), textureFactor, out, count);
         } else {
             run(plan.colour, out);
         }
         if (plan.alpha == AlphaResult::KeepPrevious) {
-            kernels_.mergeAlpha(slots.Read(plan.previousSlot), out, count);
+            kernels_.mergeAlpha(access.ReadResolved(*plan.previous), out, count);
         } else if (plan.alpha == AlphaResult::OwnOp) {
-            run(plan.alphaOperation, slots.Write<AlphaSlot>());
-            kernels_.mergeAlpha(slots.Read<AlphaSlot>(), out, count);
+            run(plan.alphaOperation, access.Write(spans_.alpha));
+            kernels_.mergeAlpha(access.Read(spans_.alpha), out, count);
         }
     }
 }

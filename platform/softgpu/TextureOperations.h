@@ -50,8 +50,8 @@ struct TextureOperation {
     TernaryFunction ternary;
     // DOTPRODUCT3 against one colour (the texture factor), in the same three forms.
     DotWithColourFunction withColourPortable;
-    DotWithColourFunction withColour128;
-    DotWithColourFunction withColour256;
+    DotWithColourFunction withColourVector128;
+    DotWithColourFunction withColourVector256;
 };
 
 // The row of a supported operation (DISABLE among them), or null.

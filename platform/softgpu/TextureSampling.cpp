@@ -3,15 +3,35 @@
 // hold them).
 #include "platform/softgpu/TextureSampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "common/BitCast.h"
+#include "platform/softgpu/ChannelArithmetic.h"
 
 namespace {
 
 std::int64_t FixedStep(double texelsPerPixel) {
     return static_cast<std::int64_t>(std::floor(texelsPerPixel * PositionOne + 0.5));
+}
+
+static_assert(SoftTexture::MaxLevels <= 256, "a level choice holds a level in a byte");
+
+// Each pixel's two levels blended by the second's weight, channel by channel:
+// (weight * second + (255 - weight) * first) / 255, rounded to the nearest byte.
+void BlendLevels(const LevelWeight* weights, const std::uint32_t* second, const std::uint32_t* first,
+                 std::uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t weight = weights[i].second;
+        std::uint32_t blended = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t firstChannel = (first[i] >> shift) & 0xFFu;
+            const std::uint32_t secondChannel = (second[i] >> shift) & 0xFFu;
+            blended |= DivideBy255(weight * secondChannel + (255u - weight) * firstChannel) << shift;
+        }
+        out[i] = blended;
+    }
 }
 
 }  // namespace
@@ -23,7 +43,7 @@ void TextureSampling::Resolve(const StageStates& ss, const SamplingStage* stages
         const SoftTexture* texture = stages[s].texture;
         SamplerPlan& sampler = samplers_[s];
         sampler = SamplerPlan{};
-        sampler.stage = stages[s].stage;
+        sampler.texels = &spans_.textures[stage];
         sampler.texture = texture;
         // A coordinate set the vertices lack reads (0, 0): the vertex reader leaves it so.
         sampler.coordinateSet = static_cast<int>(ss.At(stage, D3DTSS_TEXCOORDINDEX));
@@ -66,33 +86,35 @@ SamplerSource TextureSampling::LevelSource(const SamplerPlan& sampler, UINT leve
 // allowed; above it, MIPFILTER POINT takes the nearest level and LINEAR blends the two
 // around it. Without mipmapping, level 0 is minified as soon as a texel steps more than
 // a pixel.
-TextureSampling::LevelChoice TextureSampling::ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY) {
-    LevelChoice choice;
+TextureSampling::ChosenLevels TextureSampling::ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY) {
+    ChosenLevels chosen;
+    LevelChoice& choice = chosen.levels;
     if (sampler.mipFilter == D3DTEXF_NONE) {
         // A NaN footprint counts as magnified.
         choice.minified = alongX > 1.0 || alongY > 1.0;
-        return choice;
+        return chosen;
     }
     const double lod = 0.5 * std::log2(alongX > alongY ? alongX : alongY) + sampler.lodBias;
     choice.minified = lod > 0.0;
-    choice.first = sampler.firstLevel;
+    choice.first = static_cast<std::uint8_t>(sampler.firstLevel);
     choice.second = choice.first;
-    if (!choice.minified) return choice;
+    if (!choice.minified) return chosen;
     // Beyond the last level every level of detail is the same.
     const double bounded = lod < 32.0 ? lod : 32.0;
     const double whole = std::floor(sampler.mipFilter == D3DTEXF_POINT ? bounded + 0.5 : bounded);
     const auto clampLevel = [&sampler](double level) {
         const auto asLevel = static_cast<UINT>(level);
-        return asLevel < sampler.firstLevel ? sampler.firstLevel
-                                            : (asLevel > sampler.lastLevel ? sampler.lastLevel : asLevel);
+        return static_cast<std::uint8_t>(asLevel < sampler.firstLevel
+                                             ? sampler.firstLevel
+                                             : (asLevel > sampler.lastLevel ? sampler.lastLevel : asLevel));
     };
     choice.first = clampLevel(whole);
     choice.second = choice.first;
     if (sampler.mipFilter == D3DTEXF_LINEAR) {
         choice.second = clampLevel(whole + 1.0);
-        choice.secondWeight = static_cast<std::uint32_t>(std::lround((bounded - whole) * 255.0));
+        chosen.weight.second = static_cast<std::uint8_t>(std::lround((bounded - whole) * 255.0));
     }
-    return choice;
+    return chosen;
 }
 
 void TextureSampling::BeginPrimitive(const PrimitivePlanes& planes, std::int32_t baseX, std::int32_t baseY) {
@@ -133,11 +155,12 @@ void TextureSampling::BeginPrimitive(const PrimitivePlanes& planes, std::int32_t
 // judged at its centre. A perspective primitive with mipmapping finds its levels pixel
 // by pixel as it is shaded.
 void TextureSampling::PlanLevels(SamplerPlan& sampler, double alongX, double alongY) {
-    const LevelChoice choice = ChooseLevels(sampler, alongX, alongY);
+    const ChosenLevels chosen = ChooseLevels(sampler, alongX, alongY);
+    const LevelChoice& choice = chosen.levels;
     sampler.active = choice.minified ? sampler.minify : sampler.magnify;
-    sampler.levelCount = choice.second != choice.first && choice.secondWeight != 0 ? 2 : 1;
+    sampler.levelCount = choice.second != choice.first && chosen.weight.second != 0 ? 2 : 1;
     if (planes_->perspective && sampler.mipFilter != D3DTEXF_NONE) sampler.levelCount = LevelsPerPixel;
-    sampler.secondWeight = choice.secondWeight;
+    sampler.secondWeight = chosen.weight;
     sampler.levels[0].source = LevelSource(sampler, choice.first);
     sampler.levels[1].source = LevelSource(sampler, choice.second);
     for (int l = 0; l < sampler.levelCount; ++l) PlanPositions(sampler.coordinateSet, sampler.levels[l]);
@@ -245,38 +268,36 @@ inline void TextureSampling::FillCoordinates(int coordinateSet, const LevelPlan&
     }
 }
 
-const std::uint32_t* TextureSampling::SampleLevel(SpanBuffers& spans, int samplerIndex, const LevelPlan& level, int x,
-                                                  int y, int count, std::uint32_t* out) const {
+const std::uint32_t* TextureSampling::SampleLevel(int samplerIndex, const LevelPlan& level, int x, int y, int count,
+                                                  std::uint32_t* out) const {
     const SamplerPlan& sampler = samplers_[samplerIndex];
-    std::int64_t* positions = spans.PositionsOf(samplerIndex);
+    std::int64_t* positions = spans_.PositionsOf(samplerIndex);
     TexelCoordinates coordinates;
-    FillCoordinates(sampler.coordinateSet, level, x, y, count, spans.ReciprocalW(), positions,
-                    positions + spans.MaxSpan(), coordinates);
+    FillCoordinates(sampler.coordinateSet, level, x, y, count, spans_.ReciprocalW(), positions,
+                    positions + spans_.MaxSpan(), coordinates);
     return sampler.active(level.source, coordinates, out, count);
 }
 
-void TextureSampling::SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
-                                   std::uint32_t* out) const {
+void TextureSampling::SampleLevels(int samplerIndex, int x, int y, int count, std::uint32_t* out) const {
     const SamplerPlan& sampler = samplers_[samplerIndex];
     if (sampler.levelCount == LevelsPerPixel) {
-        SampleWithPixelFootprints(spans, samplerIndex, x, y, count, out);
+        SampleWithPixelFootprints(samplerIndex, x, y, count, out);
         return;
     }
-    const SlotAccess<ShadingStage::Sampling> slots(spans);
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
     const std::uint32_t* first =
-        SampleLevel(spans, samplerIndex, sampler.levels[0], x, y, count, slots.Write<FirstLevelSlot>());
+        SampleLevel(samplerIndex, sampler.levels[0], x, y, count, access.Write(spans_.firstLevel));
     const std::uint32_t* second =
-        SampleLevel(spans, samplerIndex, sampler.levels[1], x, y, count, slots.Write<SecondLevelSlot>());
-    std::uint32_t* weights = slots.Write<LevelWeightSlot>();
-    kernels_.fillPixels(weights, std::size_t(count), sampler.secondWeight * 0x01010101u);
-    Lerp(weights, second, first, out, count);
+        SampleLevel(samplerIndex, sampler.levels[1], x, y, count, access.Write(spans_.secondLevel));
+    LevelWeight* weights = access.Write(spans_.levelWeights);
+    std::fill_n(weights, count, sampler.secondWeight);
+    BlendLevels(weights, second, first, out, count);
 }
 
 // The footprint of each pixel from the derivatives of u = (u * rhw) / rhw there, then
 // each run of pixels that share their levels and filter sampled at once; two levels
 // blend with each pixel's own weight.
-void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
-                                                std::uint32_t* out) const {
+void TextureSampling::SampleWithPixelFootprints(int samplerIndex, int x, int y, int count, std::uint32_t* out) const {
     const SamplerPlan& sampler = samplers_[samplerIndex];
     const PrimitivePlanes& planes = *planes_;
     const AttributePlane& u = planes.u[sampler.coordinateSet];
@@ -284,12 +305,12 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
     const SoftTexture::LevelView top = sampler.texture->Level(0);
     const double width = top.width;
     const double height = top.height;
-    const float* w = spans.ReciprocalW();
-    const SlotAccess<ShadingStage::Sampling> slots(spans);
-    std::uint32_t* choices = slots.Write<LevelChoiceSlot>();
-    std::uint32_t* weights = slots.Write<LevelWeightSlot>();
-    std::uint32_t* firstLevel = slots.Write<FirstLevelSlot>();
-    std::uint32_t* secondLevel = slots.Write<SecondLevelSlot>();
+    const float* w = spans_.ReciprocalW();
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
+    LevelChoice* choices = access.Write(spans_.levelChoices);
+    LevelWeight* weights = access.Write(spans_.levelWeights);
+    std::uint32_t* firstLevel = access.Write(spans_.firstLevel);
+    std::uint32_t* secondLevel = access.Write(spans_.secondLevel);
     for (int i = 0; i < count; ++i) {
         const double perRhw = w[i];
         const PlaneGradient du = UndividedGradient(u, planes.rhw, PlaneAt(u, planes, x + i, y) * perRhw);
@@ -298,19 +319,18 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
         const double dudy = du.perY * perRhw * width;
         const double dvdx = dv.perX * perRhw * height;
         const double dvdy = dv.perY * perRhw * height;
-        const LevelChoice choice = ChooseLevels(sampler, dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        // Levels are fewer than SoftTexture::MaxLevels: a byte holds each.
-        choices[i] = choice.first | choice.second << 8 | (choice.minified ? 1u << 16 : 0u);
-        weights[i] = choice.secondWeight * 0x01010101u;
+        const ChosenLevels chosen = ChooseLevels(sampler, dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        choices[i] = chosen.levels;
+        weights[i] = chosen.weight;
     }
-    std::int64_t* xs = spans.PositionsOf(samplerIndex);
-    std::int64_t* ys = xs + spans.MaxSpan();
+    std::int64_t* xs = spans_.PositionsOf(samplerIndex);
+    std::int64_t* ys = xs + spans_.MaxSpan();
     for (int start = 0; start < count;) {
         int end = start + 1;
         while (end < count && choices[end] == choices[start]) ++end;
-        const UINT first = choices[start] & 0xFF;
-        const UINT second = (choices[start] >> 8) & 0xFF;
-        const SampleFunction filter = (choices[start] >> 16) != 0 ? sampler.minify : sampler.magnify;
+        const UINT first = choices[start].first;
+        const UINT second = choices[start].second;
+        const SampleFunction filter = choices[start].minified ? sampler.minify : sampler.magnify;
         const int run = end - start;
         const auto sampleLevel = [&](UINT level, std::uint32_t* into) {
             LevelPlan plan;
@@ -325,7 +345,7 @@ void TextureSampling::SampleWithPixelFootprints(SpanBuffers& spans, int samplerI
         } else {
             sampleLevel(first, firstLevel + start);
             sampleLevel(second, secondLevel + start);
-            Lerp(weights + start, secondLevel + start, firstLevel + start, out + start, run);
+            BlendLevels(weights + start, secondLevel + start, firstLevel + start, out + start, run);
         }
         start = end;
     }

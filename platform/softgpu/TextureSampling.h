@@ -14,7 +14,9 @@
 
 class TextureSampling {
 public:
-    TextureSampling(const KernelSet& kernels, bool fastPaths) : kernels_(kernels), fastPaths_(fastPaths) {}
+    // The samplers write their texels into spans.
+    TextureSampling(const KernelSet& kernels, bool fastPaths, SpanBuffers& spans)
+        : kernels_(kernels), fastPaths_(fastPaths), spans_(spans) {}
 
     void Resolve(const StageStates& stageStates, const SamplingStage* stages, int count);
     // Whether a texture the samplers read is locked.
@@ -22,9 +24,9 @@ public:
     // Picks each sampler's levels, filter and positions for the primitive; base is its
     // whole pixel near the top-left corner, from which fixed-point positions step.
     void BeginPrimitive(const PrimitivePlanes& planes, std::int32_t baseX, std::int32_t baseY);
-    // Points each sampling stage's texture slot at its texels for pixels x .. x + count - 1
+    // Points each sampling stage's texture span at its texels for pixels x .. x + count - 1
     // of row y.
-    void SampleSpan(SpanBuffers& spans, int x, int y, int count);
+    void SampleSpan(int x, int y, int count);
 
 private:
     // One texture level a primitive samples, and its texel positions.
@@ -37,7 +39,8 @@ private:
         PositionPlane y;
     };
     struct SamplerPlan {
-        int stage = 0;
+        // The span of the stage's texels.
+        ColourRegister* texels = nullptr;
         int coordinateSet = 0;
         const SoftTexture* texture = nullptr;
         std::uint32_t alphaFill = 0;
@@ -51,25 +54,22 @@ private:
         UINT firstLevel = 0;
         UINT lastLevel = 0;
         double lodBias = 0.0;
-        // The level a primitive samples, or two blended with the second's weight 0..255;
+        // The level a primitive samples, or two blended with the second's weight;
         // LevelsPerPixel for a perspective primitive with mipmapping, whose pixels each
         // find their levels.
         LevelPlan levels[2];
         int levelCount = 1;
-        std::uint32_t secondWeight = 0;
+        LevelWeight secondWeight;
     };
     // The level count of a sampler whose pixels each choose their levels.
     static constexpr int LevelsPerPixel = 0;
-    // The level or two levels a footprint samples, the second's weight, and whether the
-    // texture is minified there.
-    struct LevelChoice {
-        UINT first = 0;
-        UINT second = 0;
-        std::uint32_t secondWeight = 0;
-        bool minified = false;
+    // The level or two levels a footprint samples, and the second's weight.
+    struct ChosenLevels {
+        LevelChoice levels;
+        LevelWeight weight;
     };
     static SamplerSource LevelSource(const SamplerPlan& sampler, UINT level);
-    static LevelChoice ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY);
+    static ChosenLevels ChooseLevels(const SamplerPlan& sampler, double alongX, double alongY);
     void PlanLevels(SamplerPlan& sampler, double alongX, double alongY);
     void PlanPositions(int coordinateSet, LevelPlan& level) const;
     void PlanReuse(int samplerIndex);
@@ -78,15 +78,15 @@ private:
                          std::int64_t* xs, std::int64_t* ys, TexelCoordinates& out) const;
     // One level's texels for a span through the sampler's active filter: in out, or
     // where the filter gives them without a copy.
-    const std::uint32_t* SampleLevel(SpanBuffers& spans, int samplerIndex, const LevelPlan& level, int x, int y,
-                                     int count, std::uint32_t* out) const;
-    void SampleWithPixelFootprints(SpanBuffers& spans, int samplerIndex, int x, int y, int count,
-                                   std::uint32_t* out) const;
+    const std::uint32_t* SampleLevel(int samplerIndex, const LevelPlan& level, int x, int y, int count,
+                                     std::uint32_t* out) const;
+    void SampleWithPixelFootprints(int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
     // A span of a sampler that blends two levels or finds each pixel's levels.
-    void SampleLevels(SpanBuffers& spans, int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
+    void SampleLevels(int samplerIndex, int x, int y, int count, std::uint32_t* out) const;
 
     const KernelSet& kernels_;
     const bool fastPaths_;
+    SpanBuffers& spans_;
     const PrimitivePlanes* planes_ = nullptr;
     std::int32_t baseX_ = 0;
     std::int32_t baseY_ = 0;
@@ -96,18 +96,17 @@ private:
 };
 
 // Inline: it runs for every span, and most spans read their texels back.
-inline void TextureSampling::SampleSpan(SpanBuffers& spans, int x, int y, int count) {
-    const SlotAccess<ShadingStage::Sampling> slots(spans);
+inline void TextureSampling::SampleSpan(int x, int y, int count) {
+    const SpanAccess<ShadingStage::Sampling> access(spans_);
     for (int s = 0; s < samplerCount_; ++s) {
         const SamplerPlan& sampler = samplers_[s];
-        const int slot = FirstTextureSlot + sampler.stage;
-        std::uint32_t* own = slots.Write(slot);
+        std::uint32_t* own = access.WriteResolved(*sampler.texels);
         if (sampler.levelCount == 1) {
-            slots.Place(slot, reuse_[s].Texels(x, y, count, [&]() {
-                return SampleLevel(spans, s, sampler.levels[0], x, y, count, own);
+            access.PlaceResolved(*sampler.texels, reuse_[s].Texels(x, y, count, [&]() {
+                return SampleLevel(s, sampler.levels[0], x, y, count, own);
             }));
             continue;
         }
-        SampleLevels(spans, s, x, y, count, own);
+        SampleLevels(s, x, y, count, own);
     }
 }

@@ -8,7 +8,7 @@
 #include "form/ExitStatus.h"
 #include "form/frmMain.h"
 #include "gfx/ResultCodes.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -22,7 +22,7 @@ const Texts TeardownCalls = {
     "IDesktop::DestroyWindow(window)",
 };
 
-class LoadTest : public testing::Test {
+class LoadTest : public testing::Test, public FormOnDoubles {
 protected:
     LoadTest() { platform.ProvideImages(); }
 
@@ -41,9 +41,6 @@ protected:
         }
         return {};
     }
-
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
 };
 
 TEST_F(LoadTest, FailedSetUpTearsDownAtOnceWithoutAFrame) {
@@ -99,7 +96,7 @@ TEST_F(LoadTest, EachFrameAdvancesTheLightBeforeItIsDrawn) {
     // The light point of each frame is the marker's vertex: it moves from frame to frame.
     std::vector<ScreenVertex> markers;
     for (const RecordedCall& call : log().Calls()) {
-        if (call.name == "IDirect3DDevice8::DrawPrimitiveUP" && call.args[0] == "1") {
+        if (call.name == "IDirect3DDevice8::DrawPrimitiveUP" && call.args[0] == "D3DPT_POINTLIST") {
             markers.push_back(call.BytesAs<ScreenVertex>());
         }
     }
@@ -116,7 +113,7 @@ TEST_F(LoadTest, TheFirstFrameShowsTheLightOneStepPastAngleZero) {
     // put it at y 240.349.
     const RecordedCall* marker = nullptr;
     for (const RecordedCall& call : log().Calls()) {
-        if (call.name == "IDirect3DDevice8::DrawPrimitiveUP" && call.args[0] == "1") {
+        if (call.name == "IDirect3DDevice8::DrawPrimitiveUP" && call.args[0] == "D3DPT_POINTLIST") {
             marker = &call;
             break;
         }
@@ -126,10 +123,10 @@ TEST_F(LoadTest, TheFirstFrameShowsTheLightOneStepPastAngleZero) {
     EXPECT_NEAR(marker->BytesAs<ScreenVertex>().y, 240.1745f, 1e-3);
     Texts factors;
     for (const std::string& text : log().Texts(0, "IDirect3DDevice8::SetRenderState")) {
-        if (text.starts_with("IDirect3DDevice8::SetRenderState(60,")) factors.push_back(text);
+        if (text.starts_with("IDirect3DDevice8::SetRenderState(D3DRS_TEXTUREFACTOR,")) factors.push_back(text);
     }
     ASSERT_EQ(factors.size(), 1u);
-    EXPECT_EQ(factors[0], "IDirect3DDevice8::SetRenderState(60, 0x0080CFE3)");
+    EXPECT_EQ(factors[0], "IDirect3DDevice8::SetRenderState(D3DRS_TEXTUREFACTOR, 0x0080CFE3)");
 }
 
 TEST_F(LoadTest, MouseMovesChangeNothing) {

@@ -249,7 +249,9 @@ CASES = {"frames": check_frames, "screenshot": check_screenshot, "click": check_
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    # --help prints the opening lines above: what the test checks and how it is called.
+    parser = argparse.ArgumentParser(description=__doc__.rsplit("Usage:", 1)[0].strip(),
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--page", required=True)
     parser.add_argument("--capture", required=True)
     parser.add_argument("--screenshot")

@@ -8,13 +8,16 @@ import http.server
 import json
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
+import sys
 import threading
 import time
-import zlib
 from functools import partial
+
+# The PNG decoder the tests share.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_pixels  # noqa: E402
 
 # Chromium reads commands from descriptor 3 and writes answers to descriptor 4, each
 # message JSON ended by a NUL byte.
@@ -224,57 +227,7 @@ class FolderServer:
 def decode_png(data):
     """(width, height, rows) of an 8-bit RGB or RGBA PNG without interlacing; each row is
     bytes of red, green, blue (alpha dropped)."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    at = 8
-    compressed = b""
-    width = height = colour_type = None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour_type not in (2, 6) or interlace != 0:
-                raise ValueError("unsupported PNG layout")
-        elif kind == b"IDAT":
-            compressed += body
-        elif kind == b"IEND":
-            break
-    channels = 3 if colour_type == 2 else 4
-    raw = zlib.decompress(compressed)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        row = bytearray(raw[start + 1:start + 1 + stride])
-        unfilter(kind, row, previous, channels)
-        rows.append(row)
-        previous = row
+    width, height, channels, rows = png_pixels.decode(data)
     if channels == 4:
-        rows = [bytearray(b for i, b in enumerate(row) if i % 4 != 3) for row in rows]
+        rows = [bytes(b for i, b in enumerate(row) if i % 4 != 3) for row in rows]
     return width, height, rows
-
-
-def unfilter(kind, row, previous, step):
-    if kind == 0:
-        return
-    for i in range(len(row)):
-        left = row[i - step] if i >= step else 0
-        up = previous[i]
-        if kind == 1:
-            row[i] = (row[i] + left) & 0xFF
-        elif kind == 2:
-            row[i] = (row[i] + up) & 0xFF
-        elif kind == 3:
-            row[i] = (row[i] + (left + up) // 2) & 0xFF
-        elif kind == 4:
-            upper_left = previous[i - step] if i >= step else 0
-            guess = left + up - upper_left
-            pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - upper_left)
-            nearest = left if pa <= pb and pa <= pc else (up if pb <= pc else upper_left)
-            row[i] = (row[i] + nearest) & 0xFF
-        else:
-            raise ValueError("unknown PNG filter %d" % kind)

@@ -10,8 +10,8 @@
 
 #include "bump/NormalMapPasses.h"
 #include "gfx/ResultCodes.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/ReplacedAllocator.h"
-#include "tests/support/TestPlatform.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -22,7 +22,7 @@ using Access = frmMainTestAccess;
 // normal map can have, so that an untouched level shows.
 constexpr std::uint8_t Untouched = 0xA5;
 
-struct NormalMapForm {
+struct NormalMapForm : FormOnDoubles {
     NormalMapForm() {
         heightMap = new TextureDouble(platform.state, "heightmap.bmp", 256, 256, 0);
         normalMap = new TextureDouble(platform.state, "blank", 256, 256, 1);
@@ -55,8 +55,6 @@ struct NormalMapForm {
         return texels;
     }
 
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
     TextureDouble* heightMap = nullptr;
     TextureDouble* normalMap = nullptr;
     std::vector<std::uint8_t> sourceBefore;
@@ -127,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(CreateNormalMap, FailingTextureCall,
                                          FailureCase{"NormalMapLock", "IDirect3DTexture8::LockRect", 2, 3, false},
                                          FailureCase{"NormalMapUnlock", "IDirect3DTexture8::UnlockRect", 2, 4, true}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The line gives the texture's own words for a refused lock, after the code.
+TEST(CreateNormalMap, ARefusedLockIsReportedInTheTexturesWords) {
+    NormalMapForm scene;
+    scene.platform.state.textureFailureCause = "the level is locked already";
+    scene.platform.log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL, 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Access::CreateNormalMap(scene.form));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillmere: the relief could not be made: IDirect3DTexture8::LockRect failed: 0x8876086C "
+              "(D3DERR_INVALIDCALL): the level is locked already\n");
+}
 
 TEST(CreateNormalMap, WithoutTexturesReturnsWithoutTouchingAnythingAndSaysWhy) {
     TestPlatform platform;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,12 @@ void ComputeTexelNormal(Vector3& normal, const Vector3& P0, const Vector3& P1, c
     Vec3Subtract(E2, P2, P0);
     Vec3Cross(normal, E1, E2);
     Vec3Normalize(normal, normal);
+}
+
+// Bit for bit, so that a zero's sign counts too.
+bool SameBits(const Vector3& a, const Vector3& b) {
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
 }
 
 using Texel = std::array<int, 4>;  // blue, green, red, alpha: the bytes in memory order
@@ -292,8 +299,7 @@ TEST(NormalMapPasses, TheNormalPassGivesTheBitsOfEachTexelsTriangle) {
                                    Vector3{r + 1.0f, c, scaled(row + 1, column)},
                                    Vector3{r, c + 1.0f, scaled(row, column + 1)});
                 const Vector3& normal = normals[std::size_t(row) * NormalMapSize + column];
-                ASSERT_TRUE(normal.x == expected.x && normal.y == expected.y && normal.z == expected.z)
-                    << row << ", " << column;
+                ASSERT_TRUE(SameBits(normal, expected)) << row << ", " << column;
             }
         }
     }

@@ -61,14 +61,7 @@ for how in windowkill windowclose; do
   xdotool "$how" "$program_window"
   wait_for_report 3
   echo "$how: reported after $(($(now_ms) - lost_at)) ms"
-  # The box's title is UTF-8 only, which xdotool's name search does not read.
-  box=""
-  for ((tries = 0; tries < 100; tries++)); do
-    box="$(xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }')"
-    [ -z "$box" ] || break
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "$how: no message box while the display remains"
+  wait_for_message_box 5 || fail "$how: no message box while the display remains"
   xdotool windowactivate --sync "$box" key --clearmodifiers Return
   wait_for_exit 5
   check_reported_end "$how" "$cause"

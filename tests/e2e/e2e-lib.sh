@@ -3,6 +3,10 @@
 # cleanup of every process the test started.
 # Sourced by the tests; they set `set -euo pipefail` themselves.
 
+# A test run with --help prints its opening lines, what it checks and how it is called,
+# and ends before it starts anything.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
+
 started_pids=()
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e.XXXXXX")"
 
@@ -48,6 +52,16 @@ skip_unless_installed() {
       exit "$e2e_skip_status"
     fi
   done
+}
+
+# Whether the program $1 is installed, for a part of a test that needs it while the rest
+# runs without it: where it is not, says that the part is left out, or fails where the
+# tests must run (QUILLMERE_E2E_TESTS_REQUIRED=1).
+part_can_run_with() {
+  if command -v "$1" >/dev/null 2>&1; then return 0; fi
+  [ "${QUILLMERE_E2E_TESTS_REQUIRED:-}" != 1 ] || fail "$1 is not installed, and the end-to-end tests must run"
+  echo "left out: $1 is not installed; a part of this test needs it (scripts/install-dependencies.sh test installs it)"
+  return 1
 }
 
 # Starts Xvfb on a display number it picks itself (so parallel tests never collide),
@@ -122,6 +136,45 @@ wait_for_window() {
     sleep 0.05
   done
   fail "no window titled Corvanti within $1 s"
+}
+
+# The message box's window on the X display, or nothing. Its title is UTF-8 only, which
+# xdotool's name search does not read.
+message_box_window() { xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }'; }
+
+# Waits up to $1 seconds for the message box on the X display while the program runs;
+# its window goes to box. False when none came.
+wait_for_message_box() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  box=""
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    box="$(message_box_window)"
+    [ -z "$box" ] || return 0
+    kill -0 "$program_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# A PATH on which no box helper (zenity) is found: an empty folder, as the programs run
+# here need no other program. Printed.
+path_without_box_helper() {
+  mkdir -p "$work_dir/no-box-helper"
+  echo "$work_dir/no-box-helper"
+}
+
+# The pid of a process named $1 that descends from the process $2 (a box helper the
+# program started), or nothing.
+descendant_named() {
+  ps -e -o pid=,ppid=,comm= | awk -v name="$1" -v root="$2" '
+    { parent[$1] = $2; command[$1] = $3 }
+    END {
+      for (pid in command) {
+        if (command[pid] != name) continue
+        for (up = parent[pid]; up > 1 && up != root; up = parent[up]) {}
+        if (up == root) { print pid; exit }
+      }
+    }'
 }
 
 # Where the presenter puts the 640 x 480 frame's square (192,112)-(448,368) on this

@@ -10,10 +10,6 @@ source "$(dirname "$0")/e2e-lib.sh"
 bin_dir="$1"
 skip_unless_installed xdotool xwininfo
 
-# The box's window, or nothing. Its title is UTF-8 only, which xdotool's name search
-# does not read.
-box_window() { xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }'; }
-
 # Starts the program, closes its window so that the lost-display box shows, and waits for
 # the box.
 open_box() {
@@ -23,19 +19,14 @@ open_box() {
   wait_for_window 10
   sleep 0.5
   xdotool windowclose "$program_window"
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    [ -z "$(box_window)" ] || return 0
-    sleep 0.05
-  done
-  fail "no message box within 5 s: $(cat "$work_dir/stderr")"
+  wait_for_message_box 5 || fail "no message box within 5 s: $(cat "$work_dir/stderr")"
 }
 
 # Waits up to 3 s for the box to leave the display.
 wait_for_box_gone() {
   local tries
   for ((tries = 0; tries < 60; tries++)); do
-    [ -n "$(box_window)" ] || return 0
+    [ -n "$(message_box_window)" ] || return 0
     sleep 0.05
   done
   fail "$1: the message box is still on the display 3 s after the program's end"

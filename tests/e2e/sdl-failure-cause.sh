@@ -12,15 +12,7 @@ skip_unless_installed xdotool xwininfo
 start_display 1024 768
 start_program "$work_dir/stderr" env SDL_VIDEO_X11_FORCE_EGL=1 SDL_VIDEO_EGL_DRIVER="$work_dir/no-such-egl.so" \
   SDL_RENDER_DRIVER=opengles2 "$bin_dir/quillmere"
-box=""
-for ((tries = 0; tries < 100; tries++)); do
-  # The box's title is UTF-8 only, which xdotool's name search does not read.
-  box="$(xwininfo -root -tree | awk '/"Quillmere"/ && !found { print $1; found = 1 }')"
-  [ -z "$box" ] || break
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$box" ] || fail "no message box within 5 s: $(cat "$work_dir/stderr")"
+wait_for_message_box 5 || fail "no message box within 5 s: $(cat "$work_dir/stderr")"
 xdotool windowfocus --sync "$box" key Return
 wait_for_exit 5
 [ "$program_status" -eq 3 ] || fail "status $program_status, expected 3: $(cat "$work_dir/stderr")"

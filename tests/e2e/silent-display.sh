@@ -2,8 +2,10 @@
 # A display that stops answering never holds the program: a server that accepts the
 # connection and never answers (a stopped X server, a socket that listens and reads
 # nothing, a stopped compositor) ends the start with status 1 and one line within
-# moments of the 5 s limit; a server stopped while frames are drawn is a lost display
-# (status 3, one line); an end signal during any of these waits ends the program at once
+# moments of the 5 s limit; a server or compositor stopped while frames are drawn is a
+# lost display (status 3, one line, no box); one stopped while a message box is open
+# closes the box, whose text then goes to standard error (status 2, one line); an end
+# signal during any of these waits ends the program at once
 # by the signal; and SIGTERM as the server ends (a logout) ends it by the signal, with no
 # line, every time.
 # Usage: silent-display.sh BIN_DIR
@@ -76,6 +78,16 @@ for signal in "" INT TERM; do
   kill -CONT "$display_pid"
 done
 
+# A server stopped while the box that refuses the device is open.
+message="Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting."
+start_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"
+wait_for_message_box 10 || fail "no message box: $(cat "$work_dir/stderr")"
+kill -STOP "$display_pid"
+stopped_at="$(now_ms)"
+wait_for_exit 10
+kill -CONT "$display_pid"
+check_end "server stopped while the box is open" 2 8000 "$stopped_at" "quillmere-unsupported-device: $message"
+
 # A socket that takes connections and never answers.
 skip_unless_installed python3
 # A display number no server uses: its socket and lock file absent.
@@ -114,6 +126,36 @@ kill -TERM "$program_pid"
 wait_for_exit 5
 check_end "SIGTERM at the start on a stopped compositor" 143 1000 "$signalled_at" ""
 kill -CONT "$compositor_pid"
+
+# A compositor stopped while frames are drawn: no box is tried on it, which would wait
+# for it to come back.
+skip_unless_installed import convert
+locate_square
+started_at="$(now_ms)"
+start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere"
+wait_for_frame 20 "$started_at"
+kill -STOP "$compositor_pid"
+stopped_at="$(now_ms)"
+wait_for_exit 10
+kill -CONT "$compositor_pid"
+check_end "compositor stopped during frames" 3 8000 "$stopped_at" \
+  "quillmere: IDirect3DDevice8::Present failed: 0x88760868 (D3DERR_DEVICELOST)"
+
+# A compositor stopped while zenity shows the box that refuses the device.
+if part_can_run_with zenity; then
+  start_wayland_program "$work_dir/stderr" "$bin_dir/quillmere-unsupported-device"
+  for ((tries = 0; tries < 100; tries++)); do
+    [ -z "$(descendant_named zenity "$program_pid")" ] || break
+    sleep 0.05
+  done
+  [ -n "$(descendant_named zenity "$program_pid")" ] || fail "no zenity started for the box: $(cat "$work_dir/stderr")"
+  sleep 1
+  kill -STOP "$compositor_pid"
+  stopped_at="$(now_ms)"
+  wait_for_exit 10
+  kill -CONT "$compositor_pid"
+  check_end "compositor stopped while the box is open" 2 8000 "$stopped_at" "quillmere-unsupported-device: $message"
+fi
 
 # The logout: SIGTERM, and the server killed moments later, in trials of their own.
 for trial in 1 2 3 4 5 6 7 8; do

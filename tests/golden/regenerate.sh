@@ -5,6 +5,8 @@
 # would write today. Says which pictures changed. Look at them before committing them.
 # Usage: tests/golden/regenerate.sh [build-directory]   (default: build)
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/../.."
 build_dir="${1:-build}"
 golden_dir=tests/golden
@@ -23,49 +25,16 @@ for frame in 1 1800 3600 5400; do
   "$capture" --frame "$frame" --stages 1 "$fresh_dir/frame-$(printf %04d "$frame")-one-stage.png"
 done
 
-# The pixels of a PNG as the capture tool writes them (8-bit RGB or RGBA, not
-# interlaced), decoded with the standard library alone.
+# The committed pictures are compared by their decoded pixels (tests/support/png_pixels.py).
 python3 - "$fresh_dir" "$golden_dir" <<'PYTHON'
 import pathlib
 import shutil
-import struct
 import sys
-import zlib
 
-def pixels(path):
-    data = path.read_bytes()
-    at, chunks = 8, []
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunks.append((kind, data[at + 8:at + 8 + length]))
-        at += 12 + length
-    header = next(body for kind, body in chunks if kind == b"IHDR")
-    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise SystemExit(f"{path}: not an 8-bit RGB or RGBA picture without interlacing")
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = row[x - channels] if x >= channels else 0
-            up = previous[x]
-            corner = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                row[x] = (row[x] + left) & 0xFF
-            elif kind == 2:
-                row[x] = (row[x] + up) & 0xFF
-            elif kind == 3:
-                row[x] = (row[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                distances = (abs(guess - left), abs(guess - up), abs(guess - corner))
-                row[x] = (row[x] + (left, up, corner)[distances.index(min(distances))]) & 0xFF
-        rows.append(bytes(row))
-        previous = row
-    return width, height, channels, b"".join(rows)
+# No compiled copy of the module is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, "tests/support")
+from png_pixels import pixels
 
 fresh, golden = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 changed = []

@@ -4,6 +4,8 @@
 # click ends it with status 0.
 # Usage: desktop-entry-starts-program.sh DESKTOP_FILE
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 desktop_file="$1"
 

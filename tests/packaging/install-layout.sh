@@ -5,6 +5,8 @@
 # from another folder, finds the pictures and writes the same frame as the build's.
 # Usage: install-layout.sh BUILD_DIR
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 build_dir="$(cd "$1" && pwd)"
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-install.XXXXXX")"
 trap 'rm -rf "$work_dir"' EXIT

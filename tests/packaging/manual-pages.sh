@@ -6,6 +6,8 @@
 # on, and must give none.
 # Usage: manual-pages.sh BIN_DIR PAGE_DIR
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 bin_dir="$1"
 page_dir="$2"
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-manual-pages.XXXXXX")"

@@ -3,6 +3,8 @@
 # the folder where it really lies: its frame shows, and a click ends it with status 0.
 # Usage: program-through-link.sh BIN_DIR
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 bin_dir="$(cd "$1" && pwd)"
 

@@ -2,14 +2,10 @@
 // it was made on, whose call log the suites read.
 #pragma once
 
-#include "form/frmMain.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/frmMainTestAccess.h"
 
-struct SceneForm {
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
-
+struct SceneForm : FormOnDoubles {
     using Access = frmMainTestAccess;
 
     CallLog& log() { return platform.log(); }

@@ -8,7 +8,7 @@
 #include "form/ExitStatus.h"
 #include "form/frmMain.h"
 #include "gfx/ResultCodes.h"
-#include "tests/support/TestPlatform.h"
+#include "tests/support/FormOnDoubles.h"
 #include "tests/support/frmMainTestAccess.h"
 
 namespace {
@@ -20,7 +20,7 @@ const char* const NoTextureFormatMessage =
 const char* const NoDotProductMessage =
     "Your Primary Hardware device does not support Dot Product 3 bump-mapping, exiting.";
 
-class InitialiseTest : public testing::Test {
+class InitialiseTest : public testing::Test, public FormOnDoubles {
 protected:
     InitialiseTest() { platform.ProvideImages(); }
 
@@ -40,8 +40,6 @@ protected:
     CallLog& log() { return platform.log(); }
     DeviceDouble& Device() { return *static_cast<DeviceDouble*>(frmMainTestAccess::Device(form).Get()); }
 
-    TestPlatform platform;
-    frmMain form{platform.desktop, platform.directX};
     std::size_t mark = log().Size();
     std::string standardError;
 };
@@ -56,22 +54,25 @@ TEST_F(InitialiseTest, MakesItsCallsInOrderWithTheirArguments) {
                   "IDirectXFactory::CreateDirectX8()",
                   "IDirectX8::Direct3DCreate8()",
                   "IDirectXFactory::CreateD3DX8()",
-                  "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)",
-                  "IDirect3D8::GetDeviceCaps(0, 1)",
-                  "IDirect3D8::CreateDevice(0, 1, window, 0x00000020, ptr)",
+                  "IDirect3D8::CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0x00000000, D3DRTYPE_TEXTURE, "
+                  "D3DFMT_A8R8G8B8)",
+                  "IDirect3D8::GetDeviceCaps(0, D3DDEVTYPE_HAL)",
+                  "IDirect3D8::CreateDevice(0, D3DDEVTYPE_HAL, window, 0x00000020, ptr)",
                   "IDirect3DDevice8::SetVertexShader(0x000001C4)",
-                  "IDirect3DDevice8::SetRenderState(137, 0x00000000)",
-                  "IDirect3DDevice8::SetRenderState(19, 0x00000003)",
-                  "IDirect3DDevice8::SetRenderState(20, 0x00000009)",
-                  "IDirect3DDevice8::SetRenderState(27, 0x00000000)",
-                  "IDirect3DDevice8::SetTextureStageState(0, 16, 0x00000002)",
-                  "IDirect3DDevice8::SetTextureStageState(0, 17, 0x00000002)",
+                  "IDirect3DDevice8::SetRenderState(D3DRS_LIGHTING, FALSE)",
+                  "IDirect3DDevice8::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR)",
+                  "IDirect3DDevice8::SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR)",
+                  "IDirect3DDevice8::SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE)",
+                  "IDirect3DDevice8::SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR)",
+                  "IDirect3DDevice8::SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR)",
                   "IDesktop::GetProgramFolder()",
                   "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/heightmap.bmp\", 256, 256, 0, "
-                  "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
+                  "0x00000000, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0x00000000, "
+                  "null, null)",
                   "ID3DX8::CreateTextureFromFileEx(device, \"/srv/demo/texturemap.bmp\", 256, 256, 0, "
-                  "0x00000000, 21, 1, 3, 3, 0x00000000, null, null)",
-                  "ID3DX8::CreateTexture(device, 256, 256, 1, 0x00000000, 21, 1)",
+                  "0x00000000, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0x00000000, "
+                  "null, null)",
+                  "ID3DX8::CreateTexture(device, 256, 256, 1, 0x00000000, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)",
                   // The normal map: the height image's top level read, then the normal map's one level written.
                   "IDirect3DTexture8::LockRect(heightmap.bmp, 0, null, 0x00000000)",
                   "IDirect3DTexture8::UnlockRect(heightmap.bmp, 0)",
@@ -144,11 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
     Initialise, CapabilityTest,
     testing::Values(CapabilityCase{"NoTextureFormat", D3DERR_NOTAVAILABLE, D3DTEXOPCAPS_DOTPRODUCT3,
                                    NoTextureFormatMessage,
-                                   "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
+                                   "IDirect3D8::CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0x00000000, "
+                                   "D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8)"},
                     CapabilityCase{"PositiveFormatAnswer", 1, D3DTEXOPCAPS_DOTPRODUCT3, NoTextureFormatMessage,
-                                   "IDirect3D8::CheckDeviceFormat(0, 1, 22, 0x00000000, 3, 21)"},
+                                   "IDirect3D8::CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0x00000000, "
+                                   "D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8)"},
                     CapabilityCase{"NoDotProduct", D3D_OK, D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_ADD,
-                                   NoDotProductMessage, "IDirect3D8::GetDeviceCaps(0, 1)"}),
+                                   NoDotProductMessage, "IDirect3D8::GetDeviceCaps(0, D3DDEVTYPE_HAL)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(CapabilityTest, TellsTheUserAndEndsWithoutReleasingAnything) {
@@ -260,13 +263,12 @@ TEST_F(InitialiseTest, TheWordsForARefusalFollowItsCode) {
               "quillmere: set-up failed: IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE): a windowed "
               "device, which is not offered\n");
 
-    TestPlatform refusingDevice;
-    refusingDevice.ProvideImages();
-    refusingDevice.state.deviceFailureCause = "an unknown render state";
-    refusingDevice.log().FailOperation("IDirect3DDevice8::SetRenderState", D3DERR_INVALIDCALL, 2);
-    frmMain other(refusingDevice.desktop, refusingDevice.directX);
+    FormOnDoubles refusingDevice;
+    refusingDevice.platform.ProvideImages();
+    refusingDevice.platform.state.deviceFailureCause = "an unknown render state";
+    refusingDevice.platform.log().FailOperation("IDirect3DDevice8::SetRenderState", D3DERR_INVALIDCALL, 2);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(other.Initialise());
+    EXPECT_FALSE(refusingDevice.form.Initialise());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "quillmere: set-up failed: IDirect3DDevice8::SetRenderState: 0x8876086C (D3DERR_INVALIDCALL): an "
               "unknown render state\n");
@@ -282,11 +284,10 @@ TEST_F(InitialiseTest, TheDesktopsWordsFollowTheCodeOfAnErrorWithoutACause) {
               "quillmere: set-up failed: IDesktop::GetProgramFolder: 0x80004005 (E_FAIL): the "
               "desktop's words\n");
 
-    TestPlatform missingPicture;
-    missingPicture.desktop.failureCause = "the desktop's words";
-    frmMain other(missingPicture.desktop, missingPicture.directX);
+    FormOnDoubles missingPicture;
+    missingPicture.platform.desktop.failureCause = "the desktop's words";
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(other.Initialise());
+    EXPECT_FALSE(missingPicture.form.Initialise());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "quillmere: set-up failed: /opt/quillmere/heightmap.bmp: 0x88760B59 (D3DXERR_INVALIDDATA): no such "
               "file\n");
@@ -357,18 +358,20 @@ TEST_F(InitialiseTest, AFailureInsideTheNormalMapDoesNotStopSetUpButSaysWhy) {
 TEST(InitialiseEveryCall, FailingAnyCallEndsSetUpWithItsReport) {
     std::size_t calls = 0;
     {
-        TestPlatform platform;
+        FormOnDoubles run;
+        TestPlatform& platform = run.platform;
+        frmMain& form = run.form;
         platform.ProvideImages();
-        frmMain form(platform.desktop, platform.directX);
         platform.log().StartCounting();
         const std::size_t mark = platform.log().Size();
         ASSERT_TRUE(form.Initialise());
         calls = platform.log().Size() - mark;
     }
     for (std::size_t n = 1; n <= calls; ++n) {
-        TestPlatform platform;
+        FormOnDoubles run;
+        TestPlatform& platform = run.platform;
+        frmMain& form = run.form;
         platform.ProvideImages();
-        frmMain form(platform.desktop, platform.directX);
         platform.log().StartCounting();
         const std::size_t mark = platform.log().Size();
         platform.log().FailCall(n, E_FAIL);

@@ -104,3 +104,8 @@ void CallLog::FailOperation(std::string name, HRESULT code, std::size_t occurren
 void CallLog::FailOperationFromNowOn(std::string name, HRESULT code) {
     namedFailures_.push_back({std::move(name), code, 0, true});
 }
+
+void CallLog::EndFailures() {
+    failAtCount_.clear();
+    namedFailures_.clear();
+}

@@ -1,10 +1,13 @@
 // The one ordered record of every call the program makes on the test doubles, with the
 // failures a test asks the doubles to give. Each call is kept with its operation name
 // and its arguments as text, so that a test compares whole sequences of strings like
-//   "IDirect3DDevice8::SetRenderState(60, 0x0080CFE3)".
-// Argument text: counts, sizes, indices and enumerations in decimal; values, flags,
-// colours and vertex formats as 0x%08X; floats as %g; strings in double quotes;
-// pointers by the name of the double they address, "null", or "ptr" for other memory.
+//   "IDirect3DDevice8::SetRenderState(D3DRS_TEXTUREFACTOR, 0x0080CFE3)".
+// Argument text: counts, sizes and indices in decimal; enumerations by their names
+// (D3DFMT_A8R8G8B8, D3DTSS_COLOROP), and a state's value by the name it has in the
+// enumeration that state takes (D3DTOP_MODULATE, D3DTA_TEXTURE, FALSE), from the one
+// table in EnumNames.h; other values, flags, colours and vertex formats as 0x%08X;
+// floats as %g; strings in double quotes; pointers by the name of the double they
+// address, "null", or "ptr" for other memory.
 // Pure out-parameters are left out. A texture's calls name the texture first.
 #pragma once
 
@@ -74,6 +77,10 @@ public:
     void FailOperation(std::string name, HRESULT code, std::size_t occurrence = 1);
     // Fails every call of the operation from now on.
     void FailOperationFromNowOn(std::string name, HRESULT code);
+    // Forgets every failure still waiting, so that the calls after it succeed. For where
+    // the test's objects are released by destructors (a failure thrown there would end
+    // the whole test program, not the one case) and for after the end of the process.
+    void EndFailures();
 
 private:
     struct NamedFailure {

@@ -42,6 +42,11 @@ HRESULT DesktopDouble::PumpMessages() {
         return injected;
     }
     const int pump = ++pumps_;
+    if (pump >= RunawayPumps) {
+        // The form's members are released from destructors as the test unwinds.
+        log_.EndFailures();
+        throw LoopRanAway{pump};
+    }
     if (auto actions = actionsByPump_.find(pump); actions != actionsByPump_.end()) {
         for (const auto& action : actions->second) action();
     }
@@ -72,6 +77,9 @@ HRESULT DesktopDouble::GetFailureCause(std::string* pCause) {
 
 void DesktopDouble::ExitProcess(int status) {
     log_.Record({"IDesktop::ExitProcess", {Dec(status)}, {}, {}});
+    // A real process runs nothing after this; here the test unwinds, and the form's
+    // members release their objects from destructors, where no failure may be thrown.
+    log_.EndFailures();
     throw ProcessEnded{status};
 }
 

@@ -17,6 +17,15 @@ struct ProcessEnded {
     int status;
 };
 
+// Thrown by PumpMessages when the frame loop is still running after RunawayPumps
+// pumps, far more than any test queues events for: a loop that a fault of the program
+// keeps going would otherwise hang the test program. Not a std::exception either, so
+// that it passes the program's handlers on its way to the test.
+struct LoopRanAway {
+    int pumps;
+};
+inline constexpr int RunawayPumps = 10000;
+
 class DesktopDouble final : public IDesktop {
 public:
     explicit DesktopDouble(CallLog& log);
@@ -28,7 +37,7 @@ public:
     HRESULT ShowWindow(HWND window) override;
     HRESULT DestroyWindow(HWND window) override;
     // Counts the pump (the first is pump 1), runs its actions, then dispatches its
-    // events in the order they were queued.
+    // events in the order they were queued. Pump RunawayPumps throws LoopRanAway.
     HRESULT PumpMessages() override;
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/ResultCodes.h"
+#include "tests/support/EnumNames.h"
 
 namespace {
 
@@ -151,6 +152,12 @@ HRESULT TextureDouble::UnlockRect(UINT Level) {
     return D3D_OK;
 }
 
+HRESULT TextureDouble::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = state_.textureFailureCause;
+    return D3D_OK;
+}
+
 DeviceDouble::DeviceDouble(DoubleState& state) : CountedDouble(state, "IDirect3DDevice8", "device") {
     NameAddress(static_cast<IDirect3DDevice8*>(this));
 }
@@ -170,8 +177,8 @@ HRESULT DeviceDouble::GetDeviceCaps(D3DCAPS8* pCaps) {
 
 HRESULT DeviceDouble::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                     IDirect3DTexture8** ppTexture) {
-    const HRESULT injected =
-        Record("CreateTexture", {Dec(Width), Dec(Height), Dec(Levels), Hex(Usage), Dec(Format), Dec(Pool)});
+    const HRESULT injected = Record("CreateTexture", {Dec(Width), Dec(Height), Dec(Levels), Hex(Usage),
+                                                      Named(ValueKind::Format, Format), Named(ValueKind::Pool, Pool)});
     if (FAILED(injected)) return injected;
     if (ppTexture == nullptr || Width == 0 || Height == 0 || Format != D3DFMT_A8R8G8B8) return D3DERR_INVALIDCALL;
     *ppTexture = new TextureDouble(state_, "created", Width, Height, Levels);
@@ -192,7 +199,9 @@ HRESULT DeviceDouble::GetVertexShader(DWORD* pHandle) {
 }
 
 HRESULT DeviceDouble::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    if (const HRESULT injected = Record("SetRenderState", {Dec(State), Hex(Value)}); FAILED(injected)) {
+    if (const HRESULT injected = Record(
+            "SetRenderState", {Named(ValueKind::RenderState, State), StateValue(ValueKind::RenderState, State, Value)});
+        FAILED(injected)) {
         return injected;
     }
     renderStates[State] = Value;
@@ -200,7 +209,8 @@ HRESULT DeviceDouble::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
 }
 
 HRESULT DeviceDouble::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
-    if (const HRESULT injected = Record("GetRenderState", {Dec(State)}); FAILED(injected)) return injected;
+    if (const HRESULT injected = Record("GetRenderState", {Named(ValueKind::RenderState, State)}); FAILED(injected))
+        return injected;
     if (pValue == nullptr) return D3DERR_INVALIDCALL;
     auto set = renderStates.find(State);
     *pValue = set != renderStates.end() ? set->second : 0;
@@ -208,7 +218,8 @@ HRESULT DeviceDouble::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 }
 
 HRESULT DeviceDouble::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-    const HRESULT injected = Record("SetTextureStageState", {Dec(Stage), Dec(Type), Hex(Value)});
+    const HRESULT injected = Record("SetTextureStageState", {Dec(Stage), Named(ValueKind::StageState, Type),
+                                                             StateValue(ValueKind::StageState, Type, Value)});
     if (FAILED(injected)) return injected;
     if (Stage >= StageCount) return D3DERR_INVALIDCALL;
     stageStates[{Stage, Type}] = Value;
@@ -216,7 +227,7 @@ HRESULT DeviceDouble::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE
 }
 
 HRESULT DeviceDouble::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
-    const HRESULT injected = Record("GetTextureStageState", {Dec(Stage), Dec(Type)});
+    const HRESULT injected = Record("GetTextureStageState", {Dec(Stage), Named(ValueKind::StageState, Type)});
     if (FAILED(injected)) return injected;
     if (pValue == nullptr || Stage >= StageCount) return D3DERR_INVALIDCALL;
     auto set = stageStates.find({Stage, Type});
@@ -263,8 +274,8 @@ HRESULT DeviceDouble::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primi
         vertices.assign(first, first + VerticesOf(PrimitiveType, PrimitiveCount) * VertexStreamZeroStride);
     }
     return Record("DrawPrimitiveUP",
-                  {Dec(PrimitiveType), Dec(PrimitiveCount), state_.log.Describe(pVertexStreamZeroData),
-                   Dec(VertexStreamZeroStride)},
+                  {Named(ValueKind::PrimitiveType, PrimitiveType), Dec(PrimitiveCount),
+                   state_.log.Describe(pVertexStreamZeroData), Dec(VertexStreamZeroStride)},
                   {pVertexStreamZeroData}, std::move(vertices));
 }
 
@@ -288,13 +299,16 @@ Direct3DDouble::Direct3DDouble(DoubleState& state) : CountedDouble(state, "IDire
 
 HRESULT Direct3DDouble::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                                           D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) {
-    const HRESULT injected = Record("CheckDeviceFormat", {Dec(Adapter), Dec(DeviceType), Dec(AdapterFormat), Hex(Usage),
-                                                          Dec(RType), Dec(CheckFormat)});
+    const HRESULT injected =
+        Record("CheckDeviceFormat",
+               {Dec(Adapter), Named(ValueKind::DeviceType, DeviceType), Named(ValueKind::Format, AdapterFormat),
+                Hex(Usage), Named(ValueKind::ResourceType, RType), Named(ValueKind::Format, CheckFormat)});
     return injected != 0 ? injected : state_.caps.textureFormatCheck;
 }
 
 HRESULT Direct3DDouble::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) {
-    if (const HRESULT injected = Record("GetDeviceCaps", {Dec(Adapter), Dec(DeviceType)}); FAILED(injected)) {
+    if (const HRESULT injected = Record("GetDeviceCaps", {Dec(Adapter), Named(ValueKind::DeviceType, DeviceType)});
+        FAILED(injected)) {
         return injected;
     }
     if (pCaps == nullptr) return D3DERR_INVALIDCALL;
@@ -307,8 +321,8 @@ HRESULT Direct3DDouble::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND h
                                      IDirect3DDevice8** ppReturnedDeviceInterface) {
     const HRESULT injected =
         Record("CreateDevice",
-               {Dec(Adapter), Dec(DeviceType), state_.log.Describe(hFocusWindow), Hex(BehaviorFlags),
-                state_.log.Describe(pPresentationParameters)},
+               {Dec(Adapter), Named(ValueKind::DeviceType, DeviceType), state_.log.Describe(hFocusWindow),
+                Hex(BehaviorFlags), state_.log.Describe(pPresentationParameters)},
                {hFocusWindow, pPresentationParameters},
                pPresentationParameters != nullptr ? CopyOf(pPresentationParameters) : std::vector<std::uint8_t>{});
     if (FAILED(injected)) return injected;
@@ -348,7 +362,8 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
     const HRESULT injected =
         Record("CreateTextureFromFileEx",
                {state_.log.Describe(pDevice), pSrcFile != nullptr ? Str(path) : "null", Dec(Width), Dec(Height),
-                Dec(MipLevels), Hex(Usage), Dec(Format), Dec(Pool), Dec(Filter), Dec(MipFilter), Hex(ColorKey),
+                Dec(MipLevels), Hex(Usage), Named(ValueKind::Format, Format), Named(ValueKind::Pool, Pool),
+                Named(ValueKind::LoadFilter, Filter), Named(ValueKind::LoadFilter, MipFilter), Hex(ColorKey),
                 state_.log.Describe(pSrcInfo), state_.log.Describe(pPalette)},
                {pDevice, pSrcInfo, pPalette});
     if (FAILED(injected)) return injected;
@@ -370,10 +385,10 @@ HRESULT TextureToolDouble::CreateTextureFromFileEx(IDirect3DDevice8* pDevice, co
 HRESULT TextureToolDouble::CreateTexture(IDirect3DDevice8* pDevice, UINT Width, UINT Height, UINT MipLevels,
                                          DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
     failureCause_.clear();
-    const HRESULT injected = Record(
-        "CreateTexture",
-        {state_.log.Describe(pDevice), Dec(Width), Dec(Height), Dec(MipLevels), Hex(Usage), Dec(Format), Dec(Pool)},
-        {pDevice});
+    const HRESULT injected = Record("CreateTexture",
+                                    {state_.log.Describe(pDevice), Dec(Width), Dec(Height), Dec(MipLevels), Hex(Usage),
+                                     Named(ValueKind::Format, Format), Named(ValueKind::Pool, Pool)},
+                                    {pDevice});
     if (FAILED(injected)) return injected;
     if (pDevice == nullptr || ppTexture == nullptr || Width == 0 || Height == 0 || Format != D3DFMT_A8R8G8B8) {
         return D3DERR_INVALIDCALL;

@@ -4,7 +4,8 @@
 // returns the failure a test injected there, if any. Reference counts are real: each
 // object starts with the one reference its creator hands out and deletes itself on its
 // last Release. A Release given an injected failure still drops its reference, then
-// throws a ResultError, so that a test can see the caller go on past it.
+// throws a ResultError, so that a test can see the caller go on past it; releases from
+// destructors get none (CallLog::EndFailures, FormOnDoubles).
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,11 @@ struct DoubleState {
     CallLog log;
     DeviceCapabilities caps;
     std::map<std::string, std::vector<std::uint8_t>> images;
-    // The device's and the Direct3D object's words for a failure, which a test sets
-    // beside an injected one.
+    // The device's, the Direct3D object's and the textures' words for a failure, which a
+    // test sets beside an injected one.
     std::string deviceFailureCause;
     std::string direct3DFailureCause;
+    std::string textureFailureCause;
 };
 
 // The counting and the logged AddRef/Release that every double shares. Release of the
@@ -90,6 +92,9 @@ public:
     // Whole levels only (pRect null); Pitch is the width times 4.
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect(UINT Level) override;
+    // Gives the state's textureFailureCause, whatever the latest call was; the call is
+    // not logged.
+    HRESULT GetFailureCause(std::string* pCause) override;
 
     UINT Width(UINT level = 0) const;
     UINT Height(UINT level = 0) const;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,13 +27,16 @@ struct TestPlatform {
     }
 };
 
-// Runs `run`; the status it ended the process with, or none if it returned.
+// Runs `run`; the status it ended the process with, or none if it returned. A frame
+// loop that ran away fails the case with a message that says so.
 template <typename Run>
 std::optional<int> EndStatusOf(Run&& run) {
     try {
         std::forward<Run>(run)();
     } catch (const ProcessEnded& ended) {
         return ended.status;
+    } catch (const LoopRanAway& runaway) {
+        throw std::runtime_error("the frame loop was still running at pump " + std::to_string(runaway.pumps));
     }
     return std::nullopt;
 }

@@ -4,6 +4,8 @@
 # the cases ("Suite.Test/0"), and CTest would show their raw bytes.
 # Usage: check-case-names.sh TEST_EXECUTABLE...
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 status=0
 for executable in "$@"; do
   listing="$("$executable" --gtest_list_tests)"

@@ -1,9 +1,12 @@
-// The capture tool's command line: defaults, every option, the kinds of output and the
-// count's bounds, the names of numbered pictures, and the usage errors, among them an
-// output over the frame's or the pictures the capture reads.
+// The capture tool's command line: defaults, every option, "--", the kinds of output and
+// the count's bounds, the names of numbered pictures, and the usage errors, among them an
+// output over the frame's, standard output's or the pictures the capture reads; what the
+// check of the names found at the start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +17,20 @@ namespace {
 std::optional<CaptureOptions> Parse(std::vector<std::string> arguments, std::string* pError = nullptr) {
     std::string error;
     return ParseCaptureArguments(arguments, pError != nullptr ? pError : &error);
+}
+
+std::vector<std::string> OutputNames(const CaptureOptions& options) {
+    std::vector<std::string> names;
+    ForEachOutputName(options, [&](const std::string& name, int) {
+        names.push_back(name);
+        return true;
+    });
+    return names;
+}
+
+std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder) {
+    OutputsAtStart atStart;
+    return CheckOutputNames(options, inputFolder, &atStart);
 }
 
 TEST(CaptureOptions, OutputAloneTakesTheDefaults) {
@@ -95,9 +112,9 @@ TEST(CaptureOptions, ACountOutOfBoundsOrWithoutAPlaceForItsFramesIsAUsageError) 
         {{"--count", "1000001", "-"}, "--count takes a whole number from 1 to 1000000"},
         {{"--count", "5"}, "no output file named"},
         {{"--frame", "999999", "--count", "3", "-"},
-         "--count takes a whole number from 1 to 2 from frame 999999, the frames up to 1000000"},
+         "--count from frame 999999 takes a whole number from 1 to 2 (frame 1000000 is the last)"},
         {{"--count", "2", "--frame", "1000000", "-"},
-         "--count takes a whole number from 1 to 1 from frame 1000000, the frames up to 1000000"},
+         "--count can only be 1 from frame 1000000, the last frame"},
         {{"--count", "2", "frame.png"},
          "--count 2 needs an OUT with one integer field for the frame number (orbit-%05d.png), or - or a name "
          "ending .y4m for a stream"},
@@ -135,7 +152,35 @@ TEST(CaptureOptions, NumberedPicturesAreNamedByTheirFrames) {
     }
     CaptureOptions run = *Parse({"--frame", "9", "--count", "3", "--normal-map", "n.png", "f%d.png"});
     EXPECT_EQ(OutputNames(run), (std::vector<std::string>{"f9.png", "f10.png", "f11.png", "n.png"}));
-    EXPECT_TRUE(OutputNames(*Parse({"-"})).empty());
+    EXPECT_EQ(OutputNames(*Parse({"-"})), std::vector<std::string>{"-"});
+}
+
+TEST(CaptureOptions, TheDoubleDashEndsTheOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+        int frame;
+    } cases[] = {
+        {{"--", "-frame.png"}, "-frame.png", 1},
+        {{"--frame", "2", "--", "--count"}, "--count", 2},
+        {{"--", "--help"}, "--help", 1},
+        {{"--", "-"}, "-", 1},
+        {{"--", "--"}, "--", 1},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.output);
+        std::string error;
+        const std::optional<CaptureOptions> options = Parse(sample.arguments, &error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_FALSE(options->helpWanted);
+        EXPECT_EQ(options->outputPath, sample.output);
+        EXPECT_EQ(options->frame, sample.frame);
+    }
+    std::string error;
+    EXPECT_FALSE(Parse({"--", "a.png", "b.png"}, &error));
+    EXPECT_EQ(error, "only one output file may be named");
+    EXPECT_FALSE(Parse({"o.png", "--", "--frame", "2"}, &error));
+    EXPECT_EQ(error, "only one output file may be named");
 }
 
 TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
@@ -252,6 +297,65 @@ TEST_F(SameFileTest, AnOutputOverAnInputPictureIsRefused) {
         SCOPED_TRACE(arguments.back());
         EXPECT_EQ(OutputOverInput(*Parse(arguments), assets), "");
     }
+}
+
+// Standard output sent to a file of the test's own for the test's length.
+class StandardOutputInto {
+public:
+    explicit StandardOutputInto(const std::string& path) {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+        close(file);
+    }
+    ~StandardOutputInto() {
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+TEST_F(SameFileTest, StandardOutputIsComparedByTheFileItIs) {
+    const StandardOutputInto redirected(In("out.y4m"));
+    const std::vector<std::string> sameFiles[] = {
+        {"--count", "3", "--normal-map", "/dev/stdout", "-"},
+        {"--count", "3", "--normal-map", "/proc/self/fd/1", "-"},
+        {"--count", "3", "--normal-map", In("out.y4m"), "-"},
+        {"--normal-map", "-", "/dev/stdout"},
+        {"--normal-map", "-", In("out.y4m")},
+        {"--normal-map", "-", "-"},
+    };
+    for (const std::vector<std::string>& arguments : sameFiles) {
+        SCOPED_TRACE(arguments[arguments.size() - 2] + " and " + arguments.back());
+        std::string error;
+        EXPECT_FALSE(Parse(arguments, &error));
+        EXPECT_EQ(error.rfind("--normal-map names ", 0), 0u) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(Parse({"--normal-map", "-", In("frame.png")}, &error)) << error;
+    EXPECT_TRUE(Parse({"--count", "3", "--normal-map", In("other.png"), "-"}, &error)) << error;
+}
+
+// What the names of a run held as it began, one frame at a time: ranges of frames whose
+// names held a file, and the normal map's.
+TEST_F(SameFileTest, TheCheckRecordsWhatEveryNameHeldAtTheStart) {
+    for (const char* name : {"o2.png", "o3.png", "o5.png"}) std::ofstream(In(name)) << "old";
+    const std::optional<CaptureOptions> options =
+        Parse({"--count", "6", "--normal-map", In("other.png"), In("o%d.png")});
+    ASSERT_TRUE(options);
+    OutputsAtStart atStart;
+    ASSERT_EQ(CheckOutputNames(*options, In("assets"), &atStart), "");
+    const NameAtStart expected[] = {NameAtStart::Unchecked, NameAtStart::Absent,   NameAtStart::Present,
+                                    NameAtStart::Present,   NameAtStart::Absent,   NameAtStart::Present,
+                                    NameAtStart::Absent,    NameAtStart::Unchecked};
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(atStart.Frame(frame), expected[frame]);
+    }
+    EXPECT_EQ(atStart.NormalMap(), NameAtStart::Present);
 }
 
 TEST_F(SameFileTest, ANormalMapInAFileOfItsOwnIsAccepted) {

@@ -4,7 +4,8 @@
 // name; a link is written through and
 // stays; a write past the file size limit, an abandoned file or a reader that has gone
 // leaves the old file as it was; concurrent writers to one name leave one whole file;
-// a failed run takes back only the new files it made.
+// writers of a name that was free never replace one another; an end signal ends a wait
+// on a pipe; a failed run takes back only the new files it made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/process/EndSignals.h"
 #include "tools/capture/OutputFile.h"
 
 namespace {
@@ -33,9 +35,9 @@ std::string Contents(const std::filesystem::path& path) {
 class OutputFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("output-file-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("output-file-" + std::to_string(getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -193,12 +195,59 @@ TEST_F(OutputFileTest, ADeviceOrAPipeIsWrittenInPlace) {
     std::signal(SIGPIPE, previousHandler);
 }
 
+// A writer that waits on a pipe, caught in a process of its own with the end signals
+// caught as the tool catches them: the first terminate signal ends the wait, and the call
+// fails with its reason instead of waiting on.
+TEST_F(OutputFileTest, AnEndSignalEndsAWaitOnAPipe) {
+    ASSERT_EQ(mkfifo(In("pipe").c_str(), 0600), 0);
+    enum class Wait { ForAReaderToOpen, ForAReaderToRead };
+    for (const Wait wait : {Wait::ForAReaderToOpen, Wait::ForAReaderToRead}) {
+        SCOPED_TRACE(wait == Wait::ForAReaderToOpen ? "open" : "write");
+        // A reader that opens the pipe and never reads it, for the writes.
+        int reader = -1;
+        if (wait == Wait::ForAReaderToRead) reader = open(In("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            if (!CatchEndSignals()) _exit(2);
+            std::string error;
+            std::unique_ptr<OutputFile> file = OutputFile::Create(In("pipe"), &error);
+            const std::string frame(1 << 20, 'x');
+            while (file != nullptr && file->Write(frame.data(), frame.size(), &error)) {
+            }
+            _exit(error.find("stopped by an end signal") != std::string::npos ||
+                          error.find("Interrupted system call") != std::string::npos
+                      ? 0
+                      : 3);
+        }
+        usleep(200 * 1000);
+        ASSERT_EQ(kill(writer, SIGTERM), 0);
+        // The writer ends at once; one still waiting long after is killed and fails the test.
+        int status = 0;
+        pid_t ended = 0;
+        for (int look = 0; look < 100 && ended == 0; ++look) {
+            ended = waitpid(writer, &status, WNOHANG);
+            if (ended == 0) usleep(50 * 1000);
+        }
+        if (ended == 0) {
+            kill(writer, SIGKILL);
+            waitpid(writer, &status, 0);
+            ADD_FAILURE() << "the writer still waited after the signal";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        if (reader >= 0) close(reader);
+    }
+}
+
 TEST_F(OutputFileTest, ConcurrentWritersToOneNameLeaveOneWholeFile) {
     // Each writer's file is its letter, many times over; a reader that ever sees a mix or
-    // a short file has seen a partial write.
+    // a short file has seen a partial write. The name holds a file from the start, which
+    // every writer replaces.
     constexpr int Writers = 4;
     constexpr int Rounds = 40;
     constexpr std::size_t Size = 256 * 1024;
+    std::ofstream(In("frame.png")) << std::string(Size, 'z');
     std::atomic<bool> writing{true};
     std::atomic<int> failures{0};
     std::thread reader([&] {
@@ -225,6 +274,51 @@ TEST_F(OutputFileTest, ConcurrentWritersToOneNameLeaveOneWholeFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
 }
 
+// Writers that all found the name free, each finished before any puts its file in place:
+// one makes the name, every other is refused with the name, and none replaces the file.
+TEST_F(OutputFileTest, WritersOfAFreeNameNeverReplaceOneAnother) {
+    constexpr int Writers = 4;
+    for (const NameAtStart atStart : {NameAtStart::Absent, NameAtStart::Unchecked}) {
+        std::filesystem::remove(In("frame.png"));
+        std::vector<std::unique_ptr<OutputFile>> files;
+        std::string error;
+        for (int writer = 0; writer < Writers; ++writer) {
+            files.push_back(OutputFile::Create(In("frame.png"), atStart, &error));
+            ASSERT_NE(files.back(), nullptr) << error;
+            const std::string text(1000, static_cast<char>('a' + writer));
+            ASSERT_TRUE(files.back()->Write(text.data(), text.size(), &error) && files.back()->Finish(&error)) << error;
+        }
+        std::vector<std::string> errors(Writers);
+        std::vector<std::thread> committers;
+        std::atomic<int> placed{0};
+        for (int writer = 0; writer < Writers; ++writer) {
+            committers.emplace_back([&, writer] {
+                if (files[writer]->Commit(&errors[writer])) ++placed;
+            });
+        }
+        for (std::thread& committer : committers) committer.join();
+        EXPECT_EQ(placed, 1);
+        int refused = 0;
+        for (const std::string& reason : errors) {
+            if (reason.empty()) continue;
+            ++refused;
+            EXPECT_EQ(reason, In("frame.png") +
+                                  ": another writer made the file during this run; it is left as that writer made it");
+        }
+        EXPECT_EQ(refused, Writers - 1);
+        const std::string kept = Contents(In("frame.png"));
+        EXPECT_EQ(kept.size(), 1000u);
+        EXPECT_EQ(kept.find_first_not_of(kept[0]), std::string::npos);
+        files.clear();
+        EXPECT_EQ(Names(), std::vector<std::string>{"frame.png"});
+    }
+    // A name that was free at the start and holds a file by the time its writer begins
+    // is refused at once, and the file stays as it is.
+    std::string error;
+    EXPECT_EQ(OutputFile::Create(In("frame.png"), NameAtStart::Absent, &error), nullptr);
+    EXPECT_NE(error.find("another writer made the file"), std::string::npos) << error;
+}
+
 TEST_F(OutputFileTest, AFailedRunTakesBackOnlyTheNewFilesItMade) {
     std::ofstream(In("replaced.png")) << "old";
     PlacedFiles placed;
@@ -237,10 +331,34 @@ TEST_F(OutputFileTest, AFailedRunTakesBackOnlyTheNewFilesItMade) {
     }
     // Another writer has since put a file of its own under one of the names.
     ASSERT_EQ(WriteWhole(In("new-then-overwritten.png"), "other"), "");
+    EXPECT_EQ(placed.FirstNotOwn(),
+              In("new-then-overwritten.png") + ": another writer replaced or removed the file during this run");
     placed.TakeBack();
     EXPECT_EQ(Names(), (std::vector<std::string>{"new-then-overwritten.png", "replaced.png"}));
     EXPECT_EQ(Contents(In("replaced.png")), "run");
     EXPECT_EQ(Contents(In("new-then-overwritten.png")), "other");
+}
+
+// Numbered pictures are kept by their frames: each one its name still holds is taken
+// back, by the pattern's name or, through a link, the file the link leads to.
+TEST_F(OutputFileTest, APictureRunTakesBackItsPicturesByTheirFrames) {
+    std::filesystem::create_directories(folder_ / "pictures");
+    std::filesystem::create_symlink("pictures/linked.png", folder_ / "o4.png");
+    PlacedFiles placed(In("o%d.png"));
+    std::string error;
+    for (int frame = 1; frame <= 4; ++frame) {
+        std::unique_ptr<OutputFile> file = OutputFile::Create(In("o" + std::to_string(frame) + ".png"), &error);
+        ASSERT_NE(file, nullptr) << error;
+        ASSERT_TRUE(file->Write("run", 3, &error) && file->Finish(&error)) << error;
+        ASSERT_TRUE(placed.Place(std::move(file), &error, frame)) << error;
+    }
+    EXPECT_EQ(placed.FirstNotOwn(), "");
+    ASSERT_EQ(WriteWhole(In("o2.png"), "other"), "");
+    EXPECT_EQ(placed.FirstNotOwn(), In("o2.png") + ": another writer replaced or removed the file during this run");
+    placed.TakeBack();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"o2.png", "o4.png", "pictures"}));
+    EXPECT_EQ(Contents(In("o2.png")), "other");
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "pictures"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 # killed captures, a terminated run, the progress line, and a full file system.
 # Usage: capture-command-line.sh CAPTURE_TOOL
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 tool="$(realpath "$1")"
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-capture.XXXXXX")"
 trap 'rm -rf "$work_dir"' EXIT

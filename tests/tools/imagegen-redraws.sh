@@ -5,6 +5,8 @@
 # made again. A folder that cannot be written into gives one line and status 1.
 # Usage: imagegen-redraws.sh IMAGE_GENERATOR
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 tool="$1"
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-imagegen.XXXXXX")"
 trap 'rm -rf "$work_dir"' EXIT

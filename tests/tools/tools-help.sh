@@ -4,6 +4,8 @@
 # standard error is headed with the tool's name.
 # Usage: tools-help.sh TOOL...
 set -euo pipefail
+# --help prints the lines above: what the script does and how it is called.
+if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-tools-help.XXXXXX")"
 trap 'rm -rf "$work_dir"' EXIT
 

@@ -219,7 +219,7 @@ TEST_F(Direct3D8AdapterTest, EachRefusalHasItsWords) {
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
 
     EXPECT_EQ(device->SetTexture(8, texture.Get()), D3DERR_INVALIDCALL);
-    EXPECT_EQ(CauseOf(device.Get()), "a stage beyond the eight there are");
+    EXPECT_EQ(CauseOf(device.Get()), "a stage beyond the 8 there are");
     const RECT whole{0, 0, 640, 480};
     EXPECT_EQ(device->Present(&whole, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     EXPECT_NE(CauseOf(device.Get()).find("rectangles"), std::string::npos);

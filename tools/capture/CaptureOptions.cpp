@@ -1,14 +1,14 @@
 // Reading the capture tool's command line. Every value is checked; nothing is guessed.
 #include "tools/capture/CaptureOptions.h"
 
-#include "tools/capture/OutputFile.h"
-
 #include <sys/stat.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "tools/capture/OutputFile.h"
 
 namespace {
 
@@ -89,32 +89,43 @@ std::filesystem::path WrittenPath(const std::string& name) {
 
 NamedFile::NamedFile(std::string name) : name_(std::move(name)), status_(StatusOf(name_)) {}
 
-bool NamedFile::NamesTheFileOf(const std::string& other) const {
-    if (other == name_) return true;
-    const Status otherStatus = StatusOf(other);
+bool NamedFile::NamesTheFileOf(const NamedFile& other) const {
+    if (other.name_ == name_) return true;
     // Two files that exist are one when they are one inode; a file that exists is never
     // one that does not.
-    if (status_.exists || otherStatus.exists) {
-        return status_.exists && otherStatus.exists && status_.device == otherStatus.device &&
-               status_.inode == otherStatus.inode;
+    if (status_.exists || other.status_.exists) {
+        return status_.exists && other.status_.exists && status_.device == other.status_.device &&
+               status_.inode == other.status_.inode;
     }
+    // Standard output that is no file is no name of one.
+    if (name_ == StandardOutputName || other.name_ == StandardOutputName) return false;
     // Two names of files to come: unless one is a link, the file each would make bears
     // its name's last part, and a run checks many such names, so that part is compared
     // before the whole path is worked out.
-    if (!status_.isLink && !otherStatus.isLink && LastPart(other) != LastPart(name_)) return false;
+    if (!status_.isLink && !other.status_.isLink && LastPart(other.name_) != LastPart(name_)) return false;
+    const std::filesystem::path& written = WrittenPathOnce();
+    return !written.empty() && written == other.WrittenPathOnce();
+}
+
+const std::filesystem::path& NamedFile::WrittenPathOnce() const {
     if (!writtenPathKnown_) {
         writtenPath_ = WrittenPath(name_);
         writtenPathKnown_ = true;
     }
-    return !writtenPath_.empty() && writtenPath_ == WrittenPath(other);
+    return writtenPath_;
 }
 
 NamedFile::Status NamedFile::StatusOf(const std::string& name) {
-    // One call for a name that is no link, which most names a run checks are not.
     struct stat status {};
     Status known;
-    if (lstat(name.c_str(), &status) != 0) return known;
-    known.isLink = S_ISLNK(status.st_mode);
+    if (name == StandardOutputName) {
+        // Standard output is the file its descriptor holds open, however it is named.
+        if (fstat(STDOUT_FILENO, &status) != 0) return known;
+    } else {
+        // One call for a name that is no link, which most names a run checks are not.
+        if (lstat(name.c_str(), &status) != 0) return known;
+        known.isLink = S_ISLNK(status.st_mode);
+    }
     known.exists = !known.isLink || stat(name.c_str(), &status) == 0;
     known.device = status.st_dev;
     known.inode = status.st_ino;
@@ -145,36 +156,68 @@ std::string NumberedPictureName(const std::string& pattern, int frame) {
     return name;
 }
 
-std::vector<std::string> OutputNames(const CaptureOptions& options) {
-    std::vector<std::string> names;
+bool ForEachOutputName(const CaptureOptions& options,
+                       const std::function<bool(const std::string& name, int frame)>& visit) {
     if (options.outputKind == OutputKind::NumberedPictures) {
-        names.reserve(static_cast<std::size_t>(options.count) + 1);
         for (int frame = options.frame; frame < options.frame + options.count; ++frame) {
-            names.push_back(NumberedPictureName(options.outputPath, frame));
+            if (!visit(NumberedPictureName(options.outputPath, frame), frame)) return false;
         }
-    } else if (options.outputPath != StandardOutputName) {
-        names.push_back(options.outputPath);
+    } else if (!visit(options.outputPath, options.frame)) {
+        return false;
     }
-    if (!options.normalMapPath.empty()) names.push_back(options.normalMapPath);
-    return names;
+    return options.normalMapPath.empty() || visit(options.normalMapPath, 0);
 }
 
-std::string OutputOverInput(const CaptureOptions& options, const std::string& inputFolder) {
-    const std::vector<std::string> outputs = OutputNames(options);
+NameAtStart OutputsAtStart::Frame(int frame) const {
+    if (frame < firstRecorded_ || frame > lastRecorded_) return NameAtStart::Unchecked;
+    for (const FrameRange& range : present_) {
+        if (frame < range.first) break;
+        if (frame <= range.last) return NameAtStart::Present;
+    }
+    return NameAtStart::Absent;
+}
+
+void OutputsAtStart::RecordFrame(int frame, bool present) {
+    if (lastRecorded_ < firstRecorded_) firstRecorded_ = frame;
+    lastRecorded_ = frame;
+    if (!present) return;
+    if (!present_.empty() && present_.back().last == frame - 1) {
+        present_.back().last = frame;
+    } else {
+        present_.push_back(FrameRange{frame, frame});
+    }
+}
+
+std::string CheckOutputNames(const CaptureOptions& options, const std::string& inputFolder, OutputsAtStart* pAtStart) {
     // The folder as its user wrote it, less its trailing separators, names the pictures.
     std::string folder = inputFolder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    std::vector<NamedFile> inputPictures;
     for (const char* input : InputPictureNames) {
-        const NamedFile inputPicture(folder + "/" + input);
+        NamedFile inputPicture(folder + "/" + input);
         // A picture that is not there cannot be overwritten; the run fails when it reads it.
-        if (!inputPicture.Exists()) continue;
-        for (const std::string& name : outputs) {
-            if (inputPicture.NamesTheFileOf(name)) {
-                return name + " would overwrite " + inputPicture.Name() + ", a picture the capture reads";
+        if (inputPicture.Exists()) inputPictures.push_back(std::move(inputPicture));
+    }
+    *pAtStart = OutputsAtStart();
+    std::string reason;
+    ForEachOutputName(options, [&](const std::string& name, int frame) {
+        // Standard output is the stream's, whatever it holds.
+        if (name == StandardOutputName) return true;
+        const NamedFile output(name);
+        for (const NamedFile& inputPicture : inputPictures) {
+            if (inputPicture.NamesTheFileOf(output)) {
+                reason = name + " would overwrite " + inputPicture.Name() + ", a picture the capture reads";
+                return false;
             }
         }
-    }
-    return {};
+        if (frame == 0) {
+            pAtStart->RecordNormalMap(output.Exists());
+        } else {
+            pAtStart->RecordFrame(frame, output.Exists());
+        }
+        return true;
+    });
+    return reason;
 }
 
 std::string CaptureHelp() {
@@ -190,8 +233,8 @@ std::string CaptureHelp() {
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
     help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";
-    help += "  --count K          keep K consecutive frames from N on, 1 to " + std::to_string(LargestCaptureFrame + 1) +
-            " - N (default " + std::to_string(defaults.count) + ")\n";
+    help += "  --count K          keep K consecutive frames from N on, 1 to " +
+            std::to_string(LargestCaptureFrame + 1) + " - N (default " + std::to_string(defaults.count) + ")\n";
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
@@ -200,6 +243,7 @@ std::string CaptureHelp() {
         "  --no-fast-paths    draw without the device's fast paths (the same pixels, more slowly)\n"
         "  --normal-map FILE  also write the normal map as a 256 x 256 RGBA PNG, to a file other than OUT\n"
         "  --help             print this and end\n"
+        "  --                 end the options: OUT may then start with -\n"
         "Examples:\n"
         "  quillmere-capture --frame 600 frame.png\n"
         "  quillmere-capture --count 7200 orbit-%05d.png\n"
@@ -212,8 +256,27 @@ std::string CaptureHelp() {
 std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::string>& arguments, std::string* pError) {
     CaptureOptions options;
     bool haveOutput = false;
+    bool optionsEnded = false;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "-" is standard output; after "--" a name that starts with "-" is a name too.
+        if (optionsEnded || argument.size() <= 1 || argument[0] != '-') {
+            if (haveOutput) {
+                *pError = "only one output file may be named";
+                return std::nullopt;
+            }
+            if (argument.empty()) {
+                *pError = "the output file name is empty";
+                return std::nullopt;
+            }
+            options.outputPath = argument;
+            haveOutput = true;
+            continue;
+        }
         if (argument == "--help") {
             CaptureOptions help;
             help.helpWanted = true;
@@ -268,18 +331,9 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                 }
                 options.stages = *stages;
             }
-        } else if (argument.size() > 1 && argument[0] == '-') {
+        } else {
             *pError = "unknown option " + argument;
             return std::nullopt;
-        } else if (haveOutput) {
-            *pError = "only one output file may be named";
-            return std::nullopt;
-        } else if (argument.empty()) {
-            *pError = "the output file name is empty";
-            return std::nullopt;
-        } else {
-            options.outputPath = argument;
-            haveOutput = true;
         }
     }
     if (!haveOutput) {
@@ -288,8 +342,11 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     }
     const int framesLeft = LargestCaptureFrame - options.frame + 1;
     if (options.count > framesLeft) {
-        *pError = "--count takes a whole number from 1 to " + std::to_string(framesLeft) + " from frame " +
-                  std::to_string(options.frame) + ", the frames up to " + std::to_string(LargestCaptureFrame);
+        const std::string last = std::to_string(LargestCaptureFrame);
+        *pError = framesLeft == 1 ? "--count can only be 1 from frame " + last + ", the last frame"
+                                  : "--count from frame " + std::to_string(options.frame) +
+                                        " takes a whole number from 1 to " + std::to_string(framesLeft) + " (frame " +
+                                        last + " is the last)";
         return std::nullopt;
     }
     if (options.outputPath == StandardOutputName || EndsWith(options.outputPath, StreamSuffix)) {
@@ -302,22 +359,25 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                   "ending .y4m for a stream";
         return std::nullopt;
     }
-    if (options.normalMapPath == StandardOutputName && options.outputPath == StandardOutputName) {
-        *pError = "--normal-map names standard output, where the stream goes";
-        return std::nullopt;
-    }
     if (!options.normalMapPath.empty()) {
-        const std::vector<std::string> outputs = [&] {
-            CaptureOptions withoutNormalMap = options;
-            withoutNormalMap.normalMapPath.clear();
-            return OutputNames(withoutNormalMap);
-        }();
+        // Every name of the run, standard output among them, against the normal map's,
+        // each compared by the file it is.
+        CaptureOptions withoutNormalMap = options;
+        withoutNormalMap.normalMapPath.clear();
         const NamedFile normalMap(options.normalMapPath);
-        for (const std::string& output : outputs) {
-            if (normalMap.NamesTheFileOf(output)) {
-                *pError = "--normal-map names the file of a frame, " + output;
-                return std::nullopt;
-            }
+        std::string clash;
+        ForEachOutputName(withoutNormalMap, [&](const std::string& name, int) {
+            if (!normalMap.NamesTheFileOf(name)) return true;
+            clash = name;
+            return false;
+        });
+        if (clash == StandardOutputName) {
+            *pError = "--normal-map names standard output, where the stream goes";
+            return std::nullopt;
+        }
+        if (!clash.empty()) {
+            *pError = "--normal-map names the file of a frame, " + clash;
+            return std::nullopt;
         }
     }
     return options;

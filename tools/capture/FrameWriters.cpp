@@ -5,13 +5,16 @@
 #include <libyuv/convert.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
+#include "platform/process/EndSignals.h"
 #include "tools/capture/CaptureOptions.h"
 #include "tools/capture/FrameCapture.h"
 #include "tools/capture/PngWriter.h"
@@ -21,26 +24,38 @@ namespace {
 // Frames copied out and waiting for an encoder, per encoder: enough that none waits
 // for the device, few enough that a run's memory stays a few frames.
 constexpr std::size_t WaitingFramesPerEncoder = 2;
+// How long the wait for an encoder lasts before the end signals are looked at again.
+constexpr std::chrono::milliseconds SignalLook(50);
+// The reason a run stopped by an end signal gives; the tool itself then says nothing.
+constexpr const char* StoppedBySignal = "stopped by an end signal";
 // A pipe's buffer for the stream: two frames, within what the system lets any process
 // ask for (/proc/sys/fs/pipe-max-size, 1 MiB by default).
 constexpr int LargePipeBytes = 1 << 20;
 
 class PictureWriter final : public FrameWriter {
 public:
-    PictureWriter(std::string pattern, unsigned threads, PlacedFiles& placed)
-        : pattern_(std::move(pattern)), placed_(placed) {
-        for (unsigned thread = 0; thread < threads; ++thread) encoders_.emplace_back([this] { Encode(); });
-    }
+    PictureWriter(std::string pattern, unsigned threads, const OutputsAtStart& atStart, PlacedFiles& placed)
+        : pattern_(std::move(pattern)), threads_(threads), atStart_(atStart), placed_(placed) {}
 
     ~PictureWriter() override { Stop(); }
 
     std::string Take(const FrameView& frame, int frameNumber) override {
+        // The encoders start with the first frame, once the program holds what it needs,
+        // so that they take only what memory and threads are left.
+        if (encoders_.empty()) {
+            const std::string startFailure = StartEncoders();
+            if (encoders_.empty()) return "cannot start the encoders: " + startFailure;
+        }
         Picture picture{frameNumber, static_cast<int>(frame.width), static_cast<int>(frame.height), {}};
         FrameRgb(frame, picture.rgb);
         std::unique_lock<std::mutex> lock(mutex_);
-        spaceFreed_.wait(lock, [this] {
+        // The encoders may be stuck on a pipe among the names: the wait looks at the end
+        // signals every little while.
+        while (!spaceFreed_.wait_for(lock, SignalLook, [this] {
             return !error_.empty() || waiting_.size() < WaitingFramesPerEncoder * encoders_.size();
-        });
+        })) {
+            if (ReceivedEndSignal() != 0) return StoppedBySignal;
+        }
         if (!error_.empty()) return error_;
         waiting_.push_back(std::move(picture));
         pictureWaiting_.notify_one();
@@ -69,6 +84,20 @@ private:
         std::vector<std::uint8_t> rgb;
     };
 
+    // Starts up to threads_ encoders, as many as the system lets the run start; the
+    // reason the last one could not be started, or empty.
+    std::string StartEncoders() {
+        try {
+            encoders_.reserve(threads_);
+            for (unsigned thread = 0; thread < threads_; ++thread) encoders_.emplace_back([this] { Encode(); });
+        } catch (const std::system_error& error) {
+            return error.code().message();
+        } catch (const std::bad_alloc&) {
+            return std::make_error_code(std::errc::not_enough_memory).message();
+        }
+        return {};
+    }
+
     // Each encoder takes the next waiting picture until the writer stops or a picture fails.
     void Encode() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -81,12 +110,18 @@ private:
             lock.unlock();
             std::string error;
             try {
-                // Each step that fails gives its reason in `error`.
-                std::unique_ptr<OutputFile> file =
-                    OutputFile::Create(NumberedPictureName(pattern_, picture.frameNumber), &error);
+                // Each step that fails gives its reason in `error`; after an end signal
+                // no picture is begun.
+                std::unique_ptr<OutputFile> file;
+                if (ReceivedEndSignal() != 0) {
+                    error = StoppedBySignal;
+                } else {
+                    file = OutputFile::Create(NumberedPictureName(pattern_, picture.frameNumber),
+                                              atStart_.Frame(picture.frameNumber), &error);
+                }
                 if (file != nullptr &&
                     EncodePng(*file, picture.width, picture.height, PngLayout::Rgb, picture.rgb, &error)) {
-                    placed_.Place(std::move(file), &error);
+                    placed_.Place(std::move(file), &error, picture.frameNumber);
                 }
             } catch (const std::bad_alloc&) {
                 error = "out of memory while writing frame " + std::to_string(picture.frameNumber);
@@ -114,6 +149,8 @@ private:
     }
 
     const std::string pattern_;
+    const unsigned threads_;
+    const OutputsAtStart& atStart_;
     PlacedFiles& placed_;
     std::mutex mutex_;
     std::condition_variable pictureWaiting_;
@@ -131,7 +168,7 @@ public:
         // reader and the tool each run for whole frames between switches (a whole orbit
         // into ffmpeg took five times as long without).
         struct stat status {};
-        const int descriptor = fileno(file_->Stream());
+        const int descriptor = file_->Descriptor();
         if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
             // A refusal leaves the pipe as it was: the stream is the same, only slower.
             (void)fcntl(descriptor, F_SETPIPE_SZ, LargePipeBytes);
@@ -145,8 +182,7 @@ public:
             // is how libyuv averages them, and studio range, which its BT.601 conversion
             // gives.
             const std::string header = "YUV4MPEG2 W" + std::to_string(frame.width) + " H" +
-                                       std::to_string(frame.height) + " F" +
-                                       std::to_string(StreamFramesPerSecond) +
+                                       std::to_string(frame.height) + " F" + std::to_string(StreamFramesPerSecond) +
                                        ":1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
             if (!file_->Write(header.data(), header.size(), &error)) return error;
             width_ = frame.width;
@@ -165,11 +201,10 @@ public:
         std::uint8_t* blueDifference = luma + lumaSize;
         std::uint8_t* redDifference = blueDifference + chromaSize;
         // The device's pixels lie in memory as blue, green, red, unused: libyuv's ARGB.
-        if (libyuv::ARGBToI420(reinterpret_cast<const std::uint8_t*>(frame.pixels),
-                               static_cast<int>(frame.pitchInPixels * 4), luma, static_cast<int>(width_),
-                               blueDifference, static_cast<int>(chromaWidth), redDifference,
-                               static_cast<int>(chromaWidth), static_cast<int>(width_),
-                               static_cast<int>(height_)) != 0) {
+        if (libyuv::ARGBToI420(
+                reinterpret_cast<const std::uint8_t*>(frame.pixels), static_cast<int>(frame.pitchInPixels * 4), luma,
+                static_cast<int>(width_), blueDifference, static_cast<int>(chromaWidth), redDifference,
+                static_cast<int>(chromaWidth), static_cast<int>(width_), static_cast<int>(height_)) != 0) {
             return file_->Name() + ": the frame could not be converted to 4:2:0";
         }
         if (!file_->Write(frameBytes_.data(), frameBytes_.size(), &error)) return error;
@@ -195,8 +230,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads, PlacedFiles& placed) {
-    return std::make_unique<PictureWriter>(pattern, threads == 0 ? 1 : threads, placed);
+std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads,
+                                               const OutputsAtStart& atStart, PlacedFiles& placed) {
+    return std::make_unique<PictureWriter>(pattern, threads == 0 ? 1 : threads, atStart, placed);
 }
 
 std::unique_ptr<FrameWriter> MakeStreamWriter(std::unique_ptr<OutputFile> file, PlacedFiles& placed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/present/Presenter.h"
+#include "tools/capture/CaptureOptions.h"
 #include "tools/capture/OutputFile.h"
 
 // The stream's frame rate, the demonstration's on a 60 Hz display.
@@ -30,8 +31,12 @@ public:
 };
 
 // One PNG a frame, named by NumberedPictureName(pattern, frame), which leaves a name
-// without a number field as it is; `threads` encoders (at least one).
-std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads, PlacedFiles& placed);
+// without a number field as it is, each made as what its name held at the run's start
+// asks; `threads` encoders (at least one), started with the first frame, or as many as
+// the system lets the run start: the first frame fails ("cannot start the encoders")
+// when not one can be.
+std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads,
+                                               const OutputsAtStart& atStart, PlacedFiles& placed);
 
 // A YUV4MPEG2 stream into the file: a header naming the size, the frame rate, 4:2:0
 // with chroma sited between the luma samples and limited range; each frame converted

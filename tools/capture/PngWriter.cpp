@@ -5,7 +5,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -13,9 +12,11 @@ namespace {
 constexpr int LargestSide = 16384;
 
 // libpng's own handlers print on standard error; these keep the error's text for the
-// writer's one line instead, and drop warnings.
+// writer's one line instead, and drop warnings. A failed write keeps its own reason.
 struct EncodeError {
     char text[128];
+    OutputFile* file;
+    std::string* writeFailure;
 };
 
 [[noreturn]] void KeepError(png_structp png, png_const_charp message) {
@@ -26,9 +27,18 @@ struct EncodeError {
 
 void DropWarning(png_structp, png_const_charp) {}
 
+// libpng's bytes go through the file's own writes, which give way to an end signal.
+void WriteBytes(png_structp png, png_bytep bytes, png_size_t size) {
+    EncodeError* kept = static_cast<EncodeError*>(png_get_error_ptr(png));
+    if (!kept->file->Write(bytes, size, kept->writeFailure)) png_error(png, "the write failed");
+}
+
+// The file is flushed once, when it is finished.
+void FlushNothing(png_structp) {}
+
 // Writes the rows to an open file. Kept free of objects with destructors, since libpng
 // leaves it by long jump on an error.
-bool EncodeRows(std::FILE* file, int width, int height, int colourType, const png_bytep* rows, EncodeError* pError) {
+bool EncodeRows(int width, int height, int colourType, const png_bytep* rows, EncodeError* pError) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pError, KeepError, DropWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -40,7 +50,7 @@ bool EncodeRows(std::FILE* file, int width, int height, int colourType, const pn
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, nullptr, WriteBytes, FlushNothing);
     // The capture is read back by tests and tools, not kept small: the fastest
     // compression level spends a fraction of the default's time for a somewhat larger
     // file, and the pixels are the same.
@@ -69,15 +79,14 @@ bool EncodePng(OutputFile& file, int width, int height, PngLayout layout, const 
         rows[static_cast<std::size_t>(row)] =
             const_cast<png_bytep>(bytes.data() + static_cast<std::size_t>(row) * width * channels);
     }
-    // A failed write leaves its reason in errno; libpng's own text says less ("Write Error").
-    EncodeError encodeError{"out of memory"};
-    errno = 0;
-    const bool encoded =
-        EncodeRows(file.Stream(), width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                   rows.data(), &encodeError);
+    // A failed write gives its own reason; libpng's text says less ("the write failed").
+    std::string writeFailure;
+    EncodeError encodeError{"out of memory", &file, &writeFailure};
+    const bool encoded = EncodeRows(width, height, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                                    rows.data(), &encodeError);
     if (!encoded) {
-        *pError = errno != 0 ? file.WriteFailure(errno)
-                             : file.Name() + ": the picture could not be encoded (" + encodeError.text + ")";
+        *pError = !writeFailure.empty() ? writeFailure
+                                        : file.Name() + ": the picture could not be encoded (" + encodeError.text + ")";
         return false;
     }
     return file.Finish(pError);

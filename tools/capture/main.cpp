@@ -1,5 +1,5 @@
 // quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
-//                   [--no-fast-paths] [--normal-map FILE] OUT
+//                   [--no-fast-paths] [--normal-map FILE] [--] OUT
 // Runs the demonstration headless and writes the frames that loop iterations N to
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
 // place only when it is whole, and a failed run takes back those it made. Exit status 0
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ResultError.h"
 #include "common/StandardErrorLines.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -30,30 +31,40 @@ constexpr int ExitSucceeded = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+// Every line of the tool's own: a name in it may hold any byte, and a line break or an
+// escape sequence in it must neither split the line nor reach the terminal as such.
+void Say(const std::string& text) {
+    (void)WriteStandardErrorLine(ToolName, EscapeControlCharacters(text));
+}
+
+// A run that an end signal stopped says nothing of what the signal cut short: it ends by
+// the signal.
 int Fail(const std::string& reason) {
-    (void)WriteStandardErrorLine(ToolName, reason);
+    if (ReceivedEndSignal() == 0) Say(reason);
     return ExitFailed;
 }
 
 int UsageError(const std::string& reason) {
-    (void)WriteStandardErrorLine(ToolName, reason);
-    (void)WriteStandardErrorLine(ToolName, CaptureUsage);
+    Say(reason);
+    Say(CaptureUsage);
     return ExitUsage;
 }
 
 // The run: each file is put in place through `placed` when it is whole, the pictures
-// as they come, the stream and the normal map at the end.
-int Capture(const CaptureOptions& options, PlacedFiles& placed) {
+// as they come, the stream and the normal map at the end, each as what its name held at
+// the start asks.
+int Capture(const CaptureOptions& options, const OutputsAtStart& atStart, PlacedFiles& placed) {
     std::string error;
     std::unique_ptr<FrameWriter> writer;
     if (options.outputKind == OutputKind::Stream) {
-        std::unique_ptr<OutputFile> stream = OutputFile::Create(options.outputPath, &error);
+        std::unique_ptr<OutputFile> stream =
+            OutputFile::Create(options.outputPath, atStart.Frame(options.frame), &error);
         if (stream == nullptr) return Fail(error);
         writer = MakeStreamWriter(std::move(stream), placed);
     } else {
         // Encoding a picture takes longer than drawing it: a run keeps every core busy.
         writer = MakePictureWriter(options.outputPath, options.count > 1 ? std::thread::hardware_concurrency() : 1,
-                                   placed);
+                                   atStart, placed);
     }
 
     ProgressLine progress(options.count, options.count > 1 && ProgressLine::StandardErrorIsTerminal());
@@ -77,7 +88,7 @@ int Capture(const CaptureOptions& options, PlacedFiles& placed) {
     if (!written.empty()) return Fail(written);
 
     if (!options.normalMapPath.empty()) {
-        std::unique_ptr<OutputFile> normalMap = OutputFile::Create(options.normalMapPath, &error);
+        std::unique_ptr<OutputFile> normalMap = OutputFile::Create(options.normalMapPath, atStart.NormalMap(), &error);
         if (normalMap == nullptr ||
             !EncodePng(*normalMap, run.normalMapWidth, run.normalMapHeight, PngLayout::Rgba, run.normalMapRgba,
                        &error) ||
@@ -85,7 +96,9 @@ int Capture(const CaptureOptions& options, PlacedFiles& placed) {
             return Fail(error);
         }
     }
-    return ExitSucceeded;
+    // Success is reported only for files that are still this run's own, each whole.
+    const std::string notOwn = placed.FirstNotOwn();
+    return notOwn.empty() ? ExitSucceeded : Fail(notOwn);
 }
 
 }  // namespace
@@ -113,12 +126,15 @@ int main(int argc, char** argv) {
     if (inputFolder.empty() && FAILED(ExecutableFolder(&inputFolder))) {
         return Fail("the tool's own folder, where the pictures lie, could not be found");
     }
-    const std::string overInput = OutputOverInput(*options, inputFolder);
+    // What every output name holds is looked at once, before the first frame: a name
+    // that held nothing is then made only where it is still free.
+    OutputsAtStart atStart;
+    const std::string overInput = CheckOutputNames(*options, inputFolder, &atStart);
     if (!overInput.empty()) return UsageError(overInput);
     if (!CatchEndSignals()) return Fail("the interrupt and terminate signals could not be caught");
 
-    PlacedFiles placed;
-    const int status = Capture(*options, placed);
+    PlacedFiles placed(options->outputPath);
+    const int status = Capture(*options, atStart, placed);
     // A failed or interrupted run takes back the files it made; one interrupted then
     // ends as the signal asked.
     if (status != ExitSucceeded || ReceivedEndSignal() != 0) placed.TakeBack();

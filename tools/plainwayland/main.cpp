@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/desktop/FrameFit.h"
 #include "viewporter-client-protocol.h"
@@ -95,6 +96,8 @@ void Released(void* data, wl_buffer*) {
 }
 const wl_buffer_listener BufferListener{Released};
 
+constexpr const char* Usage = "usage: quillmere-plain-wayland-client [--subsurface]";
+
 int Fail(const char* what) {
     std::fprintf(stderr, "quillmere-plain-wayland-client: %s\n", what);
     return 1;
@@ -120,8 +123,26 @@ wl_buffer* MakeBlackBuffer(wl_shm* shm, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n"
+                    "Shows a 640 x 480 frame full screen on the Wayland compositor named by WAYLAND_DISPLAY, scaled\n"
+                    "by the compositor through a viewport, a grey square in its middle changing every frame and\n"
+                    "alone damaged, paced by the compositor's frame callbacks, until the compositor closes it:\n"
+                    "the least the compositor needs, which the benchmarks hold the demonstration against.\n"
+                    "  --subsurface  put the frame on a subsurface of the window, as the demonstration does\n"
+                    "  --help        print this and end\n"
+                    "Exit status: 0 closed, 1 the compositor could not be reached or lacks what is needed,\n"
+                    "2 a usage error.\n",
+                    Usage);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const bool onSubsurface = argc == 2 && std::strcmp(argv[1], "--subsurface") == 0;
-    if (argc > 2 || (argc == 2 && !onSubsurface)) return Fail("usage: quillmere-plain-wayland-client [--subsurface]");
+    if (argc > 2 || (argc == 2 && !onSubsurface)) {
+        const std::string reason = argc > 2 ? "one argument at most" : std::string("unknown argument ") + argv[1];
+        std::fprintf(stderr, "quillmere-plain-wayland-client: %s\nquillmere-plain-wayland-client: %s\n", reason.c_str(),
+                     Usage);
+        return 2;
+    }
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return Fail("cannot reach the compositor");
     Client client;

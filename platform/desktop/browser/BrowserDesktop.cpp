@@ -182,8 +182,11 @@ EM_ASYNC_JS(void, StopForGood, (), {
 
 class BrowserDesktop::Presenter final : public IPresenter {
 public:
+    explicit Presenter(FailureCause& cause) : cause_(cause) {}
+
     HRESULT PresentFrame(const FrameView& frame, UINT) override {
-        if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+        cause_.Clear();
+        if (!FrameIsWellFormed(frame)) return cause_.Refuse(D3DERR_INVALIDCALL, DesktopRefusal::MalformedFrame);
         // Only what changed is converted and drawn, unless the canvas did not take the
         // frame before whole or the frame has another size.
         const bool whole = frame.changed.IsWhole() || !shownWhole_ || frame.width != width_ || frame.height != height_;
@@ -212,7 +215,7 @@ public:
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba_.data());
         if (DrawOnCanvas(bytes, static_cast<int>(frame.width), static_cast<int>(frame.height), parts,
                          whole ? -1 : partCount) == 0) {
-            return E_FAIL;
+            return cause_.Refuse(E_FAIL, DesktopRefusal::CanvasDidNotDraw);
         }
         shownWhole_ = true;
         return D3D_OK;
@@ -232,6 +235,8 @@ private:
         }
     }
 
+    // Where its refusals leave their words: the desktop's.
+    FailureCause& cause_;
     // The last frame in the canvas's byte order, kept from frame to frame, and whether
     // the canvas shows it whole.
     std::vector<std::uint32_t> rgba_;
@@ -275,30 +280,37 @@ HRESULT BrowserDesktop::Create(const std::string& canvasId, const std::string& p
 
 HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
                                          HWND* pWindow) {
-    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
-    if (windows_.FirstLive() != nullptr) return E_FAIL;
+    cause_.Clear();
+    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
+    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
+    }
+    if (windows_.FirstLive() != nullptr) return cause_.Refuse(E_FAIL, DesktopRefusal::SecondWindow);
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
     std::unique_ptr<Window> made(new (std::nothrow) Window(events));
-    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter());
+    std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(cause_));
     if (!made || !presenter) return E_OUTOFMEMORY;
-    if (ShowCanvas(0) == 0) return E_FAIL;
+    if (ShowCanvas(0) == 0) return cause_.Refuse(E_FAIL, DesktopRefusal::CanvasNotShownOrHidden);
     *pWindow = windows_.Add(std::move(made), std::move(presenter));
     return D3D_OK;
 }
 
 HRESULT BrowserDesktop::ShowWindow(HWND window) {
-    if (windows_.FindLive(window) == nullptr) return E_INVALIDARG;
-    return ShowCanvas(1) != 0 ? D3D_OK : E_FAIL;
+    cause_.Clear();
+    if (windows_.FindLive(window) == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
+    return ShowCanvas(1) != 0 ? D3D_OK : cause_.Refuse(E_FAIL, DesktopRefusal::CanvasNotShownOrHidden);
 }
 
 HRESULT BrowserDesktop::DestroyWindow(HWND window) {
-    if (!windows_.Destroy(window)) return E_INVALIDARG;
-    return ShowCanvas(0) != 0 ? D3D_OK : E_FAIL;
+    cause_.Clear();
+    if (!windows_.Destroy(window)) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
+    return ShowCanvas(0) != 0 ? D3D_OK : cause_.Refuse(E_FAIL, DesktopRefusal::CanvasNotShownOrHidden);
 }
 
 HRESULT BrowserDesktop::PumpMessages() {
-    if (WaitForAnimationFrame() == 0) return E_FAIL;
+    cause_.Clear();
+    if (WaitForAnimationFrame() == 0) return cause_.Refuse(E_FAIL, DesktopRefusal::NoAnimationFrame);
     int buttons = 0;
     int shift = 0;
     float x = 0.0f;
@@ -317,13 +329,17 @@ HRESULT BrowserDesktop::PumpMessages() {
 }
 
 HRESULT BrowserDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
-    if (owner != nullptr && windows_.FindLive(owner) == nullptr) return E_INVALIDARG;
+    cause_.Clear();
+    if (owner != nullptr && windows_.FindLive(owner) == nullptr) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
+    }
     if (ShowAlert(title.c_str(), text.c_str()) == 0) return WriteMessageToStandardError(ProgramName, text);
     return D3D_OK;
 }
 
 HRESULT BrowserDesktop::GetProgramFolder(std::string* pFolder) {
-    if (pFolder == nullptr) return E_INVALIDARG;
+    cause_.Clear();
+    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
     try {
         *pFolder = programFolder_;
     } catch (const std::bad_alloc&) {

@@ -39,7 +39,9 @@ public:
     // The browser's own modal box, with the title above the text.
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
-    // Always the empty string: the page's canvas and alert give no words of their own.
+    // The words of the desktop's own refusals ("a second window, where the page has one
+    // canvas", "the browser gave no animation frame"): the page's canvas and alert give
+    // no words of their own.
     HRESULT GetFailureCause(std::string* pCause) override;
     // Flushes the standard streams, tells the page the program has ended with the
     // status, and stops: nothing of the program runs again.
@@ -57,7 +59,7 @@ private:
 
     std::string programFolder_;
     // Declared before the windows, whose presenters leave their words here, so that it
-    // is destroyed after them. The page gives no words of its own: it stays empty.
+    // is destroyed after them.
     FailureCause cause_;
     WindowRegistry<Window, Presenter> windows_;
 };

@@ -57,8 +57,12 @@ const HeadlessWindowState* HeadlessDesktop::WindowState(HWND window) const {
 }
 
 HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
+    cause_.Clear();
+    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
+    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
+    }
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
     std::unique_ptr<Window> made(new (std::nothrow) Window(description, events));
     std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(*this));
@@ -68,17 +72,20 @@ HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, 
 }
 
 HRESULT HeadlessDesktop::ShowWindow(HWND window) {
+    cause_.Clear();
     Window* found = windows_.FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
+    if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     found->state.shown = true;
     return D3D_OK;
 }
 
 HRESULT HeadlessDesktop::DestroyWindow(HWND window) {
-    return windows_.Destroy(window) ? D3D_OK : E_INVALIDARG;
+    cause_.Clear();
+    return windows_.Destroy(window) ? D3D_OK : cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
 }
 
 HRESULT HeadlessDesktop::PumpMessages() {
+    cause_.Clear();
     ++pumpCount_;
     // The due events leave the script before any handler runs, so that a handler may
     // queue further events; those wait for a later pump. They are this pump's own, so
@@ -105,7 +112,10 @@ HRESULT HeadlessDesktop::PumpMessages() {
 }
 
 HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
-    if (owner != nullptr && windows_.FindLive(owner) == nullptr) return E_INVALIDARG;
+    cause_.Clear();
+    if (owner != nullptr && windows_.FindLive(owner) == nullptr) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
+    }
     try {
         messageBoxes_.push_back(RecordedMessageBox{owner, text, title});
     } catch (const std::bad_alloc&) {
@@ -115,8 +125,12 @@ HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const s
 }
 
 HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
-    if (pFolder == nullptr) return E_INVALIDARG;
-    if (!programFolderSet_) return ExecutableFolder(pFolder);
+    cause_.Clear();
+    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
+    if (!programFolderSet_) {
+        const HRESULT found = ExecutableFolder(pFolder);
+        return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
+    }
     *pFolder = programFolder_;
     return D3D_OK;
 }
@@ -135,8 +149,9 @@ IPresenter* HeadlessDesktop::PresenterForWindow(HWND window) {
 }
 
 HRESULT HeadlessDesktop::Present(const FrameView& frame, UINT presentationInterval) {
+    cause_.Clear();
     if (displayLost_) return D3DERR_DEVICELOST;
-    if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    if (!FrameIsWellFormed(frame)) return cause_.Refuse(D3DERR_INVALIDCALL, DesktopRefusal::MalformedFrame);
     // The kept frame takes only what changed, unless it is of another size or did not
     // take the frame before.
     const bool whole = frame.changed.IsWhole() || !lastFrameComplete_ || lastFrame_.width != frame.width ||

@@ -89,7 +89,8 @@ public:
     HRESULT PumpMessages() override;
     HRESULT MessageBox(HWND owner, const std::string& text, const std::string& title) override;
     HRESULT GetProgramFolder(std::string* pFolder) override;
-    // Always the empty string: without a window system, every failure's code says all.
+    // The words of the desktop's own refusals ("a window this desktop did not make, or
+    // destroyed"); without a window system, every other failure's code says all.
     HRESULT GetFailureCause(std::string* pCause) override;
     [[noreturn]] void ExitProcess(int status) override;
 
@@ -118,7 +119,7 @@ private:
     HRESULT Present(const FrameView& frame, UINT presentationInterval);
 
     // Declared before the windows, whose presenters leave their words here, so that it
-    // is destroyed after them. Nothing headless has words of its own: it stays empty.
+    // is destroyed after them.
     FailureCause cause_;
     WindowRegistry<Window, Presenter> windows_;
     std::vector<ScriptedEvent> script_;

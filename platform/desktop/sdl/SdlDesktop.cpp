@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,12 +15,14 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RendererChoice.h"
 #include "platform/desktop/sdl/SdlPresenter.h"
 #include "platform/desktop/sdl/VideoStart.h"
-#include "platform/desktop/sdl/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/x11/X11Window.h"
+#include "platform/desktop/x11/XFullScreen.h"
+#include "platform/desktop/x11/XStartupNotification.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/ProgramFolder.h"
@@ -51,21 +54,34 @@ Uint32 ButtonBit(Uint8 button) {
 }
 
 // Without a window manager the full-screen window is made an ordinary one without a
-// frame, placed over the whole display, which an X server does as asked. A failure is
+// frame, placed over the display, which an X server does as asked: over its one
+// monitor, where the X screen lists several, and SDL's display otherwise. A failure is
 // no failure of the window: the frame then fills whatever size the window has.
 void CoverDisplay(SDL_Window* window) {
-    const int display = SDL_GetWindowDisplayIndex(window);
+    FitRectangle monitor;
     SDL_Rect bounds;
-    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    if (FullScreenMonitor(window, &monitor)) {
+        bounds = SDL_Rect{monitor.x, monitor.y, monitor.width, monitor.height};
+    } else {
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    }
     static_cast<void>(SDL_SetWindowFullscreen(window, 0));
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
 }
 
-// At its making the window is still hidden, so nothing is waited for.
-void PlaceOverDisplayWithoutManager(SDL_Window* window) {
-    if (!WindowManagerRuns(window)) CoverDisplay(window);
+// At its making the window is still hidden, so nothing is waited for. A manager is
+// told the one monitor the window goes on before it first maps it: SDL would map it on
+// the whole screen and ask for full screen only after, which a manager carries out on
+// whichever monitor the window then lies on, or across all of them.
+void PlaceBeforeMapping(SDL_Window* window) {
+    if (WindowManagerRuns(window)) {
+        PlaceFullScreenOnMonitor(window);
+    } else {
+        CoverDisplay(window);
+    }
 }
 
 }  // namespace
@@ -163,11 +179,14 @@ SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
 
 HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     cause_.Clear();
-    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    if (description.clientWidth <= 0 || description.clientHeight <= 0 ||
-        description.clientWidth > static_cast<int>(LargestFrameSide) ||
+    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
+    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
+    }
+    if (description.clientWidth > static_cast<int>(LargestFrameSide) ||
         description.clientHeight > static_cast<int>(LargestFrameSide)) {
-        return E_INVALIDARG;
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowTooLarge);
     }
     // Room first, so that once the window exists nothing can fail but the two objects
     // that take it.
@@ -212,7 +231,7 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
         SDL_DestroyWindow(sdlWindow);
         return E_OUTOFMEMORY;
     }
-    PlaceOverDisplayWithoutManager(sdlWindow);
+    PlaceBeforeMapping(sdlWindow);
     // A manager that ends leaves the window where it last put it, as an ordinary
     // window, often partly off the display; its end is watched so that the window
     // covers the display again.
@@ -231,11 +250,25 @@ HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWind
 HRESULT SdlDesktop::ShowWindow(HWND window) {
     cause_.Clear();
     Window* found = windows_.FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
+    if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     if (found->presenter->Lost()) return found->presenter->LostFailure();
+    // The launcher's startup id on X names the window it started, so that the window
+    // manager activates it; SDL 2 sets none.
+    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const std::string launch = startupId != nullptr ? startupId : "";
     // SDL waits for the window system to confirm that the window is shown.
     const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+    if (!launch.empty()) NameLaunchedWindow(found->window, launch);
+    // SDL itself activates the window on Wayland with the launcher's token
+    // (XDG_ACTIVATION_TOKEN), where the compositor offers activation.
     SDL_ShowWindow(found->window);
+    KeepFullScreenOnMonitor(found->window);
+    if (!launch.empty()) EndLaunch(found->window, launch);
+    // A launch token serves one window: the processes the program starts (a message
+    // box's) must not take it for theirs. A failure to remove one is no failure of the
+    // window.
+    static_cast<void>(unsetenv("DESKTOP_STARTUP_ID"));
+    static_cast<void>(unsetenv("XDG_ACTIVATION_TOKEN"));
     // The window covers the display, and a full-screen program shows no pointer unless
     // it sets one. A pointer left showing is no failure of the window.
     static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
@@ -244,7 +277,7 @@ HRESULT SdlDesktop::ShowWindow(HWND window) {
 
 HRESULT SdlDesktop::DestroyWindow(HWND window) {
     cause_.Clear();
-    return windows_.Destroy(window) ? D3D_OK : E_INVALIDARG;
+    return windows_.Destroy(window) ? D3D_OK : cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
 }
 
 HRESULT SdlDesktop::PumpMessages() {
@@ -262,70 +295,91 @@ HRESULT SdlDesktop::PumpMessages() {
     if (XDisplayLost()) return D3D_OK;
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     SDL_Event event;
-    // Each handler runs last in its case: a handler may destroy the window it ran for.
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-            case SDL_QUIT:
-                // With the end signals the desktop's own and the last window's close
-                // no request to end, SDL asks for the end on Wayland only when the
-                // connection to the compositor broke: the display is lost.
-                if (VideoDriverIs("wayland")) {
-                    windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
-                } else if (Window* window = windows_.FirstLive()) {
-                    window->events->Click();
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    // The window system lost what the window showed; a present of only
-                    // what changed would leave the rest unshown.
-                    if (Window* window = FindById(event.window.windowID)) window->presenter->ShowWholeNext();
-                } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    if (Window* window = FindById(event.window.windowID)) window->events->Click();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (Window* window = FindById(event.button.windowID)) {
-                    window->pressedButtons |= ButtonBit(event.button.button);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (Window* window = FindById(event.button.windowID)) {
-                    const Uint32 bit = ButtonBit(event.button.button);
-                    const bool pressedHere = (window->pressedButtons & bit) != 0;
-                    window->pressedButtons &= ~bit;
-                    int width = 0;
-                    int height = 0;
-                    SDL_GetWindowSize(window->window, &width, &height);
-                    const bool inside =
-                        event.button.x >= 0 && event.button.y >= 0 && event.button.x < width && event.button.y < height;
-                    if (pressedHere && inside) window->events->Click();
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (Window* window = FindById(event.motion.windowID)) {
-                    window->events->MouseMove(ButtonState(event.motion.state), ShiftState(SDL_GetModState()),
-                                              static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-                }
-                break;
-            case SDL_SYSWMEVENT:
-                if (WindowManagerEnded(*event.syswm.msg)) {
-                    // The move leaves parts of the window that the screen never showed.
-                    windows_.ForEachLive([](const Window& window) {
-                        CoverDisplay(window.window);
-                        window.presenter->ShowWholeNext();
-                    });
-                }
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.ReleaseRenderer(); });
-                break;
-            default:
-                // Keys, text, focus and the rest have no effect.
-                break;
-        }
-    }
+    while (SDL_PollEvent(&event) != 0) Dispatch(event);
     return D3D_OK;
+}
+
+// Each handler calls the program's handler last: that may destroy the window it ran for.
+void SdlDesktop::Dispatch(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            return OnQuit();
+        case SDL_WINDOWEVENT:
+            return OnWindowEvent(event.window);
+        case SDL_MOUSEBUTTONDOWN:
+            return OnMouseButtonDown(event.button);
+        case SDL_MOUSEBUTTONUP:
+            return OnMouseButtonUp(event.button);
+        case SDL_MOUSEMOTION:
+            return OnMouseMotion(event.motion);
+        case SDL_SYSWMEVENT:
+            return OnSystemEvent(event.syswm);
+        case SDL_RENDER_DEVICE_RESET:
+            return OnRenderDeviceReset();
+        default:
+            // Keys, text, focus and the rest have no effect.
+            return;
+    }
+}
+
+void SdlDesktop::OnQuit() {
+    // With the end signals the desktop's own and the last window's close no request to
+    // end, SDL asks for the end on Wayland only when the connection to the compositor
+    // broke: the display is lost.
+    if (VideoDriverIs("wayland")) {
+        windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+    } else if (Window* window = windows_.FirstLive()) {
+        window->events->Click();
+    }
+}
+
+void SdlDesktop::OnWindowEvent(const SDL_WindowEvent& event) {
+    Window* window = FindById(event.windowID);
+    if (window == nullptr) return;
+    if (event.event == SDL_WINDOWEVENT_EXPOSED) {
+        // The window system lost what the window showed; a present of only what changed
+        // would leave the rest unshown.
+        window->presenter->ShowWholeNext();
+    } else if (event.event == SDL_WINDOWEVENT_CLOSE) {
+        window->events->Click();
+    }
+}
+
+void SdlDesktop::OnMouseButtonDown(const SDL_MouseButtonEvent& event) {
+    if (Window* window = FindById(event.windowID)) window->pressedButtons |= ButtonBit(event.button);
+}
+
+void SdlDesktop::OnMouseButtonUp(const SDL_MouseButtonEvent& event) {
+    Window* window = FindById(event.windowID);
+    if (window == nullptr) return;
+    const Uint32 bit = ButtonBit(event.button);
+    const bool pressedHere = (window->pressedButtons & bit) != 0;
+    window->pressedButtons &= ~bit;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->window, &width, &height);
+    const bool inside = event.x >= 0 && event.y >= 0 && event.x < width && event.y < height;
+    if (pressedHere && inside) window->events->Click();
+}
+
+void SdlDesktop::OnMouseMotion(const SDL_MouseMotionEvent& event) {
+    if (Window* window = FindById(event.windowID)) {
+        window->events->MouseMove(ButtonState(event.state), ShiftState(SDL_GetModState()), static_cast<float>(event.x),
+                                  static_cast<float>(event.y));
+    }
+}
+
+void SdlDesktop::OnSystemEvent(const SDL_SysWMEvent& event) {
+    if (!WindowManagerEnded(*event.msg)) return;
+    // The move leaves parts of the window that the screen never showed.
+    windows_.ForEachLive([](const Window& window) {
+        CoverDisplay(window.window);
+        window.presenter->ShowWholeNext();
+    });
+}
+
+void SdlDesktop::OnRenderDeviceReset() {
+    windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.ReleaseRenderer(); });
 }
 
 HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::string& title) {
@@ -333,35 +387,78 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     SDL_Window* parent = nullptr;
     if (owner != nullptr) {
         Window* found = windows_.FindLive(owner);
-        if (found == nullptr) return E_INVALIDARG;
+        if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
         // A window that is gone can own no box; the box still shows where a display
         // remains.
         if (!found->presenter->Lost()) parent = found->window;
+    }
+    // The program that lost its display says so on standard error itself; the text
+    // would only repeat it. Otherwise a text that no box showed goes there.
+    const bool lostBefore = DisplayLost();
+    const auto notShown = [&] { return lostBefore ? D3DERR_DEVICELOST : WriteMessageToStandardError(title, text); };
+    // No box is tried on a display known to be silent or gone, which the box's own
+    // connection would wait on: an X server that stopped answering, a compositor that
+    // is gone or did not answer (a Wayland window is lost no other way), a display that
+    // does not answer a trial connection now (an X server that ended).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (WindowSystemStoppedAnswering() || (lostBefore && VideoDriverIs("wayland")) || !VideoDisplayAnswers(driver)) {
+        return notShown();
     }
     const SDL_MessageBoxButtonData okButton{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     // No information, warning or error flag: the box has no icon.
     const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
-    // A server that stopped answering would hold the box's own connection for ever.
-    if (WindowSystemStoppedAnswering()) return D3DERR_DEVICELOST;
+    // A full-screen window would cover a box that is not its own child (zenity's), and
+    // a click on its frame would raise it over any box: it makes way while the box is
+    // open.
+    const bool ownerHidden = parent != nullptr && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) != 0;
+    if (ownerHidden) {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        SDL_HideWindow(parent);
+    }
     int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
-    // Shown from a process of its own, so that the box ends with the program and an end
-    // signal can close it; that process leaves the program's X connection to the program.
-    const BoxOutcome outcome =
-        ShowInBoxProcess([&] { return LeaveInheritedXConnection() && SDL_ShowMessageBox(&box, &pressedButton) == 0; });
-    static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
-    if (outcome != BoxOutcome::NotShown) return D3D_OK;
-    // The program that lost its display says so on standard error itself; the text
-    // would only repeat it.
+    // Where SDL hands the box to a toolkit's program (zenity), the toolkit shows it on the
+    // program's own window system, whose name its backend setting shares with SDL's
+    // driver, and not on another one the environment names too.
+    const bool toolkitFollowsDriver = driver != nullptr && !DriversAmong(driver, TriedVideoDrivers).empty();
+    // Shown from a process of its own, so that the box ends with the program, and an end
+    // signal or a display that stops answering closes it; that process leaves the
+    // program's X connection to the program.
+    const BoxOutcome outcome = ShowInBoxProcess(
+        [&] {
+            return LeaveInheritedXConnection() && (!toolkitFollowsDriver || setenv("GDK_BACKEND", driver, 1) == 0) &&
+                   SDL_ShowMessageBox(&box, &pressedButton) == 0;
+        },
+        [driver] { return VideoDisplayAnswers(driver); });
+    switch (outcome) {
+        case BoxOutcome::ClosedByEndSignal:
+            // The program ends now; nothing after an end signal waits on the display.
+            return D3D_OK;
+        case BoxOutcome::ClosedForSilentDisplay:
+            // Nothing after the box may wait on the silent display: its windows are lost.
+            windows_.ForEachPresenter([](SdlPresenter& presenter) { presenter.MarkLost(); });
+            return notShown();
+        case BoxOutcome::Shown:
+        case BoxOutcome::NotShown:
+            break;
+    }
+    {
+        const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
+        if (ownerHidden) SDL_ShowWindow(parent);
+        static_cast<void>(SDL_ShowCursor(SDL_DISABLE));
+    }
+    if (outcome == BoxOutcome::Shown) return D3D_OK;
     if (DisplayLost()) return D3DERR_DEVICELOST;
     return WriteMessageToStandardError(title, text);
 }
 
 HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
     cause_.Clear();
-    return ExecutableFolder(pFolder);
+    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
+    const HRESULT found = ExecutableFolder(pFolder);
+    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
 }
 
 HRESULT SdlDesktop::GetFailureCause(std::string* pCause) {

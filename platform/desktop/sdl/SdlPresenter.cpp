@@ -13,12 +13,12 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/display/SurfaceConversion.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RegionScaler.h"
 #include "platform/desktop/sdl/RendererChoice.h"
-#include "platform/desktop/sdl/SurfaceConversion.h"
-#include "platform/desktop/sdl/WaylandPresenter.h"
-#include "platform/desktop/sdl/WindowSystemWatch.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/wayland/WaylandPresenter.h"
+#include "platform/desktop/x11/X11Window.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ HRESULT SdlPresenter::PresentFrame(const FrameView& frame, UINT presentationInte
     const WindowSystemCall call(WhenConnectionBreaks::CallerReports);
     if (window_ == nullptr) return D3DERR_DEVICELOST;
     if (Lost()) return LostFailure();
-    if (!FrameIsWellFormed(frame)) return D3DERR_INVALIDCALL;
+    if (!FrameIsWellFormed(frame)) return cause_.Refuse(D3DERR_INVALIDCALL, DesktopRefusal::MalformedFrame);
     if (!pathChosen_) {
         // The window's own surface serves where the plan asks for no renderer and its
         // pixels are the frame's; SDL's software renderer draws on it otherwise.

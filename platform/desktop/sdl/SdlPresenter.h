@@ -9,9 +9,9 @@
 
 #include "gfx/D3D8Types.h"
 #include "platform/desktop/FailureCause.h"
+#include "platform/desktop/display/SurfaceConversion.h"
 #include "platform/desktop/sdl/PresentPacer.h"
-#include "platform/desktop/sdl/SurfaceConversion.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/x11/X11Window.h"
 #include "platform/present/Presenter.h"
 
 class WaylandPresenter;

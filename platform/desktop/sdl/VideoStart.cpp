@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/sdl/WindowSystemWatch.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/wayland/WaylandLog.h"
+#include "platform/desktop/x11/X11Window.h"
 
 namespace {
 

@@ -9,14 +9,6 @@
 // The SDL video drivers of the window systems tried, joined as for SDL's driver hint.
 inline constexpr const char* TriedVideoDrivers = "x11,wayland";
 
-// libwayland writes its errors on standard error, SDL's connection's as well as the
-// trial's; from here on it keeps them, the last one for LastWaylandWords, cleared.
-void KeepWaylandLinesFromStandardError();
-
-// libwayland's last error since KeepWaylandLinesFromStandardError, without its heading
-// ("XDG_RUNTIME_DIR is invalid or not set in the environment."); empty for none.
-std::string LastWaylandWords();
-
 // The drivers of a list such as SDL_VIDEODRIVER's ("x11,wayland") that are in `among`,
 // a list of the same kind, in the first list's order.
 std::string DriversAmong(const std::string& list, const std::string& among);
@@ -29,3 +21,8 @@ std::string DriversAmong(const std::string& list, const std::string& among);
 // ":98": /tmp/.X11-unix/X98: No such file or directory`, or the empty string when the
 // environment names none.
 std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy);
+
+// Whether the display that the SDL video driver `driver` ("x11", "wayland") shows its
+// windows on, as the environment names it, answers a trial connection within
+// WindowSystemAnswerLimit now. True for a driver whose display is not tried here.
+bool VideoDisplayAnswers(const char* driver);

@@ -40,8 +40,11 @@ Win32Desktop::Window* Win32Desktop::FindLive(HWND window) const {
 
 HRESULT Win32Desktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
     cause_.Clear();
-    if (pWindow == nullptr || events == nullptr) return E_INVALIDARG;
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) return E_INVALIDARG;
+    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
+    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
+    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
+        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
+    }
     *pWindow = nullptr;
     std::unique_ptr<Window> window(new (std::nothrow) Window(*events));
     if (!window) return E_OUTOFMEMORY;
@@ -64,7 +67,7 @@ HRESULT Win32Desktop::CreateMainWindow(const WindowDescription& description, IWi
 HRESULT Win32Desktop::ShowWindow(HWND window) {
     cause_.Clear();
     Window* found = FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
+    if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     std::string why;
     if (!found->system->Show(&why)) return cause_.Fail(E_FAIL, why.c_str());
     return D3D_OK;
@@ -73,7 +76,7 @@ HRESULT Win32Desktop::ShowWindow(HWND window) {
 HRESULT Win32Desktop::DestroyWindow(HWND window) {
     cause_.Clear();
     Window* found = FindLive(window);
-    if (found == nullptr) return E_INVALIDARG;
+    if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
     found->system.reset();
     return D3D_OK;
 }
@@ -97,7 +100,7 @@ HRESULT Win32Desktop::MessageBox(HWND owner, const std::string& text, const std:
     const SystemWindow* ownerWindow = nullptr;
     if (owner != nullptr) {
         const Window* found = FindLive(owner);
-        if (found == nullptr) return E_INVALIDARG;
+        if (found == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NotALiveWindow);
         ownerWindow = found->system.get();
     }
     std::string why;
@@ -107,7 +110,9 @@ HRESULT Win32Desktop::MessageBox(HWND owner, const std::string& text, const std:
 
 HRESULT Win32Desktop::GetProgramFolder(std::string* pFolder) {
     cause_.Clear();
-    return ExecutableFolder(pFolder);
+    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
+    const HRESULT found = ExecutableFolder(pFolder);
+    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
 }
 
 HRESULT Win32Desktop::GetFailureCause(std::string* pCause) {

@@ -9,6 +9,7 @@
 
 #include "common/StandardErrorLines.h"
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/DesktopRefusal.h"
 #include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/process/ExecutablePath.h"
 
@@ -136,6 +137,57 @@ TEST_F(HeadlessDesktopTest, RefusesBadWindowRequests) {
     EXPECT_EQ(desktop.WindowState(unknown), nullptr);
     EXPECT_EQ(desktop.PresenterForWindow(unknown), nullptr);
     EXPECT_EQ(desktop.PresenterForWindow(nullptr), nullptr);
+}
+
+// Each request the desktop refuses itself says why, and the next call that succeeds
+// leaves no words.
+TEST_F(HeadlessDesktopTest, EachRefusalSaysWhichRefusalItWas) {
+    HWND other = nullptr;
+    int notAWindow = 0;
+    const HWND unknown = reinterpret_cast<HWND>(&notAWindow);
+    std::uint32_t pixel = 0;
+    struct Case {
+        const char* call;
+        std::function<HRESULT()> make;
+        HRESULT code;
+        DesktopRefusal refusal;
+    };
+    const Case refused[] = {
+        {"CreateMainWindow without a handle's place",
+         [&] { return desktop.CreateMainWindow(MainWindow(), &events, nullptr); }, E_INVALIDARG,
+         DesktopRefusal::NoPlaceForWindow},
+        {"CreateMainWindow without handlers", [&] { return desktop.CreateMainWindow(MainWindow(), nullptr, &other); },
+         E_INVALIDARG, DesktopRefusal::NoWindowEvents},
+        {"CreateMainWindow of no size",
+         [&] {
+             return desktop.CreateMainWindow(WindowDescription{"Corvanti", 0, 213, false}, &events, &other);
+         },
+         E_INVALIDARG, DesktopRefusal::WindowOfNoSize},
+        {"ShowWindow of another", [&] { return desktop.ShowWindow(unknown); }, E_INVALIDARG,
+         DesktopRefusal::NotALiveWindow},
+        {"DestroyWindow of null", [&] { return desktop.DestroyWindow(nullptr); }, E_INVALIDARG,
+         DesktopRefusal::NotALiveWindow},
+        {"MessageBox of another", [&] { return desktop.MessageBox(unknown, "text", "title"); }, E_INVALIDARG,
+         DesktopRefusal::NotALiveWindow},
+        {"GetProgramFolder without a place", [&] { return desktop.GetProgramFolder(nullptr); }, E_INVALIDARG,
+         DesktopRefusal::NoPlaceForFolder},
+        {"PresentFrame of no area",
+         [&] {
+             return desktop.PresenterForWindow(window)->PresentFrame(FrameView{&pixel, 0, 1, 1},
+                                                                     D3DPRESENT_INTERVAL_DEFAULT);
+         },
+         D3DERR_INVALIDCALL, DesktopRefusal::MalformedFrame},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.make(), c.code) << c.call;
+        std::string cause;
+        ASSERT_EQ(desktop.GetFailureCause(&cause), D3D_OK);
+        EXPECT_EQ(cause, DesktopRefusalWords(c.refusal)) << c.call;
+    }
+    ASSERT_EQ(desktop.ShowWindow(window), D3D_OK);
+    std::string cause = "stale";
+    ASSERT_EQ(desktop.GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
 }
 
 TEST_F(HeadlessDesktopTest, MessageBoxIsRecordedAndWrittenToStandardError) {

@@ -7,6 +7,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/sdl/SdlDesktop.h"
+#include "platform/desktop/sdl/WindowSystems.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 
 namespace {
@@ -50,6 +51,35 @@ TEST(NoDisplayTest, WithoutADriverNamedAnUnreachableDisplayIsRefusedAtOnce) {
     EXPECT_EQ(why,
               "cannot reach the display: X display \":1999\": /tmp/.X11-unix/X1999: No such file or directory; "
               "Wayland display \"/nonexistent/wayland-0\": /nonexistent/wayland-0: No such file or directory");
+}
+
+// A message box is tried only on a display that answers: one that is not named, or that
+// nothing listens on, does not; a driver whose display is not tried here is let be.
+TEST(NoDisplayTest, OnlyADisplayThatAnswersIsOneForABox) {
+    struct Case {
+        const char* driver;
+        const char* display;
+        const char* waylandDisplay;
+        bool answers;
+    };
+    for (const Case& c : {Case{"x11", nullptr, nullptr, false}, Case{"x11", ":1999", nullptr, false},
+                          Case{"wayland", nullptr, nullptr, false},
+                          Case{"wayland", nullptr, "/nonexistent/wayland-0", false},
+                          Case{"kmsdrm", nullptr, nullptr, true}, Case{nullptr, ":1999", nullptr, true}}) {
+        if (c.display != nullptr) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        if (c.waylandDisplay != nullptr) {
+            setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
+        } else {
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        EXPECT_EQ(VideoDisplayAnswers(c.driver), c.answers)
+            << (c.driver != nullptr ? c.driver : "no driver") << " on " << (c.display != nullptr ? c.display : "")
+            << (c.waylandDisplay != nullptr ? c.waylandDisplay : "");
+    }
 }
 
 // A video driver the user names that shows no window would run the program with nothing

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/desktop/sdl/SurfaceConversion.h"
+#include "platform/desktop/display/SurfaceConversion.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, SurfaceConversionTest,
 
 TEST(SurfaceConversion, LayoutsWithoutAConversionGetNone) {
     // A palette, red and blue swapped in 32 and in 24 bits.
-    for (const SurfacePixelLayout& layout : {SurfacePixelLayout{1, 0, 0, 0},
-                                             SurfacePixelLayout{4, 0x000000FFu, 0x0000FF00u, 0x00FF0000u},
-                                             SurfacePixelLayout{3, 0x0000FFu, 0x00FF00u, 0xFF0000u}}) {
+    for (const SurfacePixelLayout& layout :
+         {SurfacePixelLayout{1, 0, 0, 0}, SurfacePixelLayout{4, 0x000000FFu, 0x0000FF00u, 0x00FF0000u},
+          SurfacePixelLayout{3, 0x0000FFu, 0x00FF00u, 0xFF0000u}}) {
         EXPECT_EQ(ConversionInto(layout), nullptr) << layout.bytesPerPixel << " bytes, red " << layout.redMask;
     }
 }

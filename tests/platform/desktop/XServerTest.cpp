@@ -20,6 +20,7 @@
 #include "tests/platform/desktop/FrameChanges.h"
 #include "tests/platform/desktop/LibraryLeakScope.h"
 #include "tests/platform/desktop/PointerShape.h"
+#include "tests/platform/desktop/RootMessages.h"
 #include "tests/platform/desktop/VirtualDisplay.h"
 
 namespace {
@@ -270,6 +271,43 @@ TEST_F(XServerTest, WindowIsMadeHiddenWithItsCaptionTheDisplaysFixedSizeAndNoTas
 }
 
 // A full-screen program shows no pointer over its window unless it sets one.
+// A launcher's startup id names the window it started, so that the window manager
+// activates it, and the launch ends once the window shows; neither token is left for the
+// processes the program starts. The id needs quoting in the message.
+TEST_F(XServerWithWindowManagerTest, ALaunchersStartupIdNamesTheWindowAndEndsTheLaunch) {
+    const std::string id = "quillmere \"launch\"_TIME42";
+    ASSERT_EQ(setenv("DESKTOP_STARTUP_ID", id.c_str(), 1), 0);
+    ASSERT_EQ(setenv("XDG_ACTIVATION_TOKEN", "a-token", 1), 0);
+    const std::unique_ptr<RootMessageListener> launcher = RootMessageListener::Start();
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    EXPECT_EQ(launcher->NextStartupMessage(std::chrono::seconds(5)), "remove: ID=\"quillmere \\\"launch\\\"_TIME42\"");
+    EXPECT_EQ(WindowStartupId(FindWindow(true)), id);
+    EXPECT_EQ(getenv("DESKTOP_STARTUP_ID"), nullptr);
+    EXPECT_EQ(getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+}
+
+// A manager that offers it is asked to keep the shown window full screen on its one
+// monitor, the first of the server's list (where RandR puts the primary), by its index
+// at each edge, as an ordinary application.
+TEST_F(XServerWithWindowManagerTest, AManagerThatOffersItIsAskedForTheOneMonitor) {
+    const std::unique_ptr<RootMessageListener> manager = RootMessageListener::Start();
+    ASSERT_NE(manager, nullptr);
+    manager->AnnounceSupport("_NET_WM_FULLSCREEN_MONITORS");
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    const std::optional<std::array<long, 5>> request =
+        manager->NextFullScreenMonitorsRequest(std::chrono::seconds(5));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(*request, (std::array<long, 5>{0, 0, 0, 0, 1}));
+}
+
+TEST_F(XServerWithWindowManagerTest, AManagerThatDoesNotOfferItIsNotAsked) {
+    const std::unique_ptr<RootMessageListener> manager = RootMessageListener::Start();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(desktop->ShowWindow(window), D3D_OK);
+    EXPECT_FALSE(manager->NextFullScreenMonitorsRequest(std::chrono::milliseconds(500)).has_value());
+}
+
 TEST_F(XServerTest, ThePointerIsHiddenOverTheShownWindow) {
     ASSERT_TRUE(RunCommand("xdotool mousemove 640 360", nullptr));
     bool shows = false;
@@ -519,7 +557,8 @@ TEST(XServerFailureTest, AWindowSdlCannotMakeFailsWithSdlsOwnWords) {
 
         EXPECT_EQ(desktop->ShowWindow(nullptr), E_INVALIDARG);
         ASSERT_EQ(desktop->GetFailureCause(&cause), D3D_OK);
-        EXPECT_EQ(cause, "") << "an argument the desktop refuses itself has no words of SDL's";
+        EXPECT_EQ(cause, "a window this desktop did not make, or destroyed")
+            << "an argument the desktop refuses itself has its own words, none of SDL's";
         EXPECT_EQ(desktop->GetFailureCause(nullptr), E_INVALIDARG);
     }
     for (const char* variable : {"SDL_RENDER_DRIVER", "SDL_VIDEO_EGL_DRIVER", "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEODRIVER"}) {

@@ -115,6 +115,32 @@ std::vector<DecodeCase> DecodeCases() {
          {Opaque(Blue), Opaque(Black), Opaque(Red), Opaque(Green), Opaque(Red), Opaque(Green), Opaque(Red),
           Opaque(Green)},
          D3DFMT_P8},
+        // Literals of an odd number of bytes are padded to an even number: three indices
+        // and a zero byte on each row, then a run of one. Read without the padding, the
+        // zero and the run's count would make the end-of-bitmap code.
+        {"RunLengthEightOddLiterals",
+         {.width = 4, .compression = 1, .coloursUsed = 4, .palette = FourColours, .pixels = {0, 3, 1, 2, 3, 0, 1,
+                                                                                             2, 0, 0, 0, 3, 3, 2,
+                                                                                             1, 0, 1, 3, 0, 1}},
+         4,
+         2,
+         {Opaque(Blue), Opaque(Green), Opaque(Red), Opaque(Blue), Opaque(Red), Opaque(Green), Opaque(Blue),
+          Opaque(Green)},
+         D3DFMT_P8},
+        // Five literal nibbles fill three bytes, padded with a zero byte to four; then a
+        // run of one.
+        {"RunLengthFourOddLiteral",
+         {.width = 6,
+          .height = 1,
+          .bitCount = 4,
+          .compression = 2,
+          .coloursUsed = 4,
+          .palette = FourColours,
+          .pixels = {0, 5, 0x12, 0x31, 0x20, 0, 1, 0x30, 0, 1}},
+         6,
+         1,
+         {Opaque(Red), Opaque(Green), Opaque(Blue), Opaque(Red), Opaque(Green), Opaque(Blue)},
+         D3DFMT_P8},
         {"SixteenBitFiveFiveFive",
          {.bitCount = 16, .pixels = PaddedRows({{0x1F, 0x00, 0xFF, 0x7F}, {0x00, 0x7C, 0xE0, 0x03}})},
          2,

@@ -71,6 +71,12 @@ public:
         levels_[level].locked = false;
         return D3D_OK;
     }
+    // Its refusals keep no words.
+    HRESULT GetFailureCause(std::string* pCause) override {
+        if (pCause == nullptr) return E_INVALIDARG;
+        pCause->clear();
+        return D3D_OK;
+    }
 
     const Level& LevelAt(UINT level) const { return levels_.at(level); }
 

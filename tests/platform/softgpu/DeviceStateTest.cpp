@@ -8,7 +8,16 @@
 
 namespace {
 
-class DeviceStateTest : public SoftDeviceTest {};
+class DeviceStateTest : public SoftDeviceTest {
+protected:
+    // The device's words for a call it refused with the one code for a call it will not make.
+    std::string causeOf(HRESULT result) {
+        EXPECT_EQ(result, D3DERR_INVALIDCALL);
+        std::string cause;
+        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    }
+};
 
 struct RenderStateDefault {
     D3DRENDERSTATETYPE state;
@@ -222,12 +231,6 @@ TEST_F(DeviceStateTest, EachRefusedDrawSaysWhichRefusalItWas) {
 
 // The other calls where one code covers several refusals say which, too.
 TEST_F(DeviceStateTest, RefusedSceneAndStateCallsSayWhy) {
-    const auto causeOf = [&](HRESULT result) {
-        EXPECT_EQ(result, D3DERR_INVALIDCALL);
-        std::string cause;
-        EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
-        return cause;
-    };
     EXPECT_EQ(causeOf(device_->EndScene()), "not inside a scene");
     const RECT rect{0, 0, 1, 1};
     EXPECT_EQ(causeOf(device_->Present(&rect, nullptr, nullptr, nullptr)),
@@ -246,6 +249,30 @@ TEST_F(DeviceStateTest, RefusedSceneAndStateCallsSayWhy) {
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
     EXPECT_EQ(causeOf(device_->BeginScene()), "already inside a scene");
     EXPECT_EQ(causeOf(device_->Present(nullptr, nullptr, nullptr, nullptr)), "inside a scene");
+}
+
+// The vertex format and the getters say why they refuse, as the setters do.
+TEST_F(DeviceStateTest, RefusedVertexFormatAndGettersSayWhy) {
+    EXPECT_EQ(causeOf(device_->SetVertexShader(D3DFVF_XYZ)), "a vertex format the device does not read");
+    EXPECT_EQ(causeOf(device_->GetVertexShader(nullptr)), "no place for the vertex format");
+    DWORD value = 0;
+    EXPECT_EQ(causeOf(device_->GetRenderState(D3DRS_LIGHTING, nullptr)), "no place for the state's value");
+    EXPECT_EQ(causeOf(device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(1), &value)),
+              "a render state the device does not know");
+    EXPECT_EQ(causeOf(device_->GetTextureStageState(0, D3DTSS_COLOROP, nullptr)), "no place for the state's value");
+    EXPECT_EQ(causeOf(device_->GetTextureStageState(StageSlots, D3DTSS_COLOROP, &value)),
+              "a texture stage beyond the last");
+    EXPECT_EQ(causeOf(device_->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(0), &value)),
+              "a texture stage state the device does not know");
+    IDirect3DBaseTexture8* bound = nullptr;
+    EXPECT_EQ(causeOf(device_->GetTexture(0, nullptr)), "no place for the texture");
+    EXPECT_EQ(causeOf(device_->GetTexture(StageSlots, &bound)), "a texture stage beyond the last");
+    EXPECT_EQ(causeOf(device_->GetDeviceCaps(nullptr)), "no caps record to fill");
+
+    ASSERT_EQ(device_->SetVertexShader(FVF_SCREENVERTEX), D3D_OK);
+    std::string cause = "stale";
+    EXPECT_EQ(device_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
 }
 
 TEST_F(DeviceStateTest, CoordinateSetsTheVerticesLackReadZero) {

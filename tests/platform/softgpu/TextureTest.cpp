@@ -99,6 +99,38 @@ TEST_F(TextureTest, RefusesLockMisuse) {
     EXPECT_EQ(texture->UnlockRect(4), D3DERR_INVALIDCALL);
 }
 
+// One code covers every refused lock and level call; the texture's words say which
+// refusal it was, and the next call that is not refused leaves none.
+TEST_F(TextureTest, EachRefusedLevelCallSaysWhichRefusalItWas) {
+    CountedRef<IDirect3DTexture8> texture;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
+    const auto causeOf = [&](HRESULT result) {
+        EXPECT_EQ(result, D3DERR_INVALIDCALL);
+        std::string cause;
+        EXPECT_EQ(texture->GetFailureCause(&cause), D3D_OK);
+        return cause;
+    };
+    D3DLOCKED_RECT locked{};
+    const RECT outside{4, 4, 9, 5};
+    EXPECT_EQ(causeOf(texture->LockRect(0, nullptr, nullptr, 0)), "no place for the locked level");
+    EXPECT_EQ(causeOf(texture->LockRect(4, &locked, nullptr, 0)), "a level beyond the texture's last");
+    EXPECT_EQ(causeOf(texture->LockRect(0, &locked, nullptr, 0x40000000)),
+              "lock flags other than read-only and no system lock");
+    EXPECT_EQ(causeOf(texture->LockRect(0, &locked, &outside, 0)), "a rectangle not inside the level");
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(causeOf(texture->LockRect(0, &locked, nullptr, 0)), "the level is locked already");
+    EXPECT_EQ(causeOf(texture->UnlockRect(4)), "a level beyond the texture's last");
+    D3DSURFACE_DESC description{};
+    EXPECT_EQ(causeOf(texture->GetLevelDesc(0, nullptr)), "no place for the level's description");
+    EXPECT_EQ(causeOf(texture->GetLevelDesc(4, &description)), "a level beyond the texture's last");
+
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    std::string cause = "stale";
+    EXPECT_EQ(texture->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
+    EXPECT_EQ(texture->GetFailureCause(nullptr), E_INVALIDARG);
+}
+
 TEST_F(TextureTest, LockedTextureCannotBeDrawnWith) {
     auto texture = MakeTexture(1, 1, {0xFF00FF00});
     ASSERT_EQ(device_->SetTexture(0, texture.Get()), D3D_OK);

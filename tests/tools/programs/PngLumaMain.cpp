@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,11 +18,22 @@ int Fail(const char* reason, const char* name) {
     return 1;
 }
 
+constexpr const char* Usage = "usage: quillmere-png-luma IN.png OUT";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n"
+                    "Writes to OUT the luma plane, one byte a pixel, that libyuv's conversion to 4:2:0 gives\n"
+                    "for the RGB PNG picture IN.png, as the capture tool converts its frames.\n"
+                    "  --help  print this and end\n"
+                    "Exit status: 0 written, 1 the picture could not be read or the plane written, 2 a usage error.\n",
+                    Usage);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "quillmere-png-luma: usage: quillmere-png-luma IN.png OUT\n");
+        std::fprintf(stderr, "quillmere-png-luma: %s\n", Usage);
         return 2;
     }
     png_image image{};

@@ -1,6 +1,6 @@
 // The conversions from the device's pixels into the window surface formats of X displays
 // that are not 24 bits deep, chosen by the format's masks.
-#include "platform/desktop/sdl/SurfaceConversion.h"
+#include "platform/desktop/display/SurfaceConversion.h"
 
 #include <libyuv/convert_from_argb.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/desktop/FrameFit.h"
-#include "platform/desktop/sdl/SurfaceConversion.h"
+#include "platform/desktop/display/SurfaceConversion.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;

@@ -1,7 +1,7 @@
 // The X side of SDL's windows: the window under one, its depth and the image of its
 // pixels, the window-manager check and the watch for the manager's end, and Xlib's handlers for a broken connection and for
 // protocol errors, set so that the loss is recorded and the program goes on to report it.
-#include "platform/desktop/sdl/X11Window.h"
+#include "platform/desktop/x11/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,18 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/sdl/WindowSystemWatch.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
+#include "platform/desktop/x11/XWindowOfSdl.h"
 
 static_assert(std::is_same_v<XWindowId, ::Window>, "XWindowId holds an Xlib window id as it is");
-
-namespace {
-
-// The X window under an SDL window, with its display; a null display where the window
-// is not an X11 one.
-struct XWindowOfSdl {
-    Display* display = nullptr;
-    ::Window window = 0;
-};
 
 XWindowOfSdl XWindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -41,6 +33,8 @@ XWindowOfSdl XWindowOf(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return XWindowOfSdl{};
     return XWindowOfSdl{info.info.x11.display, info.info.x11.window};
 }
+
+namespace {
 
 // Room for Xlib's words about a loss. The handlers keep them without allocating: they
 // run in the middle of a failed Xlib call.

@@ -1,7 +1,7 @@
 // The watch over the window-system calls: a real-time timer armed for the outermost
 // call, whose signal cuts the connection (shutdown is safe in a handler), and the
 // decision what a broken connection leads to.
-#include "platform/desktop/sdl/WindowSystemWatch.h"
+#include "platform/desktop/display/WindowSystemWatch.h"
 
 #include <signal.h>
 #include <sys/socket.h>

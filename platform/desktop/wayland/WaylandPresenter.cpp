@@ -1,6 +1,6 @@
 // The Wayland presenter: the subsurface with its viewport, its shared-memory buffers, and
 // the waits on the compositor, each with a deadline and ended by the end signals.
-#include "platform/desktop/sdl/WaylandPresenter.h"
+#include "platform/desktop/wayland/WaylandPresenter.h"
 
 #include <poll.h>
 #include <sys/mman.h>
