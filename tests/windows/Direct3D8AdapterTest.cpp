@@ -245,6 +245,17 @@ TEST_F(Direct3D8AdapterTest, EachRefusalHasItsWords) {
     EXPECT_EQ(cause, "a window the desktop did not make, or one destroyed");
     EXPECT_EQ(direct3D->GetFailureCause(nullptr), E_INVALIDARG);
     EXPECT_EQ(device->GetFailureCause(nullptr), E_INVALIDARG);
+
+    EXPECT_EQ(texture->LockRect(0, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "no place for the locked rectangle");
+    D3DSURFACE_DESC description{};
+    EXPECT_EQ(texture->GetLevelDesc(1, &description), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "the system's Direct3D refused a value, or a call at that point");
+    EXPECT_EQ(texture->GetLevelDesc(0, &description), D3D_OK);
+    ASSERT_EQ(texture->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
 }
 
 }  // namespace
