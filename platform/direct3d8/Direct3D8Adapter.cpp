@@ -336,11 +336,14 @@ public:
     explicit AdapterRoot(ISystemWindows& windows) : windows_(windows) {}
 
     HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override {
-        if (ppDirect3D == nullptr) return D3DERR_INVALIDCALL;
+        refusal_ = AdapterRefusal::None;
+        if (ppDirect3D == nullptr) {
+            return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::NoPlaceForDirect3D);
+        }
         *ppDirect3D = nullptr;
         std::unique_ptr<SystemDirect3D> system;
-        // The root object has no words to give (IDirectX8 keeps none): the program's
-        // report of a missing d3d8.dll carries the code alone.
+        // The system's own account of the failed load is not kept: which of the two
+        // went wrong is what the program's one line can use.
         std::string why;
         switch (LoadSystemDirect3D(&system, &why)) {
             case SystemDirect3DLoad::Loaded:
@@ -348,8 +351,9 @@ public:
             case SystemDirect3DLoad::NoMemory:
                 return E_OUTOFMEMORY;
             case SystemDirect3DLoad::NoLibrary:
+                return Refuse(&refusal_, D3DERR_NOTAVAILABLE, AdapterRefusal::NoDirect3DLibrary);
             case SystemDirect3DLoad::NoDirect3D:
-                return D3DERR_NOTAVAILABLE;
+                return Refuse(&refusal_, D3DERR_NOTAVAILABLE, AdapterRefusal::NoDirect3DObject);
         }
         AdapterDirect3D* direct3D = new (std::nothrow) AdapterDirect3D(std::move(system), windows_);
         if (direct3D == nullptr) return E_OUTOFMEMORY;
@@ -357,8 +361,11 @@ public:
         return D3D_OK;
     }
 
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
+
 private:
     ISystemWindows& windows_;
+    AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 }  // namespace

@@ -19,7 +19,8 @@ protected:
 
 // A new root object, one reference for the caller. The windows must outlive it and every
 // object made through it. Its Direct3DCreate8 gives D3DERR_NOTAVAILABLE where d3d8.dll is
-// missing or makes no Direct3D object, E_OUTOFMEMORY without memory. The Direct3D object
-// and the device keep words for each refusal (GetFailureCause): the system's code read
-// as what it refused ("the display offers no full-screen mode of that size and format").
+// missing or makes no Direct3D object, E_OUTOFMEMORY without memory. Every object keeps
+// words for its latest refusal (GetFailureCause, from AdapterRefusal.h): the system's
+// code read as what it refused ("the display offers no full-screen mode of that size and
+// format"), or the adapter's own ("the system has no Direct3D 8 (d3d8.dll is missing)").
 HRESULT CreateDirect3D8Root(ISystemWindows& windows, IDirectX8** ppRoot);

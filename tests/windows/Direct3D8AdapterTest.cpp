@@ -256,6 +256,11 @@ TEST_F(Direct3D8AdapterTest, EachRefusalHasItsWords) {
     EXPECT_EQ(texture->GetLevelDesc(0, &description), D3D_OK);
     ASSERT_EQ(texture->GetFailureCause(&cause), D3D_OK);
     EXPECT_EQ(cause, "");
+
+    EXPECT_EQ(root->Direct3DCreate8(nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(root->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "no place for the Direct3D object");
+    EXPECT_EQ(root->GetFailureCause(nullptr), E_INVALIDARG);
 }
 
 }  // namespace

@@ -23,6 +23,6 @@ expect_line() {
 
 start_display 1024 768
 install_windows_program "$bin_dir" heightmap.bmp texturemap.bmp
-expect_line "quillmere: set-up failed: IDirectX8::Direct3DCreate8: 0x8876086A (D3DERR_NOTAVAILABLE)" \
+expect_line "quillmere: set-up failed: IDirectX8::Direct3DCreate8: 0x8876086A (D3DERR_NOTAVAILABLE): the system has no Direct3D 8 (d3d8.dll is missing)" \
   WINEDLLOVERRIDES="mscoree,mshtml=;d3d8="
 expect_line "quillmere: set-up failed: IDirect3D8::CreateDevice: 0x8876086A (D3DERR_NOTAVAILABLE): the display offers no full-screen mode of that size and format"
