@@ -50,7 +50,10 @@ if [ "$target" = windows ]; then
   cmake -S . -B "$build_dir" --toolchain "$PWD/cmake/windows-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUILLMERE_NATIVE_CAPTURE="$native_capture"
   cmake --build "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-  ctest --test-dir "$build_dir" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure
+  # Under Wine a test process now and then ends with status 1 before it prints a line (a
+  # different case each time, never when run alone): such a case is run again, up to
+  # three times in all, and fails only if it fails every time.
+  ctest --test-dir "$build_dir" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure --repeat until-pass:3
   exit 0
 fi
 
