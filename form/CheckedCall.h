@@ -59,9 +59,8 @@ std::string CheckedCallOperation(const char* callText) {
 }
 
 // Raises a ResultError for a failed call on object with the operation, and the object's
-// words for which refusal it was as the cause where the object keeps words (the root
-// object and the factory keep none). Without the words the report still gives the
-// operation and the code.
+// words for which refusal it was as the cause where the object keeps words (the factory
+// keeps none). Without the words the report still gives the operation and the code.
 template <typename Interface>
 [[noreturn]] void RaiseCallFailure(Interface* object, HRESULT code, std::string operation) {
     std::string cause;

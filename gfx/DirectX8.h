@@ -8,6 +8,9 @@
 class IDirectX8 : public IUnknown {
 public:
     virtual HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) = 0;
+    // Words for why the latest Direct3DCreate8 was refused ("the system has no Direct3D
+    // 8"); the empty string where it was not, or its code says all there is.
+    virtual HRESULT GetFailureCause(std::string* pCause) = 0;
 
 protected:
     ~IDirectX8() = default;

@@ -21,9 +21,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # one another, as long as they form no cycle; the program's folders see no platform.
 # The desktops' folders, one per window system, and what the native ones share below them.
 DESKTOPS = {"platform/desktop/sdl", "platform/desktop/x11", "platform/desktop/wayland", "platform/desktop/display",
-            "platform/desktop/browser", "platform/desktop/headless"}
+            "platform/desktop/browser", "platform/desktop/headless",
+            "platform/desktop/win32"}
 PLATFORM = {"platform/present", "platform/process", "platform/softgpu", "platform/imaging", "platform/desktop",
-            "platform/factory"} | DESKTOPS
+            "platform/direct3d8", "platform/factory"} | DESKTOPS
 PROCEDURES = {"bump", "scene"}
 ALLOWED = {
     "common": set(),
@@ -38,12 +39,17 @@ ALLOWED = {
 # the SDL desktop and the folders it hands its window to (and the tools), Xlib and xcb in
 # the X11 folder, libwayland and the protocols made for it in the Wayland folder (the
 # tools, tests and benchmarks may use anything), Emscripten in the browser's desktop and
-# the web page's entry.
+# the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
+# adapter over the system's Direct3D 8 (and Windows' in the one file that asks it where
+# the executable lies, and in the tests of the Windows program).
 CONFINED_HEADERS = {
     "SDL": (r"SDL", ("platform/desktop/sdl/", "platform/desktop/x11/", "platform/desktop/wayland/", "tools/")),
     "Xlib or xcb": (r"(X11|xcb)/", ("platform/desktop/x11/", "tools/", "tests/", "bench/")),
     "Wayland": (r"(wayland-|[\w-]+-client-protocol\.h)", ("platform/desktop/wayland/", "tools/", "tests/", "bench/")),
     "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
+    "Windows": (r"windows(x)?\.h", ("platform/desktop/win32/", "platform/direct3d8/",
+                                     "platform/process/ExecutablePathWindows.cpp", "tests/windows/")),
+    "Direct3D 8": (r"d3d8", ("platform/direct3d8/",)),
 }
 SOURCE_SUFFIXES = {".h", ".cpp"}
 # nm's letters for a symbol an object needs from elsewhere; a weak one (w, v) may stay

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillmere needs and that are missing.
-# Usage: scripts/install-dependencies.sh run|web|test|package|arm64|arm64-package
+# Usage: scripts/install-dependencies.sh run|web|test|package|arm64|arm64-package|windows
 set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
 if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
@@ -44,6 +44,14 @@ arm64_build_packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support libs
 arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libxfixes-dev:arm64
                      libdecor-0-plugin-1-cairo:arm64)
 
+# The Windows build: the mingw-w64 cross compilers (with their headers, d3d8.h among
+# them), Wine to run what they build, GoogleTest's sources to build for it, and the
+# native build with the virtual display and the screenshot tools for the program's test,
+# Xorg's dummy video driver and RandR's tool for the test of a real mode switch, and
+# Python, which makes and unpacks the zip.
+windows_packages=(g++-mingw-w64-x86-64 wine64 googletest xvfb xauth xdotool imagemagick x11-utils
+                  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3)
+
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
   web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
@@ -52,7 +60,8 @@ case "${1:-}" in
   arm64) wanted=("${build_packages[@]}" "${test_packages[@]}" "${arm64_build_packages[@]}"
                  "${arm64_test_packages[@]}") ;;
   arm64-package) wanted=("${build_packages[@]}" "${package_packages[@]}" "${arm64_build_packages[@]}") ;;
-  *) echo "usage: $0 run|web|test|package|arm64|arm64-package" >&2; exit 2 ;;
+  windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: $0 run|web|test|package|arm64|arm64-package|windows" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -5,24 +5,43 @@
 # folder, so that no untracked file reaches it and the build leaves the tree as it was.
 # Debian's tools write their output into package.log in the package folder; a failure
 # prints it.
-# Usage: scripts/package.sh [--arch arm64] [package-folder]
-#   (default folder: build-package, or build-package-arm64 for arm64)
+# Usage: scripts/package.sh [--arch arm64 | --windows] [package-folder]
+#   (default folder: build-package, build-package-arm64 for arm64, build-package-windows)
 # The package, its .buildinfo and .changes land in the folder, with the source package
 # for this machine's own architecture; --arch arm64 cross-builds the arm64 package alone.
+# --windows cross-builds the Windows program (Release, stripped) in the folder and makes
+# quillmere-VERSION-windows.zip there: the program, both pictures, LICENSE, README.txt.
 set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
 if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --windows ]; then
+  case "${2:-}" in
+    -*) echo "usage: $0 [--arch arm64 | --windows] [package-folder]" >&2; exit 2 ;;
+  esac
+  package_dir="${2:-build-package-windows}"
+  scripts/install-dependencies.sh windows
+  mkdir -p "$package_dir/wine-prefix"
+  # The build draws the pictures with its own image generator under Wine.
+  scripts/wine-run.sh "$package_dir/wine-prefix" cmd /c exit
+  cmake -S . -B "$package_dir" --toolchain "$PWD/cmake/windows-mingw.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCHMARKS=OFF
+  cmake --build "$package_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quillmere
+  x86_64-w64-mingw32-strip "$package_dir/bin/quillmere.exe"
+  version="$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)"
+  packaging/windows/make-zip.sh "$package_dir/bin" "$package_dir/quillmere-$version-windows.zip"
+  exit 0
+fi
 architecture=""
 if [ "${1:-}" = --arch ]; then
   case "${2:-}" in
     arm64) architecture=arm64 ;;
-    *) echo "usage: $0 [--arch arm64] [package-folder]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--arch arm64 | --windows] [package-folder]" >&2; exit 2 ;;
   esac
   shift 2
 fi
 case "${1:-}" in
-  -*) echo "usage: $0 [--arch arm64] [package-folder]" >&2; exit 2 ;;
+  -*) echo "usage: $0 [--arch arm64 | --windows] [package-folder]" >&2; exit 2 ;;
 esac
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "$0: not a git checkout: the source package is made of the files git tracks" >&2

@@ -65,4 +65,13 @@ if not_run:
     for name, state in not_run:
         print(f"  {name} ({state.lower()}): {reason_of(name, state)}")
 PYTHON
+# Where the Windows cross compilers and Wine are installed, the Windows build and its
+# tests under Wine too (scripts/cross-build.sh windows installs them). The status is the
+# native tests' when they failed, else the Windows build's.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 &&
+  { command -v wine64 >/dev/null 2>&1 || [ -x /usr/lib/wine/wine64 ]; }; then
+  windows_status=0
+  scripts/cross-build.sh windows "$build_dir-windows" || windows_status=$?
+  [ "$status" -ne 0 ] || status=$windows_status
+fi
 exit "$status"

@@ -5,7 +5,6 @@
 // wherever the program does.
 #include "platform/imaging/BitmapDecoder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "platform/imaging/BitmapPixels.h"
 #include "platform/imaging/BitmapRefusal.h"
 #include "platform/imaging/BitmapStream.h"
+#include "platform/imaging/ReadOnlyFile.h"
 
 namespace {
 
@@ -117,9 +117,11 @@ HRESULT DecodeBitmapFile(const char* path, ImageRowSink& sink, BitmapFacts& fact
         // One open, checked as opened: a path swapped for a pipe after a check by name
         // could otherwise block the read for ever. Without blocking, opening a pipe
         // returns at once, and the check below refuses it.
-        const OpenFile file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const OpenFile file(OpenReadOnly(path));
         if (file.Descriptor() < 0) {
             if (errno == ENOMEM) return E_OUTOFMEMORY;
+            // Where a folder cannot be opened as a file (Windows), the open says so.
+            if (errno == EISDIR) return Refuse(pCause, BitmapRefusal::Directory);
             return Refuse(pCause, BitmapRefusal::SystemRefused, errno);
         }
         struct stat status {};

@@ -1,21 +1,15 @@
-// Finds the running executable, its folder and its name, through the process's own
-// link to it.
+// The running executable's folder and name, from its path as the system gives it
+// (ExecutablePath.h).
 #include "platform/process/ProgramFolder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <utility>
 
 #include "gfx/Desktop.h"
 #include "gfx/ResultCodes.h"
-
-namespace {
-
-// Longer paths than this are not followed: no file system here makes them.
-constexpr std::size_t LongestLinkTarget = 1 << 16;
-
-}  // namespace
+#include "platform/process/ExecutablePath.h"
 
 std::string FolderOfFile(const std::string& filePath) {
     const std::size_t lastSeparator = filePath.find_last_of(PathSeparator);
@@ -25,21 +19,15 @@ std::string FolderOfFile(const std::string& filePath) {
 
 namespace {
 
-// The running executable's absolute path, as the system links it.
+// The running executable's absolute path, its separators PathSeparator.
 HRESULT ExecutablePath(std::string* pPath) {
-    // readlink does not say whether the target was cut short, so a result that fills
-    // the buffer is read again with a larger one.
-    std::vector<char> buffer(256);
-    while (buffer.size() <= LongestLinkTarget) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        // The system gives no name for an executable whose path is longer than it takes.
-        if (length < 0 && errno == ENAMETOOLONG) return HRESULT_ERROR_FILENAME_EXCED_RANGE;
-        if (length <= 0) return E_FAIL;
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            pPath->assign(buffer.data(), static_cast<std::size_t>(length));
-            return pPath->front() == PathSeparator ? D3D_OK : E_FAIL;
-        }
-        buffer.resize(buffer.size() * 2);
+    switch (FindExecutablePath(pPath)) {
+        case ExecutablePathFound::Yes:
+            return D3D_OK;
+        case ExecutablePathFound::TooLong:
+            return HRESULT_ERROR_FILENAME_EXCED_RANGE;
+        case ExecutablePathFound::No:
+            break;
     }
     return E_FAIL;
 }
@@ -60,6 +48,15 @@ HRESULT ExecutableName(std::string* pName) {
     std::string executable;
     const HRESULT found = ExecutablePath(&executable);
     if (FAILED(found)) return found;
-    *pName = executable.substr(executable.find_last_of(PathSeparator) + 1);
+    std::string name = executable.substr(executable.find_last_of(PathSeparator) + 1);
+    // "quillmere" for quillmere.exe, whatever the case of the suffix.
+    const std::string suffix = ExecutableFileSuffix;
+    if (name.size() > suffix.size() &&
+        std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                               std::tolower(static_cast<unsigned char>(b)); })) {
+        name.resize(name.size() - suffix.size());
+    }
+    *pName = std::move(name);
     return D3D_OK;
 }

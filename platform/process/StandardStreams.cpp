@@ -1,11 +1,6 @@
-// The standard streams for the desktop services: opened where closed, written, flushed.
+// The standard streams for the desktop services: written and flushed.
 #include "platform/process/StandardStreams.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,27 +10,6 @@
 #include "gfx/ResultCodes.h"
 #include "platform/process/LeakCheck.h"
 #include "platform/process/ProgramFolder.h"
-
-bool OpenClosedStandardStreams() {
-    bool allOpen = true;
-    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is the one just found closed, as the ones below it are open.
-        const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened != descriptor) {
-            if (opened >= 0) close(opened);
-            allOpen = false;
-        }
-    }
-    return allOpen;
-}
-
-bool KeepStatusOnClosedPipes() {
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    return sigaction(SIGPIPE, &ignored, nullptr) == 0;
-}
 
 HRESULT WriteMessageToStandardError(const std::string& fallbackHeading, const std::string& text) {
     // The program may have reported the same text on its own line just before.

@@ -7,7 +7,8 @@
 
 #include "gfx/D3D8Types.h"
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. It must run before
+// These two exist on POSIX systems, where a program may be started with a standard
+// stream closed and a reader's end ends it by a signal. Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. It must run before
 // anything opens a file or a connection: a connection that took descriptor 2 would
 // otherwise receive every line meant for standard error. False when a closed one could
 // not be opened.

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr RefusalWords<DeviceRefusal> RefusalTable[] = {
+    {DeviceRefusal::NoPlaceForDirect3D, "no place for the Direct3D object"},
     {DeviceRefusal::AdapterBeyondTheOne, "an adapter beyond the one there is"},
     {DeviceRefusal::ReferenceOrSoftwareDevice, "a reference or software device, which is not offered"},
     {DeviceRefusal::UnknownDeviceType, "an unknown device type"},

@@ -8,6 +8,8 @@
 enum class DeviceRefusal : std::uint8_t {
     // The latest call was not refused.
     None,
+    // The root object's Direct3D object.
+    NoPlaceForDirect3D,
     // The adapter and the kind of device asked for.
     AdapterBeyondTheOne,
     ReferenceOrSoftwareDevice,

@@ -137,14 +137,18 @@ public:
         : presenters_(presenters), options_(options) {}
 
     HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override {
-        if (ppDirect3D == nullptr) return D3DERR_INVALIDCALL;
+        refusal_ = DeviceRefusal::None;
+        if (ppDirect3D == nullptr) return Refuse(&refusal_, D3DERR_INVALIDCALL, DeviceRefusal::NoPlaceForDirect3D);
         *ppDirect3D = new (std::nothrow) SoftDirect3D(presenters_, options_);
         return *ppDirect3D == nullptr ? E_OUTOFMEMORY : D3D_OK;
     }
 
+    HRESULT GetFailureCause(std::string* pCause) override { return GiveRefusal(refusal_, pCause); }
+
 private:
     IPresenterSource* presenters_;
     SoftDeviceOptions options_;
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };
 
 }  // namespace

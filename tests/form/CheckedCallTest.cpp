@@ -59,6 +59,7 @@ TEST(CheckedCall, AFailureNamesTheMethodAndGivesTheObjectsWords) {
     platform.state.direct3DFailureCause = "an adapter beyond the one there is";
     platform.state.textureFailureCause = "the level is locked already";
     platform.desktop.failureCause = "a window this desktop did not make, or destroyed";
+    platform.state.rootFailureCause = "the system has no Direct3D 8";
 
     platform.log().FailOperation("IDirect3D8::GetDeviceCaps", D3DERR_INVALIDCALL);
     D3DCAPS8 caps{};
@@ -67,6 +68,13 @@ TEST(CheckedCall, AFailureNamesTheMethodAndGivesTheObjectsWords) {
     EXPECT_EQ(direct3DError.Code(), D3DERR_INVALIDCALL);
     EXPECT_EQ(direct3DError.Operation(), "IDirect3D8::GetDeviceCaps");
     EXPECT_EQ(direct3DError.Cause(), "an adapter beyond the one there is");
+
+    platform.log().FailOperation("IDirectX8::Direct3DCreate8", D3DERR_NOTAVAILABLE);
+    CountedRef<IDirect3D8> another;
+    const ResultError rootError =
+        RaisedBy([&] { CHECKED_CALL(objects.root, Direct3DCreate8(another.Receive())); });
+    EXPECT_EQ(rootError.Operation(), "IDirectX8::Direct3DCreate8");
+    EXPECT_EQ(rootError.Cause(), "the system has no Direct3D 8");
 
     platform.log().FailOperation("IDirect3DTexture8::LockRect", D3DERR_INVALIDCALL);
     D3DLOCKED_RECT locked{};
@@ -81,7 +89,7 @@ TEST(CheckedCall, AFailureNamesTheMethodAndGivesTheObjectsWords) {
     EXPECT_EQ(desktopError.Cause(), "a window this desktop did not make, or destroyed");
 }
 
-// The factory and the root object keep no words: their failures give the code alone.
+// The factory keeps no words: its failures give the code alone.
 TEST(CheckedCall, AnObjectWithoutWordsGivesTheCodeAlone) {
     TestPlatform platform;
     platform.log().FailOperation("IDirectXFactory::CreateD3DX8", E_OUTOFMEMORY);

@@ -348,6 +348,12 @@ HRESULT DirectX8Double::Direct3DCreate8(IDirect3D8** ppDirect3D) {
     return D3D_OK;
 }
 
+HRESULT DirectX8Double::GetFailureCause(std::string* pCause) {
+    if (pCause == nullptr) return E_INVALIDARG;
+    *pCause = state_.rootFailureCause;
+    return D3D_OK;
+}
+
 TextureToolDouble::TextureToolDouble(DoubleState& state) : CountedDouble(state, "ID3DX8", "tool") {
     NameAddress(static_cast<ID3DX8*>(this));
 }

@@ -43,6 +43,7 @@ struct DoubleState {
     // test sets beside an injected one.
     std::string deviceFailureCause;
     std::string direct3DFailureCause;
+    std::string rootFailureCause;
     std::string textureFailureCause;
 };
 
@@ -175,6 +176,9 @@ public:
     ULONG AddRef() override { return LoggedAddRef(); }
     ULONG Release() override { return LoggedRelease(); }
     HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override;
+    // Gives the state's rootFailureCause, whatever the latest call was; the call is not
+    // logged.
+    HRESULT GetFailureCause(std::string* pCause) override;
 };
 
 // The loader finds images in DoubleState::images; a missing path gives

@@ -19,12 +19,21 @@ std::atomic<long> allocations{0};
 std::atomic<std::size_t> heldBytes{0};
 std::atomic<std::size_t> peakHeldBytes{0};
 
+// The bytes the C library gave a block, under its name on each system.
+std::size_t UsableSize(void* memory) {
+#if defined(_WIN32)
+    return _msize(memory);
+#else
+    return malloc_usable_size(memory);
+#endif
+}
+
 void* Allocation(std::size_t size) {
     ++allocations;
     if (size >= smallestRefusedSize.load()) return nullptr;
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory != nullptr) {
-        const std::size_t held = heldBytes += malloc_usable_size(memory);
+        const std::size_t held = heldBytes += UsableSize(memory);
         std::size_t peak = peakHeldBytes.load();
         while (held > peak && !peakHeldBytes.compare_exchange_weak(peak, held)) {
         }
@@ -33,7 +42,7 @@ void* Allocation(std::size_t size) {
 }
 
 void Release(void* memory) {
-    if (memory != nullptr) heldBytes -= malloc_usable_size(memory);
+    if (memory != nullptr) heldBytes -= UsableSize(memory);
     std::free(memory);
 }
 

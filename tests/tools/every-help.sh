@@ -2,8 +2,8 @@
 # Every script and program a user may run answers --help: what it does and how it is
 # called ("Usage: NAME" or "usage: NAME") on standard output, nothing on standard error,
 # status 0, and nothing started on the way: none of the programs a script would run (a
-# build, a package tool, a display, a compositor, a browser, an encoder), no file made in
-# the source tree, the bin folder or the temporary folder. The scripts are found by
+# build, a package tool, a display, a compositor, a browser, an encoder, Wine), no file
+# made in the source tree, the bin folder or the temporary folder. The scripts are found by
 # walking the tree (every file under scripts/, tests/, fuzz/, tools/, bench/ and .ci/
 # that opens with "#!"), the programs in the bin folder, so a new one is never left out.
 # Usage: every-help.sh SOURCE_DIR BIN_DIR
@@ -29,7 +29,8 @@ fail() {
 stand_ins="$work_dir/stand-ins"
 mkdir "$stand_ins"
 for program in Xvfb Xwayland weston openbox xdotool cmake ctest make ninja c++ g++ clang clang++ emcc emcmake \
-               apt-get sudo dpkg-buildpackage dpkg-source lintian chromium ffmpeg img2webp git; do
+               apt-get sudo dpkg-buildpackage dpkg-source lintian chromium ffmpeg img2webp git \
+               wine wine64 wineserver Xorg x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-strip zip; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$program" "$work_dir/started" >"$stand_ins/$program"
   chmod +x "$stand_ins/$program"
 done

@@ -11,6 +11,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopRefusal.h"
 #include "platform/desktop/headless/HeadlessDesktop.h"
+#include "platform/process/ExecutablePath.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(HeadlessDesktopTest, MessageBoxWithAGoneOwnerIsRefused) {
 TEST_F(HeadlessDesktopTest, ProgramFolderIsTheExecutablesUnlessSet) {
     std::string folder;
     ASSERT_EQ(desktop.GetProgramFolder(&folder), D3D_OK);
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/desktop_headless_tests"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/desktop_headless_tests" + ExecutableFileSuffix));
 
     desktop.SetProgramFolder("/tmp/assets");
     ASSERT_EQ(desktop.GetProgramFolder(&folder), D3D_OK);

@@ -31,6 +31,13 @@ TEST_F(SetupTest, RootRefusesBadOptionsAndArguments) {
     EXPECT_EQ(CreateSoftDirectX8(nullptr, SoftDeviceOptions{}, &root), D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateSoftDirectX8(&source, SoftDeviceOptions{}, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(root_->Direct3DCreate8(nullptr), D3DERR_INVALIDCALL);
+    std::string cause;
+    ASSERT_EQ(root_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "no place for the Direct3D object");
+    CountedRef<IDirect3D8> another;
+    ASSERT_EQ(root_->Direct3DCreate8(another.Receive()), D3D_OK);
+    ASSERT_EQ(root_->GetFailureCause(&cause), D3D_OK);
+    EXPECT_EQ(cause, "");
 }
 
 struct FormatCase {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Windows zip holds one folder with the program, both pictures, LICENSE and README.txt;
+# unpacked into another folder (named beyond ASCII) and started from a third, the program
+# shows its frame under Wine and a click ends it with status 0.
+# Usage: zip-runs-elsewhere.sh BIN_DIR WINE_PREFIX [NATIVE_CAPTURE_TOOL]
+set -euo pipefail
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
+source "$(dirname "$0")/windows-lib.sh"
+bin_dir="$1" prefix="$2"
+use_wine_prefix "$prefix"
+skip_unless_installed xdotool import convert python3
+
+zip_file="$work_dir/quillmere-windows.zip"
+"$windows_lib_folder/../../packaging/windows/make-zip.sh" "$bin_dir" "$zip_file" >/dev/null
+listing="$(python3 -m zipfile -l "$zip_file" | awk 'NR > 1 { print $1 }' | sed 's|^[^/]*/||' | grep . | sort | tr '\n' ' ')"
+[ "$listing" = "LICENSE README.txt heightmap.bmp quillmere.exe texturemap.bmp " ] ||
+  fail "the zip holds: $listing"
+unpacked="$work_dir/Entpackt ö"
+mkdir "$unpacked"
+python3 -m zipfile -e "$zip_file" "$unpacked"
+install_dir="$(echo "$unpacked"/quillmere-*)"
+[ -f "$install_dir/quillmere.exe" ] || fail "no program folder in the zip"
+mkdir "$work_dir/elsewhere"
+cd "$work_dir/elsewhere"
+
+start_display 640 480
+locate_square
+started_at="$(now_ms)"
+start_windows_program "$prefix" "$work_dir/stderr"
+wait_for_window 30
+frame_shows_then_click_ends "$started_at" 30
