@@ -65,11 +65,7 @@ std::vector<std::vector<std::uint32_t>> Texels(IDirect3DTexture8* texture) {
 class Direct3D8AdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowDescription description;
-        description.caption = "Corvanti";
-        description.clientWidth = 312;
-        description.clientHeight = 213;
-        ASSERT_EQ(desktop.CreateMainWindow(description, &events, &window), D3D_OK);
+        ASSERT_EQ(desktop.CreateMainWindow(WindowDescription{"Corvanti", 312, 213, false}, &events, &window), D3D_OK);
         ASSERT_EQ(factory.CreateDirectX8(root.Receive()), D3D_OK);
         ASSERT_EQ(root->Direct3DCreate8(direct3D.Receive()), D3D_OK);
     }

@@ -36,11 +36,7 @@ public:
 class Win32DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowDescription description;
-        description.caption = "Corvanti";
-        description.clientWidth = 312;
-        description.clientHeight = 213;
-        ASSERT_EQ(desktop.CreateMainWindow(description, &events, &window), D3D_OK);
+        ASSERT_EQ(desktop.CreateMainWindow(WindowDescription{"Corvanti", 312, 213, false}, &events, &window), D3D_OK);
         systemWindow = desktop.SystemWindowOf(window);
         ASSERT_NE(systemWindow, nullptr);
     }
@@ -123,10 +119,7 @@ TEST_F(Win32DesktopTest, ADestroyedWindowIsGoneAndItsHandleRefused) {
 }
 
 TEST_F(Win32DesktopTest, RefusesAWindowWithoutHandlersOrSize) {
-    WindowDescription description;
-    description.caption = "Corvanti";
-    description.clientWidth = 312;
-    description.clientHeight = 213;
+    WindowDescription description{"Corvanti", 312, 213, false};
     HWND other = nullptr;
     EXPECT_EQ(desktop.CreateMainWindow(description, nullptr, &other), E_INVALIDARG);
     EXPECT_EQ(desktop.CreateMainWindow(description, &events, nullptr), E_INVALIDARG);
