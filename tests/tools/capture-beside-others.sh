@@ -7,17 +7,12 @@
 # the options.
 # Usage: capture-beside-others.sh CAPTURE_TOOL
 set -euo pipefail
-# --help prints the lines above: what the script does and how it is called.
-if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
+# The end-to-end tests' helpers: --help, the work folder and its cleanup, fail, and
+# whether a program is of this machine.
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 tool="$(realpath "$1")"
-work_dir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-capture-beside.XXXXXX")"
+# The process-limit case runs the tool as nobody, who writes below the work folder.
 chmod 755 "$work_dir"
-trap 'rm -rf "$work_dir"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # Waits up to five seconds for the process to end; its status in $ended_status, or fails.
 wait_for_end() {
@@ -171,11 +166,10 @@ echo "the first terminate signal ends a run that waits on a pipe"
 # ends with one line; an ordinary user's process limit (the test runs as nobody for it
 # where it may) and an address space too small for them. Not in a sanitizer build, whose
 # leak check needs a thread and whose shadow memory a whole address space, nor for a
-# tool of another machine, whose user-mode emulator needs threads and room of its own
-# (its ELF header names another machine than bash's).
+# tool of another machine, whose user-mode emulator needs threads and room of its own.
 limits_testable=true
 ldd "$tool" 2>/dev/null | grep -q 'libasan' && limits_testable=false
-[ "$(od -An -j18 -N2 -tu2 "$tool")" = "$(od -An -j18 -N2 -tu2 "$(command -v bash)")" ] || limits_testable=false
+runs_natively "$tool" || limits_testable=false
 if $limits_testable && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mkdir -m 777 "$work_dir/threads"
   assets="$(dirname "$tool")"
