@@ -121,24 +121,8 @@ HRESULT SdlPresenter::PresentOnSubsurface(const FrameView& frame, bool waitForRe
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (!surfaceLaidOut_ || width != laidOutWidth_ || height != laidOutHeight_ || frame.width != laidOutFrameWidth_ ||
-        frame.height != laidOutFrameHeight_) {
-        const FitRectangle fit = FitFrame(frame.width, frame.height, width, height);
-        if (fit.width <= 0 || fit.height <= 0)
-            return cause_.Fail(E_FAIL, "the window has no area to show the frame in");
-        if (!wayland_->Place(fit)) return cause_.Fail(E_OUTOFMEMORY, "cannot make the frame's opaque region");
-        // The bars, and the window's commit that moves the subsurface.
-        std::string why;
-        const HRESULT result = wayland_->ShowBlackWindow(width, height, &why);
-        if (FAILED(result)) return why.empty() ? result : cause_.Fail(result, why.c_str());
-        surfaceLaidOut_ = true;
-        laidOutWidth_ = width;
-        laidOutHeight_ = height;
-        laidOutFrameWidth_ = frame.width;
-        laidOutFrameHeight_ = frame.height;
-    }
     std::string why;
-    const HRESULT result = wayland_->PresentFrame(frame, waitForRefresh, &why);
+    const HRESULT result = wayland_->PresentOnWindow(frame, width, height, waitForRefresh, &why);
     if (FAILED(result) && !why.empty()) return cause_.Fail(result, why.c_str());
     return result;
 }

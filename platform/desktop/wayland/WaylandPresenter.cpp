@@ -2,33 +2,24 @@
 // the waits on the compositor, each with a deadline and ended by the end signals.
 #include "platform/desktop/wayland/WaylandPresenter.h"
 
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "gfx/ResultCodes.h"
-#include "platform/process/EndSignals.h"
+#include "platform/desktop/wayland/WaylandWait.h"
 #include "viewporter-client-protocol.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How long the compositor may take to answer a question about what it offers, or a round
-// trip that tells whether it still runs.
-constexpr int AnswerMilliseconds = 5000;
 // How long a frame callback may take before the compositor is asked whether it runs: a
 // compositor holds the callbacks of a window it does not show.
 constexpr int FrameCallbackMilliseconds = 1000;
-// A wait is woken this often to look for an end signal that came just before it began.
-constexpr int SignalLookMilliseconds = 100;
 // Two buffers let the program draw one while the compositor shows the other; a third
 // is made only when the compositor holds both.
 constexpr int MostBuffers = 3;
@@ -111,13 +102,6 @@ void RemoveGlobal(void*, wl_registry*, std::uint32_t) {}
 
 const wl_registry_listener RegistryListener{AnnounceGlobal, RemoveGlobal};
 
-void CallbackDone(void* data, wl_callback* callback, std::uint32_t) {
-    *static_cast<bool*>(data) = true;
-    wl_callback_destroy(callback);
-}
-
-const wl_callback_listener DoneListener{CallbackDone};
-
 void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
     auto* globals = static_cast<WaylandPresenter::Globals*>(data);
     globals->frameDone = true;
@@ -165,7 +149,7 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(wl_display* display, 
         return nullptr;
     }
     // Everything announced comes before the answer to a round trip.
-    if (made->RoundTrip() != Waited::Done) {
+    if (made->RoundTrip() != WaylandWaited::Done) {
         *pWhy = "the compositor did not say what it offers";
         return nullptr;
     }
@@ -261,66 +245,13 @@ HRESULT WaylandPresenter::LostDevice() {
     return D3DERR_DEVICELOST;
 }
 
-void WaylandPresenter::ReadWithoutWaiting() {
-    while (wl_display_prepare_read_queue(display_, globals_->queue) != 0) {
-        if (wl_display_dispatch_queue_pending(display_, globals_->queue) < 0) return;
-    }
-    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&ready, 1, 0) > 0) {
-        static_cast<void>(wl_display_read_events(display_));
-    } else {
-        wl_display_cancel_read(display_);
-    }
-    static_cast<void>(wl_display_dispatch_queue_pending(display_, globals_->queue));
+WaylandWaited WaylandPresenter::RoundTrip() {
+    return RoundTripOnQueue(display_, globals_->queue, globals_->wrapper);
 }
 
-WaylandPresenter::Waited WaylandPresenter::WaitFor(const bool& done, int milliseconds) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    // Requests still in the connection's buffer would leave the answer unasked.
-    while (!done) {
-        if (ReceivedEndSignal() != 0) return Waited::Interrupted;
-        if (wl_display_dispatch_queue_pending(display_, globals_->queue) < 0) return Waited::Lost;
-        if (done) break;
-        if (wl_display_prepare_read_queue(display_, globals_->queue) != 0) continue;
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display_);
-            return Waited::Lost;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            wl_display_cancel_read(display_);
-            return Waited::TimedOut;
-        }
-        pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
-        const int polled = poll(&ready, 1, left < SignalLookMilliseconds ? static_cast<int>(left) : SignalLookMilliseconds);
-        if (polled > 0) {
-            if (wl_display_read_events(display_) < 0) return Waited::Lost;
-        } else {
-            wl_display_cancel_read(display_);
-            // A signal interrupts the poll and is looked at above.
-            if (polled < 0 && errno != EINTR) return Waited::Lost;
-        }
-    }
-    return wl_display_get_error(display_) != 0 ? Waited::Lost : Waited::Done;
-}
-
-WaylandPresenter::Waited WaylandPresenter::RoundTrip() {
-    bool answered = false;
-    wl_callback* sync = wl_display_sync(globals_->wrapper);
-    if (sync == nullptr) return Waited::Lost;
-    if (wl_callback_add_listener(sync, &DoneListener, &answered) != 0) {
-        wl_callback_destroy(sync);
-        return Waited::Lost;
-    }
-    const Waited waited = WaitFor(answered, AnswerMilliseconds);
-    // An answer that comes later finds nothing waiting for it.
-    if (!answered) wl_callback_destroy(sync);
-    return waited;
-}
-
-WaylandPresenter::Waited WaylandPresenter::AwaitFrameCallback() {
-    const Waited waited = WaitFor(globals_->frameDone, FrameCallbackMilliseconds);
-    if (waited != Waited::TimedOut) return waited;
+WaylandWaited WaylandPresenter::AwaitFrameCallback() {
+    const WaylandWaited waited = WaitOnQueue(display_, globals_->queue, globals_->frameDone, FrameCallbackMilliseconds);
+    if (waited != WaylandWaited::TimedOut) return waited;
     // No callback: a compositor that still answers holds the frames of a window it does
     // not show, and the next frame goes anyway, a second later.
     return RoundTrip();
@@ -369,7 +300,7 @@ void WaylandPresenter::ReleaseBuffers() {
 
 WaylandPresenter::Buffer* WaylandPresenter::FreeBuffer(UINT width, UINT height, std::string* pWhy) {
     if ((width != bufferWidth_ || height != bufferHeight_) && !MakeBuffers(width, height, pWhy)) return nullptr;
-    ReadWithoutWaiting();
+    if (!DispatchQueueWithoutWaiting(display_, globals_->queue)) return nullptr;
     for (int index = 0; index < madeBuffers_; ++index) {
         if (!buffers_[index].held) return &buffers_[index];
     }
@@ -394,7 +325,7 @@ WaylandPresenter::Buffer* WaylandPresenter::FreeBuffer(UINT width, UINT height, 
         return &buffers_[wanted - 1];
     }
     // All are held: one the compositor lets go within a round trip serves.
-    if (RoundTrip() != Waited::Done) return nullptr;
+    if (RoundTrip() != WaylandWaited::Done) return nullptr;
     for (int index = 0; index < madeBuffers_; ++index) {
         if (!buffers_[index].held) return &buffers_[index];
     }
@@ -406,10 +337,10 @@ HRESULT WaylandPresenter::PresentFrame(const FrameView& frame, bool waitForRefre
     if (lost_ || wl_display_get_error(display_) != 0) return LostDevice();
     if (placed_.width <= 0) return D3DERR_INVALIDCALL;
     if (globals_->frameCallback != nullptr && waitForRefresh) {
-        const Waited waited = AwaitFrameCallback();
-        if (waited == Waited::Lost || waited == Waited::TimedOut) return LostDevice();
+        const WaylandWaited waited = AwaitFrameCallback();
+        if (waited == WaylandWaited::Lost || waited == WaylandWaited::TimedOut) return LostDevice();
         // The program ends at the pump that follows; the frame is not worth the wait.
-        if (waited == Waited::Interrupted) return D3D_OK;
+        if (waited == WaylandWaited::Interrupted) return D3D_OK;
     }
     Buffer* buffer = FreeBuffer(frame.width, frame.height, pWhy);
     if (buffer == nullptr) return lost_ || wl_display_get_error(display_) != 0 ? LostDevice() : E_OUTOFMEMORY;
@@ -456,4 +387,34 @@ HRESULT WaylandPresenter::PresentFrame(const FrameView& frame, bool waitForRefre
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) return LostDevice();
     shownWhole_ = true;
     return D3D_OK;
+}
+
+HRESULT WaylandPresenter::PresentOnWindow(const FrameView& frame, int windowWidth, int windowHeight, bool waitForRefresh,
+                                          std::string* pWhy) {
+    if (!laidOut_ || windowWidth != laidOutWidth_ || windowHeight != laidOutHeight_ || frame.width != laidOutFrameWidth_ ||
+        frame.height != laidOutFrameHeight_) {
+        const FitRectangle fit = FitFrame(frame.width, frame.height, windowWidth, windowHeight);
+        if (fit.width <= 0 || fit.height <= 0) {
+            *pWhy = "the window has no area to show the frame in";
+            return E_FAIL;
+        }
+        if (!Place(fit)) {
+            *pWhy = "cannot make the frame's opaque region";
+            return E_OUTOFMEMORY;
+        }
+        // The bars, and the window's commit that moves the subsurface.
+        const HRESULT shown = ShowBlackWindow(windowWidth, windowHeight, pWhy);
+        if (FAILED(shown)) return shown;
+        laidOut_ = true;
+        laidOutWidth_ = windowWidth;
+        laidOutHeight_ = windowHeight;
+        laidOutFrameWidth_ = frame.width;
+        laidOutFrameHeight_ = frame.height;
+    }
+    return PresentFrame(frame, waitForRefresh, pWhy);
+}
+
+void WaylandPresenter::ForgetLayout() {
+    laidOut_ = false;
+    shownWhole_ = false;
 }

@@ -9,6 +9,7 @@
 
 #include "gfx/D3D8Types.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/wayland/WaylandWait.h"
 #include "platform/present/Presenter.h"
 
 struct wl_display;
@@ -17,7 +18,7 @@ struct wl_surface;
 class WaylandPresenter {
 public:
     // The subsurface of `window` (the window's own surface), with its objects on an
-    // event queue of their own, so that the window's events stay SDL's. Null, with one
+    // event queue of their own, so that the window's events stay its owner's. Null, with one
     // line in *pWhy, when the compositor offers no viewporter or subcompositor or does
     // not answer within moments: the window's frames then take another path.
     static std::unique_ptr<WaylandPresenter> Create(wl_display* display, wl_surface* window, std::string* pWhy);
@@ -26,24 +27,21 @@ public:
     WaylandPresenter& operator=(const WaylandPresenter&) = delete;
     ~WaylandPresenter();
 
-    // Puts the subsurface over `fit` (window coordinates), scaled there and opaque; the
-    // window's next commit moves it, and the next frame comes whole. False when `fit` is
-    // empty or its region cannot be made.
-    bool Place(const FitRectangle& fit);
-
-    // Shows black on the whole window (width × height, its size in surface units) and
-    // commits it, which moves the subsurface where Place put it: the bars around the
-    // frame. D3DERR_DEVICELOST once the compositor is gone; E_OUTOFMEMORY when no buffer
-    // can be made (with *pWhy).
-    HRESULT ShowBlackWindow(int width, int height, std::string* pWhy);
-
-    // Shows the frame at the place given. With waitForRefresh the compositor's frame
-    // callback for the frame before is awaited first (up to a second; then a round trip
-    // of up to five tells a compositor that holds frames of a hidden window from one
+    // Shows the frame fitted to the window (windowWidth × windowHeight, its size in
+    // surface units), aspect kept, black around it. Where the window's size or the
+    // frame's differs from the last present's, the subsurface is first placed anew and
+    // the window's black committed, which moves it. With waitForRefresh the compositor's
+    // frame callback for the frame before is awaited first (up to a second; then a round
+    // trip of up to five tells a compositor that holds frames of a hidden window from one
     // that is gone). An end signal ends the wait at once and the frame is dropped.
     // D3DERR_DEVICELOST once the compositor is gone; E_OUTOFMEMORY when no buffer can be
-    // made (with *pWhy).
-    HRESULT PresentFrame(const FrameView& frame, bool waitForRefresh, std::string* pWhy);
+    // made, E_FAIL for a window of no area (both with *pWhy).
+    HRESULT PresentOnWindow(const FrameView& frame, int windowWidth, int windowHeight, bool waitForRefresh,
+                            std::string* pWhy);
+
+    // The window's surface lost what it showed (it was unmapped): the next present lays
+    // the frame out anew and sends it whole.
+    void ForgetLayout();
 
     // The compositor's connection broke or stopped answering.
     bool Lost() const { return lost_; }
@@ -57,18 +55,20 @@ public:
     struct Buffer;
 
 private:
-    enum class Waited { Done, Interrupted, TimedOut, Lost };
-
     WaylandPresenter(wl_display* display, wl_surface* window);
-    // Dispatches this queue's events until *done or the deadline passes, an end signal
-    // comes or the connection breaks.
-    Waited WaitFor(const bool& done, int milliseconds);
+    // Puts the subsurface over `fit` (window coordinates), scaled there and opaque; the
+    // window's next commit moves it, and the next frame comes whole. False when `fit` is
+    // empty or its region cannot be made.
+    bool Place(const FitRectangle& fit);
+    // Shows black on the whole window and commits it, which moves the subsurface where
+    // Place put it: the bars around the frame.
+    HRESULT ShowBlackWindow(int width, int height, std::string* pWhy);
+    // Shows the frame where Place put it, as PresentOnWindow describes.
+    HRESULT PresentFrame(const FrameView& frame, bool waitForRefresh, std::string* pWhy);
     // A round trip to the compositor, up to the deadline of an answer.
-    Waited RoundTrip();
-    // Reads what the compositor sent so far, without waiting.
-    void ReadWithoutWaiting();
-    // Awaits the frame callback of the frame before, as PresentFrame describes.
-    Waited AwaitFrameCallback();
+    WaylandWaited RoundTrip();
+    // Awaits the frame callback of the frame before, as PresentOnWindow describes.
+    WaylandWaited AwaitFrameCallback();
     // A buffer the compositor does not hold, made or awaited as needed; null when none.
     Buffer* FreeBuffer(UINT width, UINT height, std::string* pWhy);
     bool MakeBuffers(UINT width, UINT height, std::string* pWhy);
@@ -88,6 +88,12 @@ private:
     UINT bufferWidth_ = 0;
     UINT bufferHeight_ = 0;
     FitRectangle placed_{};
+    // The window's and the frame's sizes the last layout was for, while it stands.
+    bool laidOut_ = false;
+    int laidOutWidth_ = 0;
+    int laidOutHeight_ = 0;
+    UINT laidOutFrameWidth_ = 0;
+    UINT laidOutFrameHeight_ = 0;
     // Whether the compositor shows the last frame whole; the next then brings only what
     // changed.
     bool shownWhole_ = false;
