@@ -1,13 +1,13 @@
 // The demonstration's executable: makes sure the standard streams are open, checks that
-// a display can be reached, then runs the program on the desktop services over SDL2 and
-// the software platform.
+// a display can be reached, then runs the program on the desktop that serves it (its own
+// on a Wayland compositor, the one over SDL2 otherwise) and the software platform.
 #include <memory>
 #include <string>
 
 #include "app/ProcessEntry.h"
 #include "common/StandardErrorLines.h"
 #include "form/FailureReport.h"
-#include "platform/desktop/sdl/SdlDesktop.h"
+#include "platform/desktop/sdl/DesktopChoice.h"
 #include "platform/process/StandardStreams.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 
@@ -20,8 +20,8 @@ int main() {
     static_cast<void>(KeepStatusOnClosedPipes());
     // Without a display nothing can be shown; say so before anything else is made.
     std::string why;
-    std::unique_ptr<SdlDesktop> desktop;
-    if (FAILED(SdlDesktop::Create(&desktop, &why))) {
+    std::unique_ptr<DesktopServices> desktop;
+    if (FAILED(OpenDesktop(&desktop, &why))) {
         (void)WriteStandardErrorLine(ProgramName, why);
         return ExitSetUpFailed;
     }

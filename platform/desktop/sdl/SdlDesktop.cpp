@@ -17,6 +17,7 @@
 #include "platform/desktop/FrameFit.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RendererChoice.h"
+#include "platform/desktop/sdl/SdlMessageBox.h"
 #include "platform/desktop/sdl/SdlPresenter.h"
 #include "platform/desktop/sdl/VideoStart.h"
 #include "platform/desktop/sdl/WindowSystems.h"
@@ -123,7 +124,7 @@ SdlDesktop::~SdlDesktop() {
     if (!lost && ReceivedEndSignal() == 0) StopVideo();
 }
 
-HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy) {
+HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy, const TriedDisplays* tried) {
     if (pDesktop == nullptr) return E_INVALIDARG;
     // A close request is handled as a click of its window; SDL's own end-of-program
     // event for the last window would only repeat it.
@@ -147,7 +148,7 @@ HRESULT SdlDesktop::Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* p
     // the video is ended again when they find none once it started.
     try {
         std::string notice;
-        if (!StartVideo(pWhy, &notice)) return E_FAIL;
+        if (!StartVideo(pWhy, &notice, tried)) return E_FAIL;
         if (pWhy != nullptr) *pWhy = notice;
     } catch (const std::bad_alloc&) {
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) StopVideo();
@@ -427,10 +428,6 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     if (WindowSystemStoppedAnswering() || (lostBefore && VideoDriverIs("wayland")) || !VideoDisplayAnswers(driver)) {
         return notShown();
     }
-    const SDL_MessageBoxButtonData okButton{
-        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
-    // No information, warning or error flag: the box has no icon.
-    const SDL_MessageBoxData box{0, parent, title.c_str(), text.c_str(), 1, &okButton, nullptr};
     // A full-screen window would cover a box that is not its own child (zenity's), and
     // a click on its frame would raise it over any box: it makes way while the box is
     // open.
@@ -439,7 +436,6 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
         const WindowSystemCall call(WhenConnectionBreaks::ProcessEndsReported);
         SDL_HideWindow(parent);
     }
-    int pressedButton = 0;
     // The box's button needs the pointer; it is hidden again for the window after.
     static_cast<void>(SDL_ShowCursor(SDL_ENABLE));
     // Where SDL hands the box to a toolkit's program (zenity), the toolkit shows it on the
@@ -452,7 +448,7 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
     const BoxOutcome outcome = ShowInBoxProcess(
         [&] {
             return LeaveInheritedXConnection() && (!toolkitFollowsDriver || setenv("GDK_BACKEND", driver, 1) == 0) &&
-                   SDL_ShowMessageBox(&box, &pressedButton) == 0;
+                   ShowSdlMessageBox(parent, title, text);
         },
         [driver] { return VideoDisplayAnswers(driver); });
     switch (outcome) {

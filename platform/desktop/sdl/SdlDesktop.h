@@ -6,18 +6,20 @@
 #include <string>
 
 #include "gfx/Desktop.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/WindowRegistry.h"
 #include "platform/present/Presenter.h"
 
 class SdlPresenter;
+struct TriedDisplays;
 union SDL_Event;
 struct SDL_MouseButtonEvent;
 struct SDL_MouseMotionEvent;
 struct SDL_SysWMEvent;
 struct SDL_WindowEvent;
 
-class SdlDesktop final : public IDesktop, public IPresenterSource {
+class SdlDesktop final : public DesktopServices {
 public:
     // Catches the end signals and starts the window system's video, once for the
     // desktop's life. Only a window system that answers a trial connection serves,
@@ -28,8 +30,10 @@ public:
     // fails the same way, with a line that says so. Where both are named and answer, the
     // Wayland compositor serves. D3D_OK with one line in *pWhy when a display named did
     // not answer while another serves, and with *pWhy empty otherwise. E_INVALIDARG for a
-    // null pDesktop; E_OUTOFMEMORY when memory runs out.
-    static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy);
+    // null pDesktop; E_OUTOFMEMORY when memory runs out. `tried`, when not null, is what
+    // TryDisplays found a moment before.
+    static HRESULT Create(std::unique_ptr<SdlDesktop>* pDesktop, std::string* pWhy,
+                          const TriedDisplays* tried = nullptr);
 
     SdlDesktop(const SdlDesktop&) = delete;
     SdlDesktop& operator=(const SdlDesktop&) = delete;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/ResultError.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/WindowSystems.h"
 #include "platform/desktop/wayland/WaylandLog.h"
@@ -31,15 +30,6 @@ const char* ShowsNoWindow(const char* driver) {
         if (std::strcmp(driver, withoutScreen) == 0) return withoutScreen;
     }
     return nullptr;
-}
-
-// The display that serves when the drivers `drivers` (as ReachableVideoDrivers gives
-// them) are tried: the first, as SDL tries them in order.
-std::string DisplayServing(const std::string& drivers) {
-    const bool wayland = drivers.rfind("wayland", 0) == 0;
-    const char* name = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
-    return std::string(wayland ? "Wayland display \"" : "X display \"") +
-           EscapeControlCharacters(name != nullptr ? name : "") + "\"";
 }
 
 }  // namespace
@@ -77,7 +67,7 @@ void StopVideo() {
     WatchWindowSystemConnection(-1);
 }
 
-bool StartVideo(std::string* pWhy, std::string* pNotice) {
+bool StartVideo(std::string* pWhy, std::string* pNotice, const TriedDisplays* tried) {
     if (pNotice != nullptr) pNotice->clear();
     // Only the window systems that answer may serve the program; SDL would otherwise
     // fall back to a driver that shows nothing, or wait on a server that does not
@@ -86,8 +76,13 @@ bool StartVideo(std::string* pWhy, std::string* pNotice) {
     const char* usersDrivers = std::getenv("SDL_VIDEODRIVER");
     const bool usersChoice = usersDrivers != nullptr && usersDrivers[0] != '\0';
     if (!usersChoice || DriversAmong(usersDrivers, TriedVideoDrivers) == usersDrivers) {
-        std::string unreachable;
-        const std::string drivers = ReachableVideoDrivers(usersChoice ? usersDrivers : TriedVideoDrivers, &unreachable);
+        TriedDisplays found;
+        if (tried == nullptr || usersChoice) {
+            found.drivers = ReachableVideoDrivers(usersChoice ? usersDrivers : TriedVideoDrivers, &found.unreachable);
+            tried = &found;
+        }
+        const std::string& drivers = tried->drivers;
+        const std::string& unreachable = tried->unreachable;
         // Where the environment names none of the user's window systems, SDL looks for
         // them by its own rules, and says why it found none.
         if (drivers.empty() && !(usersChoice && unreachable.empty())) {
@@ -101,9 +96,7 @@ bool StartVideo(std::string* pWhy, std::string* pNotice) {
         if (!usersChoice) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         // A display named that does not answer while another does is said, once: the
         // window then shows where the session may not expect it.
-        if (!drivers.empty() && !unreachable.empty() && pNotice != nullptr) {
-            *pNotice = "cannot reach the display: " + unreachable + "; the " + DisplayServing(drivers) + " serves";
-        }
+        if (pNotice != nullptr) *pNotice = ServingNotice(*tried);
     }
     // Decorations a full-screen window never shows: without this, on a compositor that
     // draws none itself, SDL loads libdecor's plugin and the toolkit it draws with

@@ -28,12 +28,6 @@ Unreachable ReachXDisplay(const std::string& name) {
     return TryXConnection(name);
 }
 
-Unreachable ReachWaylandDisplay(const std::string& name) {
-    const Unreachable socketRefused = ProbeWaylandDisplaySocket(name);
-    if (socketRefused) return socketRefused;
-    return TryWaylandConnection(name);
-}
-
 struct WindowSystem {
     const char* variable;
     const char* kind;
@@ -91,4 +85,21 @@ bool VideoDisplayAnswers(const char* driver) {
         return name != nullptr && !system.reach(name);
     }
     return true;
+}
+
+TriedDisplays TryDisplays() {
+    TriedDisplays tried;
+    tried.drivers = ReachableVideoDrivers(TriedVideoDrivers, &tried.unreachable);
+    return tried;
+}
+
+std::string ServingNotice(const TriedDisplays& tried) {
+    if (tried.drivers.empty() || tried.unreachable.empty()) return "";
+    const bool wayland = tried.drivers.rfind("wayland", 0) == 0;
+    const char* name = EnvironmentValue(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    std::string notice = "cannot reach the display: " + tried.unreachable;
+    notice += wayland ? "; the Wayland display \"" : "; the X display \"";
+    notice += EscapeControlCharacters(name != nullptr ? name : "");
+    notice += "\" serves";
+    return notice;
 }

@@ -24,6 +24,22 @@ std::string DriversAmong(const std::string& list, const std::string& among);
 // environment names none).
 std::string ReachableVideoDrivers(const std::string& among, std::string* pWhy);
 
+// The window systems of the environment tried: the SDL video drivers of those that
+// answer, as ReachableVideoDrivers gives them, and its line on those that do not.
+struct TriedDisplays {
+    std::string drivers;
+    std::string unreachable;
+};
+
+// The window systems of the environment tried, each SDL video driver of TriedVideoDrivers.
+TriedDisplays TryDisplays();
+
+// One line that names the displays that did not answer and the one that serves in their
+// place (the first of `tried.drivers`): "cannot reach the display: X display ":5": …; the
+// Wayland display "wayland-0" serves". Empty where every display named answered or none
+// serves.
+std::string ServingNotice(const TriedDisplays& tried);
+
 // Whether the display that the SDL video driver `driver` ("x11", "wayland") shows its
 // windows on, as the environment names it, answers a trial connection within
 // WindowSystemAnswerLimit now. True for a driver whose display is not tried here.

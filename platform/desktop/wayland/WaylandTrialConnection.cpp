@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/desktop/display/DisplaySocketProbe.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/wayland/WaylandLog.h"
 #include "platform/process/DescriptorWait.h"
@@ -67,4 +68,10 @@ Unreachable TryWaylandConnection(const std::string& name) {
     const Unreachable unanswered = AwaitRoundTrip(display);
     wl_display_disconnect(display);
     return unanswered;
+}
+
+Unreachable ReachWaylandDisplay(const std::string& name) {
+    const Unreachable socketRefused = ProbeWaylandDisplaySocket(name);
+    if (socketRefused) return socketRefused;
+    return TryWaylandConnection(name);
 }

@@ -11,3 +11,7 @@
 // with the limit and the end signals. Why it failed, in libwayland's words where it gave
 // some; none when the compositor answered.
 Unreachable TryWaylandConnection(const std::string& name);
+
+// The display's socket probed (DisplaySocketProbe), then the trial connection made: why
+// the compositor `name` cannot serve, or none when it answers.
+Unreachable ReachWaylandDisplay(const std::string& name);
