@@ -2,8 +2,7 @@
 # The real program under valgrind's memory checker, on X under a window manager and on a
 # Wayland compositor (Weston nested on Xvfb): it shows its frame, a click ends it with
 # status 0, and valgrind finds no read of memory not set or not the program's, no bad
-# free and no block definitely lost, but those the suppression file names, of the
-# system's libraries that keep them to the end of the process.
+# free and no block definitely lost, none forgiven.
 # Usage: valgrind-program.sh BIN_DIR
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -15,12 +14,11 @@ if ! runs_natively "$bin_dir/quillmere"; then
   echo "SKIP: the program is built for another architecture, which valgrind does not run"
   exit "$e2e_skip_status"
 fi
-suppressions="$(cd "$(dirname "$0")" && pwd)/valgrind-suppressions.supp"
 
 # valgrind's own status where it found an error: one the program never ends with.
 valgrind_status=99
 valgrind_command=(valgrind --quiet --error-exitcode="$valgrind_status" --leak-check=full --show-leak-kinds=definite
-                  --errors-for-leak-kinds=definite --suppressions="$suppressions" --num-callers=40)
+                  --errors-for-leak-kinds=definite --num-callers=40)
 
 # The frame under valgrind comes many times slower than without.
 frame_under_valgrind_then_click_ends() {
