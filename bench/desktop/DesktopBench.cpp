@@ -7,7 +7,9 @@
 //    Wayland client, the least the compositor needs: a 640 x 480 buffer it scales,
 //    only the square damaged, on its toplevel and, as the program's, on a subsurface;
 //  - StartUp: from starting the program to its first frame on the screen, on X against
-//    the bare presenter and on Wayland against the plain client on a subsurface.
+//    the bare presenter and on Wayland against the plain client on a subsurface;
+//  - Resident: the program's resident memory a second after its first frame, on Wayland
+//    against its own on X.
 // The programs lie beside this one. Without Xvfb, openbox (weston for Wayland) or one of
 // the programs the benchmarks skip.
 #include <X11/Xlib.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -51,6 +54,21 @@ double ProcessorSeconds(pid_t process) {
     timespec used{};
     if (clock_getcpuclockid(process, &processClock) != 0 || clock_gettime(processClock, &used) != 0) return -1.0;
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+// The resident memory of a process in bytes, from /proc; negative when it is gone.
+double ResidentBytes(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmRSS:") {
+            double kilobytes = -1.0;
+            status >> kilobytes;
+            return kilobytes * 1024.0;
+        }
+        status.ignore(4096, '\n');
+    }
+    return -1.0;
 }
 
 enum class WindowSystem { X11, Wayland };
@@ -154,6 +172,9 @@ public:
         *pToFirstFrame = Clock::now() - started;
         return true;
     }
+
+    // The resident memory of the program in bytes; negative when it is gone.
+    double ProgramResidentBytes() const { return ResidentBytes(program_); }
 
     // Asks the program to end, and ends it by force when it does not within a second.
     void EndProgram() { EndSpawnedProcess(&program_, std::chrono::seconds(1)); }
@@ -259,6 +280,34 @@ void StartUpTime(benchmark::State& state, const std::string& program, WindowSyst
     }
 }
 
+// Each iteration launches the program and reads its resident memory a second after its
+// first frame, once what it makes for its frames is made; the counter is their mean.
+void ResidentMemory(benchmark::State& state, WindowSystem system) {
+    Stage stage;
+    std::string why;
+    if (!stage.Start(1280, 800, system, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double total = 0.0;
+    for (auto _ : state) {
+        std::chrono::nanoseconds toFirstFrame{};
+        if (!stage.Launch("quillmere", {}, &toFirstFrame, &why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double resident = stage.ProgramResidentBytes();
+        stage.EndProgram();
+        if (resident < 0.0) {
+            state.SkipWithError("the program ended before its memory was read");
+            return;
+        }
+        total += resident;
+    }
+    state.counters["resident_bytes"] = total / static_cast<double>(state.iterations());
+}
+
 constexpr const char* Program = "quillmere";
 constexpr const char* Bare = "quillmere-bare-presenter";
 constexpr const char* PlainWayland = "quillmere-plain-wayland-client";
@@ -308,9 +357,10 @@ int main(int argc, char** argv) {
     const std::string about =
         "Runs the demonstration on virtual displays it starts (Xvfb with openbox; Weston nested on Xvfb) against\n"
         "the bare presenter and the plain Wayland client: the processor time per frame of the program with the\n"
-        "X server's and the compositor's, at 1280 x 800, 1920 x 1080 and 3840 x 2160, and the time from start\n"
-        "to the first frame. Each case skips where Xvfb, openbox or weston is missing. A whole run takes\n"
-        "over five minutes; on a terminal a line on standard error shows how far it has come.\n";
+        "X server's and the compositor's, at 1280 x 800, 1920 x 1080 and 3840 x 2160, the time from start to\n"
+        "the first frame, and the program's resident memory on Wayland against X. Each case skips where Xvfb,\n"
+        "openbox or weston is missing. A whole run takes over five minutes; on a terminal a line on standard\n"
+        "error shows how far it has come.\n";
     return RunComparisons(
         argc, argv, about,
         {ProcessorTimeComparison(WindowSystem::X11, 1280, 800, bare, target),
@@ -337,6 +387,11 @@ int main(int argc, char** argv) {
            }},
           " (target: the medians at most 40 ms apart)",
           "",
-          startUpSettings}},
+          startUpSettings},
+         {{"ProgramResidentWayland", [](benchmark::State& state) { ResidentMemory(state, WindowSystem::Wayland); }},
+          {"ProgramResident", [](benchmark::State& state) { ResidentMemory(state, WindowSystem::X11); }},
+          " (target: at most 1.25)",
+          "resident_bytes",
+          [](benchmark::internal::Benchmark* registered) { registered->Iterations(2); }}},
         Rounds);
 }
