@@ -56,9 +56,10 @@ std::int16_t ButtonState(std::uint32_t pressed) {
     return state;
 }
 
-// What the pointer did, kept in the order it came until the pump hands it on, so that a
-// handler of the program's never runs inside libwayland's dispatch.
-struct PointerEvent {
+// What the compositor said of a window (the pointer's moves and buttons, the request to
+// close it), kept in the order it came until the pump hands it on, so that a handler of
+// the program's never runs inside libwayland's dispatch.
+struct PendingEvent {
     enum class Kind { Motion, Press, Release, Close } kind;
     // The surface the pointer was over, or the window asked to close.
     wl_surface* surface;
@@ -96,9 +97,9 @@ struct WaylandDesktop::Connection {
     double pointerX = 0;
     double pointerY = 0;
     std::uint32_t pressedButtons = 0;
-    std::vector<PointerEvent> pending;
+    std::vector<PendingEvent> pending;
 
-    void Keep(const PointerEvent& event) {
+    void Keep(const PendingEvent& event) {
         if (pending.size() < MostPendingEvents) pending.push_back(event);
     }
 
@@ -118,9 +119,10 @@ struct WaylandDesktop::Connection {
 
 class WaylandDesktop::Window final : public DesktopWindow {
 public:
-    Window(const WindowDescription& description, IWindowEvents* events, wl_surface* surface)
+    Window(const WindowDescription& description, IWindowEvents* events, Connection& connection, wl_surface* surface)
         : caption(description.caption),
           events(events),
+          connection(connection),
           surface(surface),
           width(description.clientWidth),
           height(description.clientHeight) {}
@@ -143,6 +145,8 @@ public:
 
     const std::string caption;
     IWindowEvents* const events;
+    // Where the toplevel's close request is kept for the pump.
+    Connection& connection;
     wl_surface* surface;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -220,7 +224,7 @@ void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixe
     auto* connection = static_cast<Connection*>(data);
     connection->pointerX = wl_fixed_to_double(x);
     connection->pointerY = wl_fixed_to_double(y);
-    connection->Keep({PointerEvent::Kind::Motion, connection->pointerFocus, connection->pointerX,
+    connection->Keep({PendingEvent::Kind::Motion, connection->pointerFocus, connection->pointerX,
                       connection->pointerY, 0});
 }
 void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
@@ -231,7 +235,7 @@ void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::u
     } else {
         connection->pressedButtons &= ~ButtonBit(button);
     }
-    connection->Keep({pressed ? PointerEvent::Kind::Press : PointerEvent::Kind::Release, connection->pointerFocus,
+    connection->Keep({pressed ? PendingEvent::Kind::Press : PendingEvent::Kind::Release, connection->pointerFocus,
                       connection->pointerX, connection->pointerY, button});
 }
 // The wheel and the grouping of events have no effect.
@@ -312,9 +316,7 @@ void ConfigureToplevel(void* data, xdg_toplevel*, std::int32_t width, std::int32
 }
 void CloseToplevel(void* data, xdg_toplevel*) {
     auto* window = static_cast<Window*>(data);
-    // The connection's list is reached through the window's user data of the surface.
-    auto* connection = static_cast<Connection*>(wl_surface_get_user_data(window->surface));
-    if (connection != nullptr) connection->Keep({PointerEvent::Kind::Close, window->surface, 0, 0, 0});
+    window->connection.Keep({PendingEvent::Kind::Close, window->surface, 0, 0, 0});
 }
 // The shell is bound at version 1, which sends neither bounds nor capabilities.
 const xdg_toplevel_listener ToplevelListener{ConfigureToplevel, CloseToplevel, nullptr, nullptr};
@@ -410,9 +412,7 @@ HRESULT WaylandDesktop::CreateMainWindow(const WindowDescription& description, I
     Connection& connection = *connection_;
     wl_surface* surface = wl_compositor_create_surface(connection.compositor);
     if (surface == nullptr) return cause_.Fail(E_FAIL, "cannot make the window's surface");
-    // The toplevel's close request finds the connection through its surface.
-    wl_surface_set_user_data(surface, &connection);
-    std::unique_ptr<Window> window(new (std::nothrow) Window(description, events, surface));
+    std::unique_ptr<Window> window(new (std::nothrow) Window(description, events, connection, surface));
     if (!window) {
         wl_surface_destroy(surface);
         return E_OUTOFMEMORY;
@@ -513,22 +513,22 @@ HRESULT WaylandDesktop::PumpMessages() {
     }
     // Handed on one by one: a handler may destroy the window (then no later event finds
     // it) or open a box (whose own pump comes later).
-    std::vector<PointerEvent> events;
+    std::vector<PendingEvent> events;
     events.swap(connection.pending);
     connection.pending.reserve(MostPendingEvents);
-    for (const PointerEvent& event : events) {
+    for (const PendingEvent& event : events) {
         Window* window = windows_.FirstLive([&event](const Window& live) { return live.surface == event.surface; });
         if (window == nullptr) continue;
         switch (event.kind) {
-            case PointerEvent::Kind::Motion:
+            case PendingEvent::Kind::Motion:
                 // The keyboard is not followed: no shift state comes with a move.
                 window->events->MouseMove(ButtonState(connection.pressedButtons), 0, static_cast<float>(event.x),
                                           static_cast<float>(event.y));
                 break;
-            case PointerEvent::Kind::Press:
+            case PendingEvent::Kind::Press:
                 window->pressedButtons |= ButtonBit(event.button);
                 break;
-            case PointerEvent::Kind::Release: {
+            case PendingEvent::Kind::Release: {
                 const std::uint32_t bit = ButtonBit(event.button);
                 const bool pressedHere = bit != 0 && (window->pressedButtons & bit) != 0;
                 window->pressedButtons &= ~bit;
@@ -536,7 +536,7 @@ HRESULT WaylandDesktop::PumpMessages() {
                 if (pressedHere && inside) window->events->Click();
                 break;
             }
-            case PointerEvent::Kind::Close:
+            case PendingEvent::Kind::Close:
                 window->events->Click();
                 break;
         }
