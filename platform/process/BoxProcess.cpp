@@ -101,6 +101,11 @@ BoxOutcome ShowInBoxProcess(const std::function<bool()>& show, const std::functi
     return WIFEXITED(status) && WEXITSTATUS(status) == BoxWasShown ? BoxOutcome::Shown : BoxOutcome::NotShown;
 }
 
+void EndBySignalWhereItAsked(int status) {
+    const int endSignal = ReceivedEndSignal();
+    if (endSignal != 0 && (status == 0 || AnEndSignalClosedABox())) EndProcessBySignal(endSignal);
+}
+
 bool AnEndSignalClosedABox() {
     return endSignalClosedABox;
 }

@@ -35,3 +35,9 @@ BoxOutcome ShowInBoxProcess(const std::function<bool()>& show, const std::functi
 
 // Whether an end signal closed a box, so that the program ends by that signal.
 bool AnEndSignalClosedABox();
+
+// Ends the process by the end signal received, where one came and the program's end is
+// the orderly one it asked for (status 0): a shell then sees 128 + its number. A
+// failure's status stands, unless the signal came while its box was open and closed it.
+// Returns where the process does not end by a signal.
+void EndBySignalWhereItAsked(int status);

@@ -8,7 +8,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
-#include "platform/process/ProgramFolder.h"
+#include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/process/StandardStreams.h"
 
 class HeadlessDesktop::Presenter final : public IPresenter {
@@ -127,10 +127,7 @@ HRESULT HeadlessDesktop::MessageBox(HWND owner, const std::string& text, const s
 HRESULT HeadlessDesktop::GetProgramFolder(std::string* pFolder) {
     cause_.Clear();
     if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
-    if (!programFolderSet_) {
-        const HRESULT found = ExecutableFolder(pFolder);
-        return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
-    }
+    if (!programFolderSet_) return AnswerProgramFolder(cause_, pFolder);
     *pFolder = programFolder_;
     return D3D_OK;
 }

@@ -15,6 +15,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RendererChoice.h"
 #include "platform/desktop/sdl/SdlMessageBox.h"
@@ -27,7 +28,6 @@
 #include "platform/desktop/x11/XStartupNotification.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
-#include "platform/process/ProgramFolder.h"
 #include "platform/process/StandardStreams.h"
 
 namespace {
@@ -474,10 +474,7 @@ HRESULT SdlDesktop::MessageBox(HWND owner, const std::string& text, const std::s
 }
 
 HRESULT SdlDesktop::GetProgramFolder(std::string* pFolder) {
-    cause_.Clear();
-    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
-    const HRESULT found = ExecutableFolder(pFolder);
-    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
+    return AnswerProgramFolder(cause_, pFolder);
 }
 
 HRESULT SdlDesktop::GetFailureCause(std::string* pCause) {
@@ -493,10 +490,7 @@ void SdlDesktop::ExitProcess(int status) {
         const WindowSystemCall call(WhenConnectionBreaks::ProcessEnds);
         SDL_Quit();
     }
-    // The orderly end an end signal asked for ends by that signal; a failure's status
-    // stands, unless the signal came while its box was open and closed it.
-    const int endSignal = ReceivedEndSignal();
-    if (endSignal != 0 && (status == 0 || AnEndSignalClosedABox())) EndProcessBySignal(endSignal);
+    EndBySignalWhereItAsked(status);
     FlushAndEndProcess(status);
 }
 

@@ -16,13 +16,13 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/desktop/wayland/WaylandLog.h"
 #include "platform/desktop/wayland/WaylandPresenter.h"
 #include "platform/desktop/wayland/WaylandTrialConnection.h"
 #include "platform/desktop/wayland/WaylandWait.h"
 #include "platform/process/BoxProcess.h"
 #include "platform/process/EndSignals.h"
-#include "platform/process/ProgramFolder.h"
 #include "platform/process/StandardStreams.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
@@ -179,8 +179,8 @@ public:
             return D3D_OK;
         }
         std::string why;
-        const HRESULT result = subsurface_->PresentOnWindow(frame, window_.width, window_.height,
-                                                            presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE, &why);
+        const HRESULT result = subsurface_->PresentOnWindow(
+            frame, window_.width, window_.height, presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE, &why);
         if (Lost()) return D3DERR_DEVICELOST;
         return FAILED(result) && !why.empty() ? cause_.Fail(result, why.c_str()) : result;
     }
@@ -224,8 +224,8 @@ void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixe
     auto* connection = static_cast<Connection*>(data);
     connection->pointerX = wl_fixed_to_double(x);
     connection->pointerY = wl_fixed_to_double(y);
-    connection->Keep({PendingEvent::Kind::Motion, connection->pointerFocus, connection->pointerX,
-                      connection->pointerY, 0});
+    connection->Keep(
+        {PendingEvent::Kind::Motion, connection->pointerFocus, connection->pointerX, connection->pointerY, 0});
 }
 void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
     auto* connection = static_cast<Connection*>(data);
@@ -244,10 +244,9 @@ void PointerFrame(void*, wl_pointer*) {}
 void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener PointerListener{PointerEnter,      PointerLeave,    PointerMotion,
-                                          PointerButton,     PointerAxis,     PointerFrame,
-                                          PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
-                                          nullptr};
+const wl_pointer_listener PointerListener{PointerEnter,        PointerLeave, PointerMotion,     PointerButton,
+                                          PointerAxis,         PointerFrame, PointerAxisSource, PointerAxisStop,
+                                          PointerAxisDiscrete, nullptr};
 
 // A seat that gains a pointer has it followed; one that loses it, not any more.
 void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
@@ -272,7 +271,8 @@ void AnnounceGlobal(void* data, wl_registry* registry, std::uint32_t name, const
     const auto bind = [&](const wl_interface* wanted, std::uint32_t highest) {
         return wl_registry_bind(registry, name, wanted, version < highest ? version : highest);
     };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4 && connection->compositor == nullptr) {
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4 &&
+        connection->compositor == nullptr) {
         connection->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && connection->shell == nullptr) {
         connection->shell = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
@@ -583,10 +583,7 @@ HRESULT WaylandDesktop::MessageBox(HWND owner, const std::string& text, const st
 }
 
 HRESULT WaylandDesktop::GetProgramFolder(std::string* pFolder) {
-    cause_.Clear();
-    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
-    const HRESULT found = ExecutableFolder(pFolder);
-    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
+    return AnswerProgramFolder(cause_, pFolder);
 }
 
 HRESULT WaylandDesktop::GetFailureCause(std::string* pCause) {
@@ -594,10 +591,7 @@ HRESULT WaylandDesktop::GetFailureCause(std::string* pCause) {
 }
 
 void WaylandDesktop::ExitProcess(int status) {
-    // The orderly end an end signal asked for ends by that signal; a failure's status
-    // stands, unless the signal came while its box was open and closed it.
-    const int endSignal = ReceivedEndSignal();
-    if (endSignal != 0 && (status == 0 || AnEndSignalClosedABox())) EndProcessBySignal(endSignal);
+    EndBySignalWhereItAsked(status);
     FlushAndEndProcess(status);
 }
 

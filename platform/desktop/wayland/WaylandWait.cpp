@@ -45,7 +45,8 @@ WaylandWaited WaitOnQueue(wl_display* display, wl_event_queue* queue, const bool
             return WaylandWaited::TimedOut;
         }
         pollfd ready{wl_display_get_fd(display), POLLIN, 0};
-        const int polled = poll(&ready, 1, left < SignalLookMilliseconds ? static_cast<int>(left) : SignalLookMilliseconds);
+        const int polled =
+            poll(&ready, 1, left < SignalLookMilliseconds ? static_cast<int>(left) : SignalLookMilliseconds);
         if (polled > 0) {
             if (wl_display_read_events(display) < 0) return WaylandWaited::Lost;
         } else {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "gfx/ResultCodes.h"
+#include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/desktop/win32/SystemWindow.h"
-#include "platform/process/ProgramFolder.h"
 #include "platform/process/StandardStreams.h"
 
 class Win32Desktop::Window final : public DesktopWindow, public SystemWindowEvents {
@@ -109,10 +109,7 @@ HRESULT Win32Desktop::MessageBox(HWND owner, const std::string& text, const std:
 }
 
 HRESULT Win32Desktop::GetProgramFolder(std::string* pFolder) {
-    cause_.Clear();
-    if (pFolder == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForFolder);
-    const HRESULT found = ExecutableFolder(pFolder);
-    return found == E_FAIL ? cause_.Refuse(found, DesktopRefusal::ProgramNotFound) : found;
+    return AnswerProgramFolder(cause_, pFolder);
 }
 
 HRESULT Win32Desktop::GetFailureCause(std::string* pCause) {
