@@ -46,7 +46,10 @@ BOOL WINAPI RecordEndEvent(DWORD event) {
 }  // namespace
 
 bool CatchEndSignals() {
-    return SetConsoleCtrlHandler(RecordEndEvent, TRUE) != 0;
+    // The handler is added once, however often this is called: added twice, it would
+    // see every event twice, the second time as a second signal.
+    static const bool caught = SetConsoleCtrlHandler(RecordEndEvent, TRUE) != 0;
+    return caught;
 }
 
 int ReceivedEndSignal() {
