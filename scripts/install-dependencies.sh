@@ -48,10 +48,10 @@ arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm6
 # them) and zlib built for them (the capture tool's pictures), Wine to run what they
 # build, GoogleTest's sources to build for it, and the native build with the virtual
 # display and the screenshot tools for the program's test, Xorg's dummy video driver and
-# RandR's tool for the test of a real mode switch, and Python, which makes and unpacks
-# the zip.
+# RandR's tool for the test of a real mode switch, Python, which makes and unpacks the
+# zip, and wixl, which makes the installer.
 windows_packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 googletest xvfb xauth xdotool imagemagick x11-utils
-                  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3)
+                  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3 wixl)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;

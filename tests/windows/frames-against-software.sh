@@ -12,25 +12,21 @@
 set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
-bin_dir="$1" prefix="$2" capture="$3"
-use_wine_prefix "$prefix"
+take_arguments_with_native_capture "$@"
 skip_unless_installed convert compare
-[ -x "$capture" ] || fail "no native capture tool at '$capture' (scripts/cross-build.sh windows builds one)"
 frames=(1 600 1800 3600)
 
 start_display 640 480
 for frame in "${frames[@]}"; do
   for device in direct3d8 software; do
     status=0
-    "$wine_run" "$prefix" "$bin_dir/quillmere-capture.exe" --device "$device" --frame "$frame" \
+    "$wine_run" "$wine_prefix" "$bin_dir/quillmere-capture.exe" --device "$device" --frame "$frame" \
       "Z:$work_dir/$device-$frame.png" 2>"$work_dir/stderr" || status=$?
     [ "$status" -eq 0 ] || fail "the $device capture of frame $frame ended with status $status: $(cat "$work_dir/stderr")"
   done
 done
 # The Windows tool's software device is the native one's.
-"$capture" --frame 600 "$work_dir/native-600.png"
-differing="$(compare -metric AE "$work_dir/software-600.png" "$work_dir/native-600.png" null: 2>&1 || true)"
-[ "$differing" = 0 ] || fail "frame 600 of the Windows tool's software device differs from the native tool's in $differing pixels"
+expect_native_frame_600 "$work_dir/software-600.png" "the Windows tool's software device"
 
 for frame in "${frames[@]}"; do
   convert "$work_dir/direct3d8-$frame.png" "$work_dir/software-$frame.png" -compose difference -composite \

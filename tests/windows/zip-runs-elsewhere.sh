@@ -7,10 +7,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
-bin_dir="$1" prefix="$2" capture="$3"
-use_wine_prefix "$prefix"
+take_arguments_with_native_capture "$@"
 skip_unless_installed xdotool import convert compare python3
-[ -x "$capture" ] || fail "no native capture tool at '$capture' (scripts/cross-build.sh windows builds one)"
 
 zip_file="$work_dir/quillmere-windows.zip"
 "$windows_lib_folder/../../packaging/windows/make-zip.sh" "$bin_dir" "$zip_file" >/dev/null
@@ -28,13 +26,11 @@ cd "$work_dir/elsewhere"
 start_display 640 480
 locate_square
 started_at="$(now_ms)"
-start_windows_program "$prefix" "$work_dir/stderr"
+start_windows_program "$wine_prefix" "$work_dir/stderr"
 wait_for_window 30
 frame_shows_then_click_ends "$started_at" 30
 
 status=0
-"$wine_run" "$prefix" "$install_dir/quillmere-capture.exe" --frame 600 "frame.png" 2>"$work_dir/stderr" || status=$?
+"$wine_run" "$wine_prefix" "$install_dir/quillmere-capture.exe" --frame 600 "frame.png" 2>"$work_dir/stderr" || status=$?
 [ "$status" -eq 0 ] || fail "the zip's capture tool ended with status $status: $(cat "$work_dir/stderr")"
-"$capture" --frame 600 "$work_dir/native-600.png"
-differing="$(compare -metric AE "$work_dir/elsewhere/frame.png" "$work_dir/native-600.png" null: 2>&1 || true)"
-[ "$differing" = 0 ] || fail "the zip's capture tool's frame 600 differs from the native tool's in $differing pixels"
+expect_native_frame_600 "$work_dir/elsewhere/frame.png" "the zip's capture tool"
