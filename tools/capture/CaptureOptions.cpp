@@ -209,8 +209,8 @@ std::string CaptureHelp() {
         "Runs the demonstration without a display and writes the frame that loop iteration N\n"
         "presented as a 640 x 480 RGB PNG, or K frames from N on: as numbered PNGs when OUT holds\n"
         "one printf integer field (orbit-%05d.png), as a YUV4MPEG2 stream (640 x 480, 60 frames a\n"
-        "second, 4:2:0) when OUT is - (standard output) or ends .y4m. Each file is written beside\n"
-        "its target and put in place when whole.\n"
+        "second, 4:2:0) when OUT is - (standard output) or ends .y4m (not in the Windows build,\n"
+        "which has no libyuv). Each file is written beside its target and put in place when whole.\n"
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
     help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";

@@ -4,8 +4,9 @@
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
 // place only when it is whole, and a failed run takes back those it made. Exit status 0
 // on success (and after --help), 1 when set-up or writing fails, 2 on a usage error; an
-// interrupt or a terminate signal (on Windows Ctrl+C, Ctrl+Break or the console's close)
-// ends it by that signal, after it took back what it had made.
+// interrupt or a terminate signal ends it by that signal (on Windows Ctrl+C, Ctrl+Break
+// or the console's close, with 128 + the signal's number), after it took back what it had
+// made.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -126,9 +127,8 @@ int main(int argc, char** argv) {
         return ExitSucceeded;
     }
     // What this build cannot do is refused before anything runs.
-    const std::string unavailable = options->outputKind == OutputKind::Stream ? StreamsUnavailable()
-                                    : options->device == CaptureDevice::Direct3D8 ? SystemDirect3DUnavailable()
-                                                                                 : std::string();
+    std::string unavailable = options->outputKind == OutputKind::Stream ? StreamsUnavailable() : std::string();
+    if (unavailable.empty() && options->device == CaptureDevice::Direct3D8) unavailable = SystemDirect3DUnavailable();
     if (!unavailable.empty()) return UsageError(unavailable);
     std::string inputFolder = options->assetsFolder;
     if (inputFolder.empty() && FAILED(ExecutableFolder(&inputFolder))) {
