@@ -48,7 +48,13 @@ BOOL WINAPI RecordEndEvent(DWORD event) {
 bool CatchEndSignals() {
     // The handler is added once, however often this is called: added twice, it would
     // see every event twice, the second time as a second signal.
-    static const bool caught = SetConsoleCtrlHandler(RecordEndEvent, TRUE) != 0;
+    static const bool caught = [] {
+        // A window program started from a console has none of its own: it joins the one
+        // it was started from, so that Ctrl+C there reaches it. Where there is none, or
+        // the process has one already, nothing changes.
+        static_cast<void>(AttachConsole(ATTACH_PARENT_PROCESS));
+        return SetConsoleCtrlHandler(RecordEndEvent, TRUE) != 0;
+    }();
     return caught;
 }
 
