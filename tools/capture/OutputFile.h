@@ -36,8 +36,10 @@ public:
     // Opens the name for writing, or gives nothing with the reason in *pError. "-" is
     // standard output. A name that is a link is written through to the file the link
     // leads to, and the link stays. A device or a pipe (/dev/stdout among them) is
-    // written in place, since nothing can be renamed over it. A name that was absent at
-    // the start and holds a file now was made by another writer meanwhile: refused.
+    // written in place, since nothing can be renamed over it (on POSIX systems; on
+    // Windows only standard output is, and every other name is a file's). A name that was
+    // absent at the start and holds a file now was made by another writer meanwhile:
+    // refused.
     static std::unique_ptr<OutputFile> Create(const std::string& name, NameAtStart atStart, std::string* pError);
     static std::unique_ptr<OutputFile> Create(const std::string& name, std::string* pError) {
         return Create(name, NameAtStart::Unchecked, pError);
