@@ -40,15 +40,19 @@ ALLOWED = {
 # the X11 folder, libwayland and the protocols made for it in the Wayland folder (the
 # tools, tests and benchmarks may use anything), Emscripten in the browser's desktop and
 # the web page's entry; Windows' own and Direct3D 8's in the Windows desktop and the
-# adapter over the system's Direct3D 8 (and Windows' in the one file that asks it where
-# the executable lies, and in the tests of the Windows program).
+# adapter over the system's Direct3D 8 (and Windows' in the files that ask it where the
+# executable lies and for the console's end events, in the capture tool's files of its
+# names, output files and command line on Windows, and in the tests of the Windows program).
 CONFINED_HEADERS = {
     "SDL": (r"SDL", ("platform/desktop/sdl/", "platform/desktop/x11/", "platform/desktop/wayland/", "tools/")),
     "Xlib or xcb": (r"(X11|xcb)/", ("platform/desktop/x11/", "tools/", "tests/", "bench/")),
     "Wayland": (r"(wayland-|[\w-]+-client-protocol\.h)", ("platform/desktop/wayland/", "tools/", "tests/", "bench/")),
     "Emscripten": (r"emscripten", ("platform/desktop/browser/", "app/BrowserMain.cpp")),
     "Windows": (r"windows(x)?\.h", ("platform/desktop/win32/", "platform/direct3d8/",
-                                     "platform/process/ExecutablePathWindows.cpp", "tests/windows/")),
+                                     "platform/process/ExecutablePathWindows.cpp",
+                                     "platform/process/EndSignalsWindows.cpp", "tools/capture/FileIdentityWindows.cpp",
+                                     "tools/capture/OutputFileWindows.cpp", "tools/capture/ToolArgumentsWindows.cpp",
+                                     "tests/windows/")),
     "Direct3D 8": (r"d3d8", ("platform/direct3d8/",)),
 }
 SOURCE_SUFFIXES = {".h", ".cpp"}

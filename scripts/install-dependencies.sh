@@ -7,8 +7,9 @@ if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 
 
 # The desktop services use Xlib beside SDL (with RandR for the X screen's monitors), so
 # the build finds it itself, and the Wayland client library with the viewporter
-# protocol's description and its scanner.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxrandr-dev libpng-dev libyuv-dev
+# protocol's description and its scanner. The capture tool's pictures are deflated by
+# zlib; the tests read them back through libpng.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxrandr-dev zlib1g-dev libpng-dev libyuv-dev
                 libwayland-dev libwayland-bin wayland-protocols)
 # On arm64 the device's 128-bit kernels are carried out as NEON through SIMDe's headers.
 [ "$(dpkg --print-architecture)" != arm64 ] || build_packages+=(libsimde-dev)
@@ -39,18 +40,19 @@ package_packages=(debhelper dpkg-dev lintian desktop-file-utils appstream)
 # 128-bit kernels as NEON, and the arm64 libraries from the arm64 architecture that dpkg
 # is told of first. The tests run arm64 programs on this machine's tools (Xvfb, bash).
 arm64_build_packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support libsimde-dev
-                      libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libpng-dev:arm64 libyuv-dev:arm64
-                      libwayland-dev:arm64 pkg-config:arm64)
+                      libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64
+                      libyuv-dev:arm64 libwayland-dev:arm64 pkg-config:arm64)
 arm64_test_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libxfixes-dev:arm64
                      libdecor-0-plugin-1-cairo:arm64)
 
 # The Windows build: the mingw-w64 cross compilers (with their headers, d3d8.h among
-# them), Wine to run what they build, GoogleTest's sources to build for it, and the
-# native build with the virtual display and the screenshot tools for the program's test,
-# Xorg's dummy video driver and RandR's tool for the test of a real mode switch, and
-# Python, which makes and unpacks the zip.
-windows_packages=(g++-mingw-w64-x86-64 wine64 googletest xvfb xauth xdotool imagemagick x11-utils
-                  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3)
+# them) and zlib built for them (the capture tool's pictures), Wine to run what they
+# build, GoogleTest's sources to build for it, and the native build with the virtual
+# display and the screenshot tools for the program's test, Xorg's dummy video driver and
+# RandR's tool for the test of a real mode switch, Python, which makes and unpacks the
+# zip, and wixl, which makes the installer.
+windows_packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 googletest xvfb xauth xdotool imagemagick x11-utils
+                  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3 wixl)
 
 case "${1:-}" in
   run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;

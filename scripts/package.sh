@@ -10,7 +10,8 @@
 # The package, its .buildinfo and .changes land in the folder, with the source package
 # for this machine's own architecture; --arch arm64 cross-builds the arm64 package alone.
 # --windows cross-builds the Windows program (Release, stripped) in the folder and makes
-# quillmere-VERSION-windows.zip there: the program, both pictures, LICENSE, README.txt.
+# quillmere-VERSION-windows.zip there (the program, the capture tool, both pictures,
+# LICENSE, README.txt) and quillmere-VERSION-windows.msi, which installs the same files.
 set -euo pipefail
 # --help prints the lines above: what the script does and how it is called.
 if [ "${1:-}" = --help ]; then sed -n '2,/^set -euo/s/^# \{0,1\}//p' "$0"; exit 0; fi
@@ -26,10 +27,11 @@ if [ "${1:-}" = --windows ]; then
   scripts/wine-run.sh "$package_dir/wine-prefix" cmd /c exit
   cmake -S . -B "$package_dir" --toolchain "$PWD/cmake/windows-mingw.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCHMARKS=OFF
-  cmake --build "$package_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quillmere
-  x86_64-w64-mingw32-strip "$package_dir/bin/quillmere.exe"
+  cmake --build "$package_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quillmere quillmere-capture
+  x86_64-w64-mingw32-strip "$package_dir/bin/quillmere.exe" "$package_dir/bin/quillmere-capture.exe"
   version="$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)"
   packaging/windows/make-zip.sh "$package_dir/bin" "$package_dir/quillmere-$version-windows.zip"
+  packaging/windows/make-msi.sh "$package_dir/bin" "$package_dir/quillmere-$version-windows.msi"
   exit 0
 fi
 architecture=""

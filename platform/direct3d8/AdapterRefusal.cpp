@@ -35,6 +35,7 @@ constexpr RefusalWords<AdapterRefusal> RefusalTable[] = {
      "rectangles, another window or a dirty region, which the program's devices do not take"},
     {AdapterRefusal::NoPlaceForLevelDescription, "no place for the level's description"},
     {AdapterRefusal::NoPlaceForLockedRectangle, "no place for the locked rectangle"},
+    {AdapterRefusal::BackBufferNotRead, "the back buffer could not be read before the present"},
 };
 static_assert(TableCoversAfter(RefusalTable, AdapterRefusal::None, LastAdapterRefusal),
               "every refusal of the adapter has its words");

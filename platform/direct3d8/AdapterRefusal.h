@@ -36,11 +36,12 @@ enum class AdapterRefusal : std::uint8_t {
     PresentRegions,
     NoPlaceForLevelDescription,
     NoPlaceForLockedRectangle,
+    BackBufferNotRead,
 };
 
 // The last value: the table of words is checked up to it, and a test walks every value
 // from None to it.
-inline constexpr AdapterRefusal LastAdapterRefusal = AdapterRefusal::NoPlaceForLockedRectangle;
+inline constexpr AdapterRefusal LastAdapterRefusal = AdapterRefusal::BackBufferNotRead;
 
 // The refusal a failure code of the system's stands for; None where the code says all
 // there is.

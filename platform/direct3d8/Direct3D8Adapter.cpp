@@ -120,7 +120,8 @@ private:
 
 class AdapterDevice final : public CountedObject<IDirect3DDevice8> {
 public:
-    AdapterDevice(std::unique_ptr<SystemDevice>&& system, IDirect3D8* direct3D) : system_(std::move(system)) {
+    AdapterDevice(std::unique_ptr<SystemDevice>&& system, IDirect3D8* direct3D, IPresentedFrames* frames)
+        : system_(std::move(system)), frames_(frames) {
         direct3D->AddRef();
         *direct3D_.Receive() = direct3D;
     }
@@ -239,6 +240,14 @@ public:
             pDirtyRegion != nullptr) {
             return Refuse(&refusal_, D3DERR_INVALIDCALL, AdapterRefusal::PresentRegions);
         }
+        // The frame is read before the present, while the back buffer still holds it.
+        if (frames_ != nullptr && frames_->WantsNextFrame()) {
+            UINT width = 0;
+            UINT height = 0;
+            const HRESULT read = system_->ReadBackBuffer(&frame_, &width, &height);
+            if (FAILED(read)) return Refuse(&refusal_, read, AdapterRefusal::BackBufferNotRead);
+            frames_->FramePresented(FrameView{frame_.data(), width, height, width, FrameRegion::Whole()});
+        }
         return PassSystemResult(&refusal_, system_->Present());
     }
 
@@ -254,13 +263,16 @@ private:
     CountedRef<IDirect3D8> direct3D_;
     std::unique_ptr<SystemDevice> system_;
     std::array<CountedRef<IDirect3DBaseTexture8>, StageCount> bound_;
+    IPresentedFrames* const frames_;
+    // The latest frame read for frames_.
+    std::vector<std::uint32_t> frame_;
     AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 class AdapterDirect3D final : public CountedObject<IDirect3D8> {
 public:
-    AdapterDirect3D(std::unique_ptr<SystemDirect3D>&& system, ISystemWindows& windows)
-        : system_(std::move(system)), windows_(windows) {}
+    AdapterDirect3D(std::unique_ptr<SystemDirect3D>&& system, ISystemWindows& windows, IPresentedFrames* frames)
+        : system_(std::move(system)), windows_(windows), frames_(frames) {}
 
     HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                               D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override {
@@ -316,7 +328,7 @@ public:
             return Refuse(&refusal_, result, AdapterRefusal::FullScreenModeNotOffered);
         }
         if (FAILED(result)) return PassSystemResult(&refusal_, result);
-        AdapterDevice* device = new (std::nothrow) AdapterDevice(std::move(system), this);
+        AdapterDevice* device = new (std::nothrow) AdapterDevice(std::move(system), this, frames_);
         if (device == nullptr) return E_OUTOFMEMORY;
         given.BackBufferCount = parameters.backBufferCount;
         *ppReturnedDeviceInterface = device;
@@ -328,12 +340,13 @@ public:
 private:
     std::unique_ptr<SystemDirect3D> system_;
     ISystemWindows& windows_;
+    IPresentedFrames* const frames_;
     AdapterRefusal refusal_ = AdapterRefusal::None;
 };
 
 class AdapterRoot final : public CountedObject<IDirectX8> {
 public:
-    explicit AdapterRoot(ISystemWindows& windows) : windows_(windows) {}
+    AdapterRoot(ISystemWindows& windows, IPresentedFrames* frames) : windows_(windows), frames_(frames) {}
 
     HRESULT Direct3DCreate8(IDirect3D8** ppDirect3D) override {
         refusal_ = AdapterRefusal::None;
@@ -355,7 +368,7 @@ public:
             case SystemDirect3DLoad::NoDirect3D:
                 return Refuse(&refusal_, D3DERR_NOTAVAILABLE, AdapterRefusal::NoDirect3DObject);
         }
-        AdapterDirect3D* direct3D = new (std::nothrow) AdapterDirect3D(std::move(system), windows_);
+        AdapterDirect3D* direct3D = new (std::nothrow) AdapterDirect3D(std::move(system), windows_, frames_);
         if (direct3D == nullptr) return E_OUTOFMEMORY;
         *ppDirect3D = direct3D;
         return D3D_OK;
@@ -365,13 +378,22 @@ public:
 
 private:
     ISystemWindows& windows_;
+    IPresentedFrames* const frames_;
     AdapterRefusal refusal_ = AdapterRefusal::None;
 };
+
+HRESULT CreateRoot(ISystemWindows& windows, IPresentedFrames* frames, IDirectX8** ppRoot) {
+    if (ppRoot == nullptr) return E_INVALIDARG;
+    *ppRoot = new (std::nothrow) AdapterRoot(windows, frames);
+    return *ppRoot != nullptr ? D3D_OK : E_OUTOFMEMORY;
+}
 
 }  // namespace
 
 HRESULT CreateDirect3D8Root(ISystemWindows& windows, IDirectX8** ppRoot) {
-    if (ppRoot == nullptr) return E_INVALIDARG;
-    *ppRoot = new (std::nothrow) AdapterRoot(windows);
-    return *ppRoot != nullptr ? D3D_OK : E_OUTOFMEMORY;
+    return CreateRoot(windows, nullptr, ppRoot);
+}
+
+HRESULT CreateDirect3D8Root(ISystemWindows& windows, IPresentedFrames& frames, IDirectX8** ppRoot) {
+    return CreateRoot(windows, &frames, ppRoot);
 }

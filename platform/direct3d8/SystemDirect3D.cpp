@@ -78,7 +78,10 @@ public:
     explicit Device(IDirect3DDevice8* device) : device_(device) {}
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
-    ~Device() override { device_->Release(); }
+    ~Device() override {
+        if (backBufferCopy_ != nullptr) backBufferCopy_->Release();
+        device_->Release();
+    }
 
     SystemResult Caps(SystemCaps* pCaps) override {
         D3DCAPS8 caps{};
@@ -156,8 +159,72 @@ public:
     }
     SystemResult Present() override { return device_->Present(nullptr, nullptr, nullptr, nullptr); }
 
+    SystemResult ReadBackBuffer(std::vector<std::uint32_t>* pPixels, std::uint32_t* pWidth,
+                                std::uint32_t* pHeight) override {
+        IDirect3DSurface8* backBuffer = nullptr;
+        HRESULT result = device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+        if (FAILED(result)) return result;
+        if (backBuffer == nullptr) return InvalidCall;
+        result = CopyBackBuffer(backBuffer, pPixels, pWidth, pHeight);
+        backBuffer->Release();
+        return result;
+    }
+
 private:
+    SystemResult CopyBackBuffer(IDirect3DSurface8* backBuffer, std::vector<std::uint32_t>* pPixels,
+                                std::uint32_t* pWidth, std::uint32_t* pHeight) {
+        D3DSURFACE_DESC description{};
+        HRESULT result = backBuffer->GetDesc(&description);
+        if (FAILED(result)) return result;
+        if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8) return InvalidCall;
+        // The back buffer itself cannot be locked; the copy in system memory, made once
+        // and kept for the frames after, can.
+        if (backBufferCopy_ == nullptr || copyWidth_ != description.Width || copyHeight_ != description.Height ||
+            copyFormat_ != description.Format) {
+            if (backBufferCopy_ != nullptr) backBufferCopy_->Release();
+            backBufferCopy_ = nullptr;
+            result = device_->CreateImageSurface(description.Width, description.Height, description.Format,
+                                                 &backBufferCopy_);
+            if (FAILED(result)) return result;
+            if (backBufferCopy_ == nullptr) return InvalidCall;
+            copyWidth_ = description.Width;
+            copyHeight_ = description.Height;
+            copyFormat_ = description.Format;
+        }
+        result = device_->CopyRects(backBuffer, nullptr, 0, backBufferCopy_, nullptr);
+        if (FAILED(result)) return result;
+        D3DLOCKED_RECT locked{};
+        result = backBufferCopy_->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(result)) return result;
+        const std::size_t rowWords = description.Width;
+        if (locked.pBits == nullptr || locked.Pitch < static_cast<INT>(rowWords * 4)) {
+            backBufferCopy_->UnlockRect();
+            return InvalidCall;
+        }
+        try {
+            pPixels->resize(rowWords * description.Height);
+        } catch (const std::bad_alloc&) {
+            backBufferCopy_->UnlockRect();
+            return OutOfMemory;
+        }
+        const auto* rows = static_cast<const std::uint8_t*>(locked.pBits);
+        for (UINT row = 0; row < description.Height; ++row) {
+            std::memcpy(pPixels->data() + row * rowWords, rows + static_cast<std::size_t>(row) * locked.Pitch,
+                        rowWords * 4);
+        }
+        result = backBufferCopy_->UnlockRect();
+        if (FAILED(result)) return result;
+        *pWidth = description.Width;
+        *pHeight = description.Height;
+        return D3D_OK;
+    }
+
     IDirect3DDevice8* const device_;
+    // The lockable copy of the back buffer, made at the first read.
+    IDirect3DSurface8* backBufferCopy_ = nullptr;
+    UINT copyWidth_ = 0;
+    UINT copyHeight_ = 0;
+    D3DFORMAT copyFormat_ = D3DFMT_UNKNOWN;
 };
 
 class Direct3D final : public SystemDirect3D {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using SystemResult = std::int32_t;
 
@@ -101,6 +102,11 @@ public:
     virtual SystemResult DrawPrimitiveUP(std::uint32_t primitiveType, std::uint32_t primitiveCount,
                                          const void* vertices, std::uint32_t stride) = 0;
     virtual SystemResult Present() = 0;
+    // The back buffer's pixels, copied with CopyRects into a lockable surface in system
+    // memory and read from there: X8R8G8B8 words, the top row first, rows packed. A back
+    // buffer of another format is refused (InvalidCall).
+    virtual SystemResult ReadBackBuffer(std::vector<std::uint32_t>* pPixels, std::uint32_t* pWidth,
+                                        std::uint32_t* pHeight) = 0;
 };
 
 // The system's Direct3D object; destroying it releases the system's reference.

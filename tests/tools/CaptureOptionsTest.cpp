@@ -42,6 +42,43 @@ TEST(CaptureOptions, OutputAloneTakesTheDefaults) {
     EXPECT_TRUE(options->assetsFolder.empty());
     EXPECT_TRUE(options->normalMapPath.empty());
     EXPECT_TRUE(options->fastPaths);
+    EXPECT_EQ(options->device, CaptureDevice::Software);
+}
+
+TEST(CaptureOptions, TheDeviceIsNamed) {
+    const struct {
+        std::vector<std::string> arguments;
+        CaptureDevice device;
+    } cases[] = {
+        {{"--device", "software", "o.png"}, CaptureDevice::Software},
+        {{"--device", "direct3d8", "o.png"}, CaptureDevice::Direct3D8},
+        {{"--device", "direct3d8", "--frame", "600", "--normal-map", "n.png", "o.png"}, CaptureDevice::Direct3D8},
+        {{"--stages", "1", "--device", "software", "o.png"}, CaptureDevice::Software},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.arguments[1]);
+        const std::optional<CaptureOptions> options = Parse(sample.arguments);
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->device, sample.device);
+    }
+}
+
+TEST(CaptureOptions, TheSoftwareDevicesSettingsAreRefusedBesideDirect3D8) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* setting;
+    } cases[] = {
+        {{"--device", "direct3d8", "--stages", "1", "o.png"}, "--stages"},
+        {{"--kernels", "portable", "--device", "direct3d8", "o.png"}, "--kernels"},
+        {{"--no-fast-paths", "--device", "direct3d8", "o.png"}, "--no-fast-paths"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.setting);
+        std::string error;
+        EXPECT_FALSE(Parse(sample.arguments, &error));
+        EXPECT_EQ(error, std::string(sample.setting) + " sets the software device, which --device direct3d8 does not "
+                                                       "draw with");
+    }
 }
 
 TEST(CaptureOptions, EveryOptionInAnyOrder) {
@@ -201,6 +238,9 @@ TEST(CaptureOptions, UsageErrorsAreRefusedWithAReason) {
         {"--normal-map", "o.png"},
         {"--verbose", "o.png"},
         {"--no-fast-paths=1", "o.png"},
+        {"--device", "o.png"},
+        {"--device", "opengl", "o.png"},
+        {"--device", "", "o.png"},
         {""},
     };
     for (const auto& arguments : cases) {

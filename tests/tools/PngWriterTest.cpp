@@ -1,5 +1,5 @@
-// The PNG writer: what it writes reads back as the same pixels; bad sizes and
-// unwritable paths are refused without leaving a file.
+// The PNG writer: what it writes reads back through libpng as the same pixels, pictures
+// of every kind and size; bad sizes and unwritable paths are refused without leaving a file.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -65,6 +65,38 @@ TEST_F(PngWriterTest, RgbAndRgbaReadBackUnchanged) {
     EXPECT_EQ(readRgba.height, 4u);
     EXPECT_EQ(readRgba.colourType, PNG_COLOR_TYPE_RGBA);
     EXPECT_EQ(readRgba.bytes, rgba);
+}
+
+// Smooth ramps, edges and noise, so that every row filter wins somewhere, in a picture
+// whose deflated data fills several chunks.
+TEST_F(PngWriterTest, LargePicturesOfEveryKindReadBackUnchanged) {
+    for (const PngLayout layout : {PngLayout::Rgb, PngLayout::Rgba}) {
+        const int channels = layout == PngLayout::Rgb ? 3 : 4;
+        constexpr int Side = 640;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Side) * Side * channels);
+        std::uint32_t state = 2024;
+        for (int row = 0; row < Side; ++row) {
+            for (int column = 0; column < Side; ++column) {
+                for (int channel = 0; channel < channels; ++channel) {
+                    state = state * 1664525u + 1013904223u;
+                    const std::uint8_t noise = static_cast<std::uint8_t>(state >> 24);
+                    const int band = row / 160;
+                    const std::uint8_t value = band == 0   ? static_cast<std::uint8_t>(column + channel)
+                                               : band == 1 ? static_cast<std::uint8_t>(row * 3 + column)
+                                               : band == 2 ? static_cast<std::uint8_t>((column / 7) % 2 ? 255 : 0)
+                                                           : noise;
+                    bytes[(static_cast<std::size_t>(row) * Side + column) * channels + channel] = value;
+                }
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(WritePng(PathOf("large.png"), Side, Side, layout, bytes, &error)) << error;
+        const DecodedPng read = ReadPng(PathOf("large.png"));
+        EXPECT_EQ(read.width, static_cast<png_uint_32>(Side));
+        EXPECT_EQ(read.height, static_cast<png_uint_32>(Side));
+        EXPECT_EQ(read.colourType, layout == PngLayout::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA);
+        EXPECT_TRUE(read.bytes == bytes);
+    }
 }
 
 TEST_F(PngWriterTest, SizesThatDisagreeWithThePixelsAreRefused) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The capture tool's command line as its user meets it: --help prints the usage on
-# standard output and ends with 0; a normal map named as the frame's own file, here
-# through a link, is a usage error that writes nothing; a failed write gives one line on
-# standard error, ends with 1 and leaves no file, of the frame or of the normal map.
+# standard output and ends with 0; --device direct3d8 is a usage error outside the Windows
+# build; a normal map named as the frame's own file, here through a link, is a usage error
+# that writes nothing; a failed write gives one line on standard error, ends with 1 and
+# leaves no file, of the frame or of the normal map.
 # Then every line headed by the tool's name; the runs of pictures and streams and the
 # bad counts; a closed pipe, a file size limit, outputs over the inputs, concurrent and
 # killed captures, a terminated run, the progress line, and a full file system.
@@ -24,6 +25,15 @@ status=0
 [ "$status" -eq 0 ] || fail "--help ended with status $status"
 grep -q '^usage: quillmere-capture ' "$work_dir/stdout" || fail "--help printed no usage: $(cat "$work_dir/stdout")"
 [ ! -s "$work_dir/stderr" ] || fail "--help wrote to standard error: $(cat "$work_dir/stderr")"
+
+# The system's own Direct3D 8 is the Windows build's alone: asked for here, it is a usage
+# error with its reason.
+status=0
+"$tool" --device direct3d8 "$work_dir/frame.png" 2>"$work_dir/stderr" || status=$?
+[ "$status" -eq 2 ] || fail "--device direct3d8 ended with status $status, expected 2"
+grep -q "^quillmere-capture: --device direct3d8 draws with the system's own Direct3D 8, which only the Windows build" \
+  "$work_dir/stderr" || fail "no reason given for --device direct3d8: $(cat "$work_dir/stderr")"
+[ ! -e "$work_dir/frame.png" ] || fail "the refused capture wrote the frame"
 
 ln -s frame.png "$work_dir/link.png"
 status=0

@@ -1,9 +1,11 @@
 // The adapter over Wine's Direct3D 8, on a virtual display of the program's size: what it
 // reports, the full-screen device it makes in the desktop's window, the texture tool's
 // textures written through it (texel for texel those the tool writes on the software
-// device), the references it counts, and its words for each refusal.
+// device), the frames it reads back for a watcher, the references it counts, and its words
+// for each refusal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/desktop/win32/Win32Desktop.h"
+#include "platform/direct3d8/Direct3D8Adapter.h"
 #include "platform/factory/SystemDirectXFactory.h"
 #include "platform/imaging/TextureTool.h"
 #include "platform/softgpu/SoftDirectX.h"
@@ -142,6 +145,71 @@ TEST_F(Direct3D8AdapterTest, DrawsAndPresentsAFrame) {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex)), D3D_OK);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// The desktop's windows, as the factory finds them.
+class DesktopWindows final : public ISystemWindows {
+public:
+    explicit DesktopWindows(Win32Desktop& desktop) : desktop_(desktop) {}
+    void* SystemWindowOf(HWND window) override { return desktop_.SystemWindowOf(window); }
+
+private:
+    Win32Desktop& desktop_;
+};
+
+// Wants the presents its list names (counted from 1) and keeps each one's size and
+// first pixel.
+class FrameWatcher final : public IPresentedFrames {
+public:
+    explicit FrameWatcher(std::vector<unsigned> wanted) : wanted_(std::move(wanted)) {}
+
+    bool WantsNextFrame() override {
+        ++presents_;
+        return std::find(wanted_.begin(), wanted_.end(), presents_) != wanted_.end();
+    }
+    void FramePresented(const FrameView& frame) override {
+        seen.push_back(Seen{presents_, frame.width, frame.height, frame.pixels[0] & 0xFFFFFFu,
+                            frame.pixels[static_cast<std::size_t>(479) * frame.pitchInPixels + 639] & 0xFFFFFFu});
+    }
+
+    struct Seen {
+        unsigned present;
+        UINT width;
+        UINT height;
+        std::uint32_t topLeft;
+        std::uint32_t bottomRight;
+    };
+    std::vector<Seen> seen;
+
+private:
+    std::vector<unsigned> wanted_;
+    unsigned presents_ = 0;
+};
+
+TEST_F(Direct3D8AdapterTest, TheFramesAWatcherWantsAreReadFromTheBackBufferBeforeTheirPresents) {
+    DesktopWindows windows(desktop);
+    FrameWatcher watcher({1, 3});
+    CountedRef<IDirectX8> watchedRoot;
+    ASSERT_EQ(CreateDirect3D8Root(windows, watcher, watchedRoot.Receive()), D3D_OK);
+    ASSERT_EQ(watchedRoot->Direct3DCreate8(direct3D.Receive()), D3D_OK);
+    MakeDevice();
+    const D3DCOLOR colours[] = {0xFF102030, 0xFF405060, 0xFF708090};
+    for (const D3DCOLOR colour : colours) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+        const D3DRECT corner{639, 479, 640, 480};
+        ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    ASSERT_EQ(watcher.seen.size(), 2u);
+    for (std::size_t index = 0; index < watcher.seen.size(); ++index) {
+        const FrameWatcher::Seen& seen = watcher.seen[index];
+        SCOPED_TRACE(seen.present);
+        EXPECT_EQ(seen.present, index == 0 ? 1u : 3u);
+        EXPECT_EQ(seen.width, 640u);
+        EXPECT_EQ(seen.height, 480u);
+        EXPECT_EQ(seen.topLeft, colours[seen.present - 1] & 0xFFFFFFu);
+        EXPECT_EQ(seen.bottomRight, 0xFFFFFFu);
+    }
 }
 
 TEST_F(Direct3D8AdapterTest, TheTextureToolWritesTheSystemsTexturesAsTheSoftwareDevicesTexelForTexel) {

@@ -29,6 +29,22 @@ SystemWindowFacts FactsOfWindow(void* handle) {
     return facts;
 }
 
+PointerShapes PointerShapesOfWindow(void* handle) {
+    HWND window = static_cast<HWND>(handle);
+    const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // Each part is asked as the system asks it when the pointer moves over it, after the
+    // shape was set to the arrow.
+    const auto shapeOver = [&](WORD part) {
+        SetCursor(arrow);
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(part, WM_MOUSEMOVE));
+        return GetCursor() != nullptr;
+    };
+    PointerShapes shapes;
+    shapes.overClientArea = shapeOver(HTCLIENT);
+    shapes.overCaption = shapeOver(HTCAPTION);
+    return shapes;
+}
+
 bool PostToWindow(void* handle, PostedMessage message, int x, int y) {
     HWND window = static_cast<HWND>(handle);
     const LPARAM position = MAKELPARAM(x, y);

@@ -30,6 +30,14 @@ enum class PostedMessage {
     MoveWithLeftButtonAndShift,
 };
 
+// The pointer each part of the window sets when the system asks it to: none over the
+// client area, the system's own over the frame. True for a shape, false for none.
+struct PointerShapes {
+    bool overClientArea = true;
+    bool overCaption = false;
+};
+PointerShapes PointerShapesOfWindow(void* window);
+
 // Posts the message to the window's queue, at client pixel (x, y) where it has one.
 // False when the system refused.
 bool PostToWindow(void* window, PostedMessage message, int x = 0, int y = 0);

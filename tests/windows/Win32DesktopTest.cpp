@@ -1,6 +1,6 @@
 // The Windows desktop on a real window system (Wine's, on a virtual display): the window
-// it makes, what its pump makes of the messages a user's actions put in the queue, its
-// destruction and the program's folder.
+// it makes, the pointer it hides over it, what its pump makes of the messages a user's
+// actions put in the queue, its destruction and the program's folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,6 +62,13 @@ TEST_F(Win32DesktopTest, MakesAHiddenFixedOwnedWindowOfTheClientSize) {
 
     ASSERT_EQ(desktop.ShowWindow(window), D3D_OK);
     EXPECT_TRUE(FactsOfWindow(systemWindow).visible);
+}
+
+TEST_F(Win32DesktopTest, ThePointerIsHiddenOverTheWindowAndKeptOverItsFrame) {
+    ASSERT_EQ(desktop.ShowWindow(window), D3D_OK);
+    const PointerShapes shapes = PointerShapesOfWindow(systemWindow);
+    EXPECT_FALSE(shapes.overClientArea);
+    EXPECT_TRUE(shapes.overCaption);
 }
 
 TEST_F(Win32DesktopTest, AnEmptyQueueIsPumpedWithoutWaiting) {

@@ -11,17 +11,15 @@
 set -euo pipefail
 source "$(dirname "$0")/../e2e/e2e-lib.sh"
 source "$(dirname "$0")/windows-lib.sh"
-bin_dir="$1" prefix="$2" capture="$3"
-use_wine_prefix "$prefix"
+take_arguments_with_native_capture "$@"
 skip_unless_installed xdotool import convert compare
-[ -x "$capture" ] || fail "no native capture tool at '$capture' (scripts/cross-build.sh windows builds one)"
 
 start_display 640 480
 locate_square
 install_windows_program "$bin_dir" heightmap.bmp texturemap.bmp
 trace="$work_dir/trace"
 started_at="$(now_ms)"
-start_windows_program "$prefix" "$trace" WINEDEBUG=trace+d3d8
+start_windows_program "$wine_prefix" "$trace" WINEDEBUG=trace+d3d8
 wait_for_window 30
 wait_for_frame 30 "$started_at"
 echo "frame on screen after $first_frame_ms ms"

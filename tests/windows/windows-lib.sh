@@ -70,3 +70,22 @@ start_dummy_xorg() {
 
 # The screen's current size by RandR, "WIDTHxHEIGHT".
 current_mode() { xrandr | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+
+# The arguments of a test that compares with the native capture tool: the build's bin
+# folder into bin_dir, the Wine prefix (used as use_wine_prefix says), and the native tool
+# into `capture`, without which the test fails.
+take_arguments_with_native_capture() {
+  bin_dir="$1"
+  use_wine_prefix "$2"
+  capture="$3"
+  [ -x "$capture" ] || fail "no native capture tool at '$capture' (scripts/cross-build.sh windows builds one)"
+}
+
+# Fails unless the picture $1 is the native capture tool's frame 600 pixel for pixel; $2
+# says what wrote it.
+expect_native_frame_600() {
+  "$capture" --frame 600 "$work_dir/native-600.png"
+  local differing
+  differing="$(compare -metric AE "$1" "$work_dir/native-600.png" null: 2>&1 || true)"
+  [ "$differing" = 0 ] || fail "$2's frame 600 differs from the native tool's in $differing pixels"
+}

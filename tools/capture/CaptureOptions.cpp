@@ -1,13 +1,12 @@
 // Reading the capture tool's command line. Every value is checked; nothing is guessed.
 #include "tools/capture/CaptureOptions.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "tools/capture/FileIdentity.h"
 #include "tools/capture/OutputFile.h"
 
 namespace {
@@ -74,7 +73,7 @@ std::optional<int> ParseCount(const std::string& text, int first, int last) {
 std::filesystem::path WrittenPath(const std::string& name) {
     constexpr int LargestLinkChain = 40;
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(name, error);
+    std::filesystem::path path = std::filesystem::absolute(PathOfName(name), error);
     // A name that does not exist is no link; the error that says so is no failure.
     std::error_code absent;
     for (int link = 0; !error && link < LargestLinkChain && std::filesystem::is_symlink(path, absent); ++link) {
@@ -87,15 +86,14 @@ std::filesystem::path WrittenPath(const std::string& name) {
 
 }  // namespace
 
-NamedFile::NamedFile(std::string name) : name_(std::move(name)), status_(StatusOf(name_)) {}
+NamedFile::NamedFile(std::string name) : name_(std::move(name)), status_(StatusOfName(name_)) {}
 
 bool NamedFile::NamesTheFileOf(const NamedFile& other) const {
     if (other.name_ == name_) return true;
     // Two files that exist are one when they are one inode; a file that exists is never
     // one that does not.
     if (status_.exists || other.status_.exists) {
-        return status_.exists && other.status_.exists && status_.device == other.status_.device &&
-               status_.inode == other.status_.inode;
+        return status_.exists && other.status_.exists && status_.identity == other.status_.identity;
     }
     // Standard output that is no file is no name of one.
     if (name_ == StandardOutputName || other.name_ == StandardOutputName) return false;
@@ -113,23 +111,6 @@ const std::filesystem::path& NamedFile::WrittenPathOnce() const {
         writtenPathKnown_ = true;
     }
     return writtenPath_;
-}
-
-NamedFile::Status NamedFile::StatusOf(const std::string& name) {
-    struct stat status {};
-    Status known;
-    if (name == StandardOutputName) {
-        // Standard output is the file its descriptor holds open, however it is named.
-        if (fstat(STDOUT_FILENO, &status) != 0) return known;
-    } else {
-        // One call for a name that is no link, which most names a run checks are not.
-        if (lstat(name.c_str(), &status) != 0) return known;
-        known.isLink = S_ISLNK(status.st_mode);
-    }
-    known.exists = !known.isLink || stat(name.c_str(), &status) == 0;
-    known.device = status.st_dev;
-    known.inode = status.st_ino;
-    return known;
 }
 
 bool NameTheSameFile(const std::string& first, const std::string& second) {
@@ -228,13 +209,15 @@ std::string CaptureHelp() {
         "Runs the demonstration without a display and writes the frame that loop iteration N\n"
         "presented as a 640 x 480 RGB PNG, or K frames from N on: as numbered PNGs when OUT holds\n"
         "one printf integer field (orbit-%05d.png), as a YUV4MPEG2 stream (640 x 480, 60 frames a\n"
-        "second, 4:2:0) when OUT is - (standard output) or ends .y4m. Each file is written beside\n"
-        "its target and put in place when whole.\n"
+        "second, 4:2:0) when OUT is - (standard output) or ends .y4m (not in the Windows build,\n"
+        "which has no libyuv). Each file is written beside its target and put in place when whole.\n"
         "  --assets DIR       read heightmap.bmp and texturemap.bmp from DIR (default: the tool's folder)\n";
     help += "  --frame N          the loop iteration whose frame is kept first, 1 to " + frames + " (default " +
             std::to_string(defaults.frame) + ")\n";
     help += "  --count K          keep K consecutive frames from N on, 1 to " +
             std::to_string(LargestCaptureFrame + 1) + " - N (default " + std::to_string(defaults.count) + ")\n";
+    help += "  --device NAME      the device that draws: software, or direct3d8 for the system's own Direct3D 8\n"
+            "                     (the Windows build; full screen, its back buffer read) (default software)\n";
     help += "  --stages K         the number of blend stages the device reports, 1 to " + stages + " (default " +
             std::to_string(defaults.stages) + ")\n";
     help +=
@@ -249,6 +232,7 @@ std::string CaptureHelp() {
         "  quillmere-capture --count 7200 orbit-%05d.png\n"
         "  quillmere-capture --count 7200 - | ffmpeg -i - orbit.webm\n"
         "  quillmere-capture --normal-map normal-map.png frame.png\n"
+        "  quillmere-capture --device direct3d8 --frame 600 frame.png\n"
         "Exit status: 0 captured, 1 set-up or writing failed, 2 a usage error.";
     return help;
 }
@@ -257,6 +241,8 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     CaptureOptions options;
     bool haveOutput = false;
     bool optionsEnded = false;
+    // The first of the software device's settings given, for the refusal beside another device.
+    std::string softwareSetting;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (!optionsEnded && argument == "--") {
@@ -284,16 +270,21 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
         }
         if (argument == "--no-fast-paths") {
             options.fastPaths = false;
+            if (softwareSetting.empty()) softwareSetting = argument;
             continue;
         }
         const bool takesValue = argument == "--assets" || argument == "--frame" || argument == "--count" ||
-                                argument == "--stages" || argument == "--kernels" || argument == "--normal-map";
+                                argument == "--stages" || argument == "--kernels" || argument == "--normal-map" ||
+                                argument == "--device";
         if (takesValue) {
             if (at + 1 >= arguments.size() || arguments[at + 1].empty()) {
                 *pError = argument + " needs a value";
                 return std::nullopt;
             }
             const std::string& value = arguments[++at];
+            if ((argument == "--stages" || argument == "--kernels") && softwareSetting.empty()) {
+                softwareSetting = argument;
+            }
             if (argument == "--assets") {
                 options.assetsFolder = value;
             } else if (argument == "--normal-map") {
@@ -313,6 +304,15 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
                     return std::nullopt;
                 }
                 options.count = *count;
+            } else if (argument == "--device") {
+                if (value == "software") {
+                    options.device = CaptureDevice::Software;
+                } else if (value == "direct3d8") {
+                    options.device = CaptureDevice::Direct3D8;
+                } else {
+                    *pError = "--device takes software or direct3d8";
+                    return std::nullopt;
+                }
             } else if (argument == "--kernels") {
                 const KernelSetId* named = nullptr;
                 for (const KernelSetId& id : EveryKernelSet) {
@@ -338,6 +338,10 @@ std::optional<CaptureOptions> ParseCaptureArguments(const std::vector<std::strin
     }
     if (!haveOutput) {
         *pError = "no output file named";
+        return std::nullopt;
+    }
+    if (options.device != CaptureDevice::Software && !softwareSetting.empty()) {
+        *pError = softwareSetting + " sets the software device, which --device direct3d8 does not draw with";
         return std::nullopt;
     }
     const int framesLeft = LargestCaptureFrame - options.frame + 1;

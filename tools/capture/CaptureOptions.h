@@ -1,12 +1,10 @@
 // The capture tool's command line:
-//   quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
-//                     [--no-fast-paths] [--normal-map FILE] [--] OUT
+//   quillmere-capture [--assets DIR] [--frame N] [--count K] [--device NAME] [--stages K]
+//                     [--kernels SET] [--no-fast-paths] [--normal-map FILE] [--] OUT
 //   quillmere-capture --help
 // OUT is a PNG picture, numbered PNG pictures when it holds one printf integer field
 // (orbit-%05d.png), or a YUV4MPEG2 stream when it is "-" (standard output) or ends .y4m.
 #pragma once
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/softgpu/KernelSet.h"
+#include "tools/capture/FileIdentity.h"
 #include "tools/capture/OutputFile.h"
 
 enum class OutputKind {
@@ -26,6 +25,14 @@ enum class OutputKind {
     Stream,
 };
 
+// The device that draws the frames.
+enum class CaptureDevice {
+    // The software device, headless.
+    Software,
+    // The system's own Direct3D 8 (the Windows build), full screen in a window of its own.
+    Direct3D8,
+};
+
 struct CaptureOptions {
     // Where the two images are read from; empty means the executable's folder.
     std::string assetsFolder;
@@ -33,6 +40,7 @@ struct CaptureOptions {
     int frame = 1;
     // How many consecutive frames are kept, from `frame` on.
     int count = 1;
+    CaptureDevice device = CaptureDevice::Software;
     // The number of blend stages the device reports.
     int stages = 8;
     // The device's span kernels: the fastest the machine runs, or a set by name.
@@ -49,8 +57,8 @@ struct CaptureOptions {
 };
 
 inline constexpr const char* CaptureUsage =
-    "usage: quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET] [--no-fast-paths] "
-    "[--normal-map FILE] [--] OUT";
+    "usage: quillmere-capture [--assets DIR] [--frame N] [--count K] [--device NAME] [--stages K] [--kernels SET] "
+    "[--no-fast-paths] [--normal-map FILE] [--] OUT";
 // The largest frame number and stage count accepted. Frames are drawn one after the
 // other, so the bound keeps a run within minutes; the device has eight stages at most.
 // A run's last frame stays within the same bound.
@@ -61,7 +69,8 @@ inline constexpr int LargestStageCount = 8;
 // bounds, default and an example, and the exit statuses.
 std::string CaptureHelp();
 
-// The options, or nothing with the reason in *pError. --help anywhere before "--" gives
+// The options, or nothing with the reason in *pError. The software device's settings
+// (--stages, --kernels, --no-fast-paths) are refused beside --device direct3d8. --help anywhere before "--" gives
 // options that want help and nothing else; "--" ends the options, so that every argument
 // after it is OUT. A normal map named as an output's file, by any path or as standard
 // output ("-" against the file it is, /dev/stdout against "-"), is refused, and so is a
@@ -126,18 +135,11 @@ public:
     bool NamesTheFileOf(const std::string& other) const { return NamesTheFileOf(NamedFile(other)); }
 
 private:
-    struct Status {
-        bool exists = false;
-        bool isLink = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    static Status StatusOf(const std::string& name);
 
     const std::filesystem::path& WrittenPathOnce() const;
 
     std::string name_;
-    Status status_;
+    NameStatus status_;
     mutable bool writtenPathKnown_ = false;
     mutable std::filesystem::path writtenPath_;
 };

@@ -1,16 +1,18 @@
 // The capture run: a headless desktop with a click scripted after the wanted frame, the
-// stand-in platform with the chosen stage count, and a texture tool that keeps the
-// normal map within reach.
+// stand-in platform with the chosen stage count or the system's own Direct3D 8, and a
+// texture tool that keeps the normal map within reach.
 #include "tools/capture/FrameCapture.h"
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "app/ProcessEntry.h"
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/headless/HeadlessDesktop.h"
 #include "platform/factory/PlatformDirectXFactory.h"
 #include "tools/capture/RecordingTextureTool.h"
+#include "tools/capture/SystemCapture.h"
 
 namespace {
 
@@ -114,17 +116,6 @@ CaptureRun RunCapture(const CaptureOptions& options, const FrameVisitor& visitor
     desktop.SetExitBehaviour(HeadlessDesktop::ExitBehaviour::Throw);
     if (!options.assetsFolder.empty()) desktop.SetProgramFolder(WithoutTrailingSeparators(options.assetsFolder));
 
-    SoftDeviceOptions deviceOptions;
-    deviceOptions.maxTextureBlendStages = static_cast<UINT>(options.stages);
-    deviceOptions.kernels = options.kernels;
-    deviceOptions.fastPaths = options.fastPaths;
-    // The frames before the first wanted one run the whole loop, the light's steps among
-    // them, but draw nothing: the wanted frame is drawn on a device that has drawn
-    // nothing before, which the changed regions and clears make no different.
-    deviceOptions.firstDrawnPresent = static_cast<UINT>(options.frame);
-    PlatformDirectXFactory platform(desktop, deviceOptions);
-    CaptureFactory factory(platform);
-
     // Loop iteration N presents frame N, then pumps for the N-th time: the click waits for
     // the pumps before the last wanted frame's to pass, so the loop ends after it.
     const auto first = static_cast<unsigned>(options.frame);
@@ -133,12 +124,14 @@ CaptureRun RunCapture(const CaptureOptions& options, const FrameVisitor& visitor
     unsigned visited = 0;
     bool stopped = false;
     std::string captureError;
-    desktop.OnPresent([&](const FrameView& frame, unsigned presentNumber) {
+    // Made once the platform is, before the program runs.
+    std::optional<CaptureFactory> factory;
+    const auto onFrame = [&](const FrameView& frame, unsigned presentNumber) {
         if (stopped || presentNumber < first || presentNumber > last) return;
         // Nothing may be thrown back through the device's Present.
         try {
             if (presentNumber == first && !options.normalMapPath.empty()) {
-                RecordingTextureTool* tool = factory.Tool();
+                RecordingTextureTool* tool = factory->Tool();
                 captureError = CopyNormalMap(tool != nullptr ? tool->LastBlankTexture() : nullptr, run);
             }
             if (captureError.empty()) captureError = visitor(frame, static_cast<int>(presentNumber));
@@ -156,11 +149,34 @@ CaptureRun RunCapture(const CaptureOptions& options, const FrameVisitor& visitor
             desktop.QueueClick(desktop.PumpCount());
         } catch (const std::bad_alloc&) {
         }
-    });
+    };
+
+    std::optional<PlatformDirectXFactory> software;
+    std::unique_ptr<SystemCapturePlatform> system;
+    if (options.device == CaptureDevice::Direct3D8) {
+        system = MakeSystemCapturePlatform(desktop, first, last, onFrame);
+        if (system == nullptr) {
+            run.error = SystemDirect3DUnavailable();
+            return run;
+        }
+        factory.emplace(system->Factory());
+    } else {
+        SoftDeviceOptions deviceOptions;
+        deviceOptions.maxTextureBlendStages = static_cast<UINT>(options.stages);
+        deviceOptions.kernels = options.kernels;
+        deviceOptions.fastPaths = options.fastPaths;
+        // The frames before the first wanted one run the whole loop, the light's steps
+        // among them, but draw nothing: the wanted frame is drawn on a device that has
+        // drawn nothing before, which the changed regions and clears make no different.
+        deviceOptions.firstDrawnPresent = first;
+        software.emplace(desktop, deviceOptions);
+        desktop.OnPresent(onFrame);
+        factory.emplace(*software);
+    }
 
     int status = -1;
     try {
-        RunProgram(desktop, factory);
+        RunProgram(desktop, *factory);
     } catch (const ProcessExit& exit) {
         status = exit.status;
     } catch (const std::exception& error) {

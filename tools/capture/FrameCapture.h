@@ -1,6 +1,7 @@
 // Runs the demonstration headless, through the program's own start-up, frame loop and
-// the software device, and hands over the frames presented by a run of loop iterations
-// and the normal map as it stands at the first of them.
+// the software device (or the system's own Direct3D 8, where the build has it), and hands
+// over the frames presented by a run of loop iterations and the normal map as it stands
+// at the first of them.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Where a capture's frames go: PNG pictures, encoded on as many threads as the machine
-// runs at once, each put in place as soon as it is whole, or one YUV4MPEG2 stream, put
-// in place when it ends. Every file is an OutputFile, placed through the run's
-// PlacedFiles, so that a failed run can take back what it made.
+// runs at once, each put in place as soon as it is whole, or one YUV4MPEG2 stream (where
+// the build has libyuv), put in place when it ends. Every file is an OutputFile, placed
+// through the run's PlacedFiles, so that a failed run can take back what it made.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,10 @@ public:
 // when not one can be.
 std::unique_ptr<FrameWriter> MakePictureWriter(const std::string& pattern, unsigned threads,
                                                const OutputsAtStart& atStart, PlacedFiles& placed);
+
+// Empty where the build writes YUV4MPEG2 streams; otherwise why it writes none (the
+// Windows build has no libyuv), and MakeStreamWriter then gives nothing.
+std::string StreamsUnavailable();
 
 // A YUV4MPEG2 stream into the file: a header naming the size, the frame rate, 4:2:0
 // with chroma sited between the luma samples and limited range; each frame converted

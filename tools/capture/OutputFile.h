@@ -9,14 +9,14 @@
 // gives way to an end signal.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "tools/capture/FileIdentity.h"
 
 // The name that stands for standard output.
 inline constexpr const char* StandardOutputName = "-";
@@ -36,12 +36,19 @@ public:
     // Opens the name for writing, or gives nothing with the reason in *pError. "-" is
     // standard output. A name that is a link is written through to the file the link
     // leads to, and the link stays. A device or a pipe (/dev/stdout among them) is
-    // written in place, since nothing can be renamed over it. A name that was absent at
-    // the start and holds a file now was made by another writer meanwhile: refused.
+    // written in place, since nothing can be renamed over it (on POSIX systems; on
+    // Windows only standard output is, and every other name is a file's). A name that was
+    // absent at the start and holds a file now was made by another writer meanwhile:
+    // refused.
     static std::unique_ptr<OutputFile> Create(const std::string& name, NameAtStart atStart, std::string* pError);
     static std::unique_ptr<OutputFile> Create(const std::string& name, std::string* pError) {
         return Create(name, NameAtStart::Unchecked, pError);
     }
+
+    // A reader that has gone and a file past the size limit become failed writes with
+    // their reasons rather than signals that end the process (SIGPIPE and SIGXFSZ are
+    // ignored where the system has them). False when the system refused.
+    static bool KeepWriteFailuresAsErrors();
 
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -74,8 +81,7 @@ public:
     bool IsPlaced() const { return placing_ != Placing::InPlace; }
     const std::string& TargetPath() const { return targetPath_; }
     // The finished file's identity, by which a later removal knows it is still the one.
-    dev_t Device() const { return device_; }
-    ino_t Inode() const { return inode_; }
+    const FileIdentity& Identity() const { return identity_; }
 
 private:
     // How the written file comes to its target's name.
@@ -96,6 +102,10 @@ private:
     // failure.
     bool WriteOut(const std::uint8_t* bytes, std::size_t size);
     bool FlushBuffer();
+    // After the flush (`finished` when it wrote everything): syncs a file to be placed
+    // and keeps its identity, and closes what needs closing. False, with errno's value in
+    // *pError, when that failed.
+    bool SyncAndClose(bool finished, int* pError);
     // Gives the finished file its target's name; the reason on a failure.
     bool PlaceNew(std::string* pError);
     bool PlaceOver(std::string* pError);
@@ -111,8 +121,7 @@ private:
     bool isNew_;
     bool finished_ = false;
     bool committed_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    FileIdentity identity_;
     // Bytes gathered into writes of a useful size; an encoder hands over small pieces.
     std::vector<std::uint8_t> buffer_;
 };
@@ -143,8 +152,7 @@ private:
         // Empty for a picture at the pattern's name of its frame.
         std::string path;
         int frame;
-        dev_t device;
-        ino_t inode;
+        FileIdentity identity;
         bool isNew;
     };
     std::string PathOf(const Placed& placed) const;

@@ -1,4 +1,4 @@
-// Writes 8-bit RGB or RGBA pictures as PNG files through libpng.
+// Writes 8-bit RGB or RGBA pictures as PNG files, with an encoder of its own over zlib.
 #pragma once
 
 #include <cstdint>

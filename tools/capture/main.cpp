@@ -1,12 +1,12 @@
-// quillmere-capture [--assets DIR] [--frame N] [--count K] [--stages K] [--kernels SET]
-//                   [--no-fast-paths] [--normal-map FILE] [--] OUT
+// quillmere-capture [--assets DIR] [--frame N] [--count K] [--device NAME] [--stages K]
+//                   [--kernels SET] [--no-fast-paths] [--normal-map FILE] [--] OUT
 // Runs the demonstration headless and writes the frames that loop iterations N to
 // N + K - 1 presented: as PNG pictures or as a YUV4MPEG2 stream. Every file is put in
 // place only when it is whole, and a failed run takes back those it made. Exit status 0
 // on success (and after --help), 1 when set-up or writing fails, 2 on a usage error; an
-// interrupt or a terminate signal ends it by that signal, after it took back what it
-// had made.
-#include <csignal>
+// interrupt or a terminate signal ends it by that signal (on Windows Ctrl+C, Ctrl+Break
+// or the console's close, with 128 + the signal's number), after it took back what it had
+// made.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +23,8 @@
 #include "tools/capture/OutputFile.h"
 #include "tools/capture/PngWriter.h"
 #include "tools/capture/ProgressLine.h"
+#include "tools/capture/SystemCapture.h"
+#include "tools/capture/ToolArguments.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ int Capture(const CaptureOptions& options, const OutputsAtStart& atStart, Placed
             OutputFile::Create(options.outputPath, atStart.Frame(options.frame), &error);
         if (stream == nullptr) return Fail(error);
         writer = MakeStreamWriter(std::move(stream), placed);
+        if (writer == nullptr) return Fail(StreamsUnavailable());
     } else {
         // Encoding a picture takes longer than drawing it: a run keeps every core busy.
         writer = MakePictureWriter(options.outputPath, options.count > 1 ? std::thread::hardware_concurrency() : 1,
@@ -108,13 +111,14 @@ int main(int argc, char** argv) {
     HeadEveryLineWith(ToolName);
     // A reader that has gone and a file past the size limit are failures with a reason,
     // not signals that end the tool where it stands.
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    if (!OutputFile::KeepWriteFailuresAsErrors()) {
         return Fail("the broken-pipe and file-size signals could not be ignored");
     }
 
     std::string error;
-    const std::optional<CaptureOptions> options =
-        ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+    const std::vector<std::string> arguments = ToolArguments(argc, argv, &error);
+    if (!error.empty()) return Fail(error);
+    const std::optional<CaptureOptions> options = ParseCaptureArguments(arguments, &error);
     if (!options) return UsageError(error);
     if (options->helpWanted) {
         if (std::printf("%s\n%s\n", CaptureUsage, CaptureHelp().c_str()) < 0 || std::fflush(stdout) != 0) {
@@ -122,6 +126,10 @@ int main(int argc, char** argv) {
         }
         return ExitSucceeded;
     }
+    // What this build cannot do is refused before anything runs.
+    std::string unavailable = options->outputKind == OutputKind::Stream ? StreamsUnavailable() : std::string();
+    if (unavailable.empty() && options->device == CaptureDevice::Direct3D8) unavailable = SystemDirect3DUnavailable();
+    if (!unavailable.empty()) return UsageError(unavailable);
     std::string inputFolder = options->assetsFolder;
     if (inputFolder.empty() && FAILED(ExecutableFolder(&inputFolder))) {
         return Fail("the tool's own folder, where the pictures lie, could not be found");

@@ -124,6 +124,12 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_MOUSEMOVE:
             state->Moved(wParam, lParam);
             return 0;
+        case WM_SETCURSOR:
+            // The window covers the display: a full-screen program shows no pointer. The
+            // frame around a window that is not full screen keeps the system's.
+            if (LOWORD(lParam) != HTCLIENT) return DefWindowProcW(window, message, wParam, lParam);
+            SetCursor(nullptr);
+            return TRUE;
         case WM_CLOSE:
             // The window stays: the program ends as after a click and destroys it then.
             state->RequestEnd();
@@ -143,7 +149,8 @@ bool RegisterWindowClass(std::string* pWhy) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // No cursor of the class's: the window sets none over itself (WM_SETCURSOR).
+    windowClass.hCursor = nullptr;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = WindowClassName;
     if (RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;

@@ -9,6 +9,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/desktop/win32/SystemWindow.h"
+#include "platform/process/EndSignals.h"
 #include "platform/process/StandardStreams.h"
 
 class Win32Desktop::Window final : public DesktopWindow, public SystemWindowEvents {
@@ -27,7 +28,11 @@ private:
     IWindowEvents& events_;
 };
 
-Win32Desktop::Win32Desktop() = default;
+Win32Desktop::Win32Desktop() {
+    // Ctrl+C, Ctrl+Break and the console's close end the program in order, as the end
+    // signals do on Linux. Refused, they keep the system's default: the process ends.
+    static_cast<void>(CatchEndSignals());
+}
 Win32Desktop::~Win32Desktop() = default;
 
 Win32Desktop::Window* Win32Desktop::FindLive(HWND window) const {
@@ -83,6 +88,16 @@ HRESULT Win32Desktop::DestroyWindow(HWND window) {
 
 HRESULT Win32Desktop::PumpMessages() {
     cause_.Clear();
+    // An end signal counts once, as a click of the first live window.
+    if (!endSignalDispatched_ && ReceivedEndSignal() != 0) {
+        for (const auto& window : windows_) {
+            if (!window->system) continue;
+            endSignalDispatched_ = true;
+            window->EndRequested();
+            // The program ends now; the window system has nothing more to tell it.
+            return D3D_OK;
+        }
+    }
     // Requests that came while no pump ran go first, each as a click. The list is read by
     // index: a handler may make or destroy windows.
     for (std::size_t index = 0; index < windows_.size(); ++index) {
@@ -117,7 +132,11 @@ HRESULT Win32Desktop::GetFailureCause(std::string* pCause) {
 }
 
 void Win32Desktop::ExitProcess(int status) {
-    // The system takes back the windows and the display's mode with the process.
+    // The system takes back the windows and the display's mode with the process. The
+    // orderly end an end signal asked for ends with that signal's status; a failure's
+    // status stands.
+    const int endSignal = ReceivedEndSignal();
+    if (endSignal != 0 && status == 0) EndProcessBySignal(endSignal);
     FlushAndEndProcess(status);
 }
 

@@ -22,8 +22,9 @@ public:
     Win32Desktop& operator=(const Win32Desktop&) = delete;
     ~Win32Desktop();
 
-    // A request to close a window, the end of the session and a click inside it (a
-    // button pressed and released there) each run Click; motion runs MouseMove.
+    // A request to close a window, the end of the session, a click inside it (a button
+    // pressed and released there) and the first end signal (Ctrl+C in a console) each run
+    // Click; motion runs MouseMove. The pointer is hidden over the window.
     HRESULT CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) override;
     HRESULT ShowWindow(HWND window) override;
     HRESULT DestroyWindow(HWND window) override;
@@ -33,6 +34,7 @@ public:
     // The folder of the running executable in UTF-8, its folders separated by '/'.
     HRESULT GetProgramFolder(std::string* pFolder) override;
     HRESULT GetFailureCause(std::string* pCause) override;
+    // After an end signal, a status of 0 becomes the signal's (128 + its number).
     [[noreturn]] void ExitProcess(int status) override;
 
     // The system's handle (an HWND) of a live window this desktop made; null for any
@@ -45,6 +47,7 @@ private:
     Window* FindLive(HWND window) const;
 
     FailureCause cause_;
+    bool endSignalDispatched_ = false;
     // Every window made, destroyed ones included, so that no later window gets the
     // handle of one destroyed.
     std::vector<std::unique_ptr<Window>> windows_;

@@ -1,5 +1,5 @@
-// End signals: a handler that only records the first one, and the end by its default
-// action once the program has torn down.
+// End signals on POSIX systems: a handler that only records the first one, and the end by
+// its default action once the program has torn down.
 #include "platform/process/EndSignals.h"
 
 #include <signal.h>
