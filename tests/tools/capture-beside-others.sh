@@ -55,13 +55,29 @@ owner() {
     echo neither
   fi
 }
+# Each run checks its names once, as it starts: a name the other run made before that is
+# one the run found there, whose file it may replace and cannot give back. Both wait at a
+# gate, a line each from a FIFO, and start together once both wait, so that both find
+# the names free, as two writers started at once by a script do.
+mkfifo "$work_dir/gate"
+# Held open for reading and writing, so that neither the readers' opens nor this one wait.
+exec 3<>"$work_dir/gate"
+# Waits until the process reads from the gate.
+wait_at_gate() {
+  until [ "$(readlink "/proc/$1/fd/0" 2>/dev/null)" = "$work_dir/gate" ]; do sleep 0.005; done
+}
 for round in $(seq 1 20); do
   rm -rf "$work_dir/shared" && mkdir "$work_dir/shared"
-  "$tool" --count "$frames" "$work_dir/shared/o%03d.png" 2>"$work_dir/first.err" &
+  (exec 3>&-; read -r _ <"$work_dir/gate"; exec "$tool" --count "$frames" "$work_dir/shared/o%03d.png") \
+    2>"$work_dir/first.err" &
   first=$!
-  env --default-signal=INT "$tool" --count "$frames" --stages 1 "$work_dir/shared/o%03d.png" \
+  (exec 3>&-; read -r _ <"$work_dir/gate"
+    exec env --default-signal=INT "$tool" --count "$frames" --stages 1 "$work_dir/shared/o%03d.png") \
     2>"$work_dir/second.err" &
   second=$!
+  wait_at_gate "$first"
+  wait_at_gate "$second"
+  printf '\n\n' >&3
   for _ in $(seq 1 200); do
     [ -n "$(ls -A "$work_dir/shared")" ] && break
     sleep 0.01
@@ -101,6 +117,7 @@ for round in $(seq 1 20); do
       fail "round $round: $name is left by the $who run (statuses $first_status, $second_status)"
   done
 done
+exec 3>&-
 echo "two runs on the same names, one interrupted: 20 rounds, every success whole and its own"
 
 # Standard output named twice, by any name, is a usage error that writes nothing.
