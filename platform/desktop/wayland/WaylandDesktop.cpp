@@ -450,10 +450,11 @@ bool WaylandDesktop::Map(Window& window) {
     }
     // The first commit, without a buffer, asks for the configure that gives the size.
     wl_surface_commit(window.surface);
-    if (WaitOnQueue(connection.display, connection.queue, window.configured, WaylandAnswerMilliseconds) !=
-        WaylandWaited::Done) {
-        return false;
-    }
+    const WaylandWaited configured =
+        WaitOnQueue(connection.display, connection.queue, window.configured, WaylandAnswerMilliseconds);
+    // After an end signal the program ends at the next pump: the window need not show.
+    if (configured == WaylandWaited::Interrupted) return true;
+    if (configured != WaylandWaited::Done) return false;
     // The window shows with its first buffer: the black the next present commits.
     window.mapped = true;
     window.presenter->ForgetLayout();

@@ -79,7 +79,8 @@ private:
     // Marks every window's presenter lost.
     void LoseDisplay();
     // Gives the window a full-screen toplevel and awaits its first size; false when the
-    // compositor refuses or does not answer.
+    // compositor refuses or does not answer. An end signal ends the wait, and the window
+    // stays hidden.
     bool Map(Window& window);
     // Takes the window's role away, which hides it.
     void Unmap(Window& window);
