@@ -18,6 +18,7 @@
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/WindowRequest.h"
 #include "platform/process/StandardStreams.h"
 
 namespace {
@@ -280,12 +281,8 @@ HRESULT BrowserDesktop::Create(const std::string& canvasId, const std::string& p
 
 HRESULT BrowserDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events,
                                          HWND* pWindow) {
-    cause_.Clear();
-    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
-    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
-    }
+    const HRESULT request = CheckWindowRequest(cause_, description, events, pWindow, WindowSideLimit::AnySize);
+    if (FAILED(request)) return request;
     if (windows_.FirstLive() != nullptr) return cause_.Refuse(E_FAIL, DesktopRefusal::SecondWindow);
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
     std::unique_ptr<Window> made(new (std::nothrow) Window(events));

@@ -8,6 +8,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/WindowRequest.h"
 #include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/process/StandardStreams.h"
 
@@ -57,12 +58,8 @@ const HeadlessWindowState* HeadlessDesktop::WindowState(HWND window) const {
 }
 
 HRESULT HeadlessDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    cause_.Clear();
-    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
-    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
-    }
+    const HRESULT request = CheckWindowRequest(cause_, description, events, pWindow, WindowSideLimit::AnySize);
+    if (FAILED(request)) return request;
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;
     std::unique_ptr<Window> made(new (std::nothrow) Window(description, events));
     std::unique_ptr<Presenter> presenter(new (std::nothrow) Presenter(*this));

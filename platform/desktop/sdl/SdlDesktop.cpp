@@ -15,6 +15,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FailureCause.h"
 #include "platform/desktop/FrameFit.h"
+#include "platform/desktop/WindowRequest.h"
 #include "platform/desktop/ProgramFolderAnswer.h"
 #include "platform/desktop/display/WindowSystemWatch.h"
 #include "platform/desktop/sdl/RendererChoice.h"
@@ -182,16 +183,9 @@ SdlDesktop::Window* SdlDesktop::FindById(unsigned windowId) const {
 }
 
 HRESULT SdlDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    cause_.Clear();
-    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
-    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
-    }
-    if (description.clientWidth > static_cast<int>(LargestFrameSide) ||
-        description.clientHeight > static_cast<int>(LargestFrameSide)) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowTooLarge);
-    }
+    const HRESULT request =
+        CheckWindowRequest(cause_, description, events, pWindow, WindowSideLimit::UpToLargestFrameSide);
+    if (FAILED(request)) return request;
     // Room first, so that once the window exists nothing can fail but the two objects
     // that take it.
     if (FAILED(windows_.Reserve())) return E_OUTOFMEMORY;

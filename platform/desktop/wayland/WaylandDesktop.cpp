@@ -15,8 +15,8 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/DesktopWindow.h"
-#include "platform/desktop/FrameFit.h"
 #include "platform/desktop/ProgramFolderAnswer.h"
+#include "platform/desktop/WindowRequest.h"
 #include "platform/desktop/wayland/WaylandLog.h"
 #include "platform/desktop/wayland/WaylandPresenter.h"
 #include "platform/desktop/wayland/WaylandTrialConnection.h"
@@ -395,16 +395,9 @@ void WaylandDesktop::LoseDisplay() {
 }
 
 HRESULT WaylandDesktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    cause_.Clear();
-    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
-    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
-    }
-    if (description.clientWidth > static_cast<int>(LargestFrameSide) ||
-        description.clientHeight > static_cast<int>(LargestFrameSide)) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowTooLarge);
-    }
+    const HRESULT request =
+        CheckWindowRequest(cause_, description, events, pWindow, WindowSideLimit::UpToLargestFrameSide);
+    if (FAILED(request)) return request;
     if (DisplayLost()) return D3DERR_DEVICELOST;
     // Room first, so that once the window exists nothing can fail but the objects that
     // take it.

@@ -8,6 +8,7 @@
 
 #include "gfx/ResultCodes.h"
 #include "platform/desktop/ProgramFolderAnswer.h"
+#include "platform/desktop/WindowRequest.h"
 #include "platform/desktop/win32/SystemWindow.h"
 #include "platform/process/EndSignals.h"
 #include "platform/process/StandardStreams.h"
@@ -44,12 +45,8 @@ Win32Desktop::Window* Win32Desktop::FindLive(HWND window) const {
 }
 
 HRESULT Win32Desktop::CreateMainWindow(const WindowDescription& description, IWindowEvents* events, HWND* pWindow) {
-    cause_.Clear();
-    if (pWindow == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoPlaceForWindow);
-    if (events == nullptr) return cause_.Refuse(E_INVALIDARG, DesktopRefusal::NoWindowEvents);
-    if (description.clientWidth <= 0 || description.clientHeight <= 0) {
-        return cause_.Refuse(E_INVALIDARG, DesktopRefusal::WindowOfNoSize);
-    }
+    const HRESULT request = CheckWindowRequest(cause_, description, events, pWindow, WindowSideLimit::AnySize);
+    if (FAILED(request)) return request;
     *pWindow = nullptr;
     std::unique_ptr<Window> window(new (std::nothrow) Window(*events));
     if (!window) return E_OUTOFMEMORY;
