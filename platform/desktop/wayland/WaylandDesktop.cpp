@@ -97,7 +97,10 @@ struct WaylandDesktop::Connection {
     double pointerX = 0;
     double pointerY = 0;
     std::uint32_t pressedButtons = 0;
+    // What the compositor said since the last pump, and what the pump hands on now;
+    // both keep their room from pump to pump.
     std::vector<PendingEvent> pending;
+    std::vector<PendingEvent> handing;
 
     void Keep(const PendingEvent& event) {
         if (pending.size() < MostPendingEvents) pending.push_back(event);
@@ -377,6 +380,7 @@ HRESULT WaylandDesktop::Create(std::unique_ptr<WaylandDesktop>* pDesktop, BoxSho
             return fail("the " + display + " offers no shell, shared memory, subsurfaces or viewports");
         }
         connection.pending.reserve(MostPendingEvents);
+        connection.handing.reserve(MostPendingEvents);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -506,11 +510,9 @@ HRESULT WaylandDesktop::PumpMessages() {
         return D3D_OK;
     }
     // Handed on one by one: a handler may destroy the window (then no later event finds
-    // it) or open a box (whose own pump comes later).
-    std::vector<PendingEvent> events;
-    events.swap(connection.pending);
-    connection.pending.reserve(MostPendingEvents);
-    for (const PendingEvent& event : events) {
+    // it) or open a box, whose waits keep what comes meanwhile for the next pump.
+    connection.handing.swap(connection.pending);
+    for (const PendingEvent& event : connection.handing) {
         Window* window = windows_.FirstLive([&event](const Window& live) { return live.surface == event.surface; });
         if (window == nullptr) continue;
         switch (event.kind) {
@@ -535,6 +537,7 @@ HRESULT WaylandDesktop::PumpMessages() {
                 break;
         }
     }
+    connection.handing.clear();
     return D3D_OK;
 }
 
@@ -556,8 +559,7 @@ HRESULT WaylandDesktop::MessageBox(HWND owner, const std::string& text, const st
     // while the box is open.
     const bool ownerHidden = ownerWindow != nullptr && ownerWindow->mapped;
     if (ownerHidden) Unmap(*ownerWindow);
-    const BoxShower showBox = showBox_;
-    const BoxOutcome outcome = ShowInBoxProcess([&] { return showBox(title, text); }, CompositorAnswers);
+    const BoxOutcome outcome = ShowInBoxProcess([&] { return showBox_(title, text); }, CompositorAnswers);
     switch (outcome) {
         case BoxOutcome::ClosedByEndSignal:
             // The program ends now; nothing after an end signal waits on the display.
