@@ -280,6 +280,10 @@ void StartUpTime(benchmark::State& state, const std::string& program, WindowSyst
     }
 }
 
+constexpr const char* Program = "quillmere";
+constexpr const char* Bare = "quillmere-bare-presenter";
+constexpr const char* PlainWayland = "quillmere-plain-wayland-client";
+
 // Each iteration launches the program and reads its resident memory a second after its
 // first frame, once what it makes for its frames is made; the counter is their mean.
 void ResidentMemory(benchmark::State& state, WindowSystem system) {
@@ -292,7 +296,7 @@ void ResidentMemory(benchmark::State& state, WindowSystem system) {
     double total = 0.0;
     for (auto _ : state) {
         std::chrono::nanoseconds toFirstFrame{};
-        if (!stage.Launch("quillmere", {}, &toFirstFrame, &why)) {
+        if (!stage.Launch(Program, {}, &toFirstFrame, &why)) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -308,9 +312,6 @@ void ResidentMemory(benchmark::State& state, WindowSystem system) {
     state.counters["resident_bytes"] = total / static_cast<double>(state.iterations());
 }
 
-constexpr const char* Program = "quillmere";
-constexpr const char* Bare = "quillmere-bare-presenter";
-constexpr const char* PlainWayland = "quillmere-plain-wayland-client";
 
 // A program the processor time is measured of: its name, the arguments it is started
 // with and the name its runs are reported under.
